@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace pelmora {
+
+// Optional listener for a batch: progress for a window or terminal, and a way to stop between
+// entries. Every call comes from the thread that runs the batch.
+class batchObserver {
+public:
+    virtual ~batchObserver() = default;
+
+    // The conversion pass is about to look at this many entries.
+    virtual void conversionStarted(std::size_t /*entries*/) {}
+    // A PNG copy `copy` (a bare name) was written for the entry `source`.
+    virtual void copyMade(const std::filesystem::path& /*source*/, const std::filesystem::path& /*copy*/) {}
+    // The entry was passed over with a skip line; `reason` says why in words.
+    virtual void entrySkipped(const std::filesystem::path& /*name*/, const std::string& /*reason*/) {}
+    // The watermark pass is about to watermark this many PNG-named entries.
+    virtual void watermarkStarted(std::size_t /*pictures*/) {}
+    // Work on one PNG-named entry begins.
+    virtual void pictureStarted(const std::filesystem::path& /*name*/) {}
+    // One PNG-named entry was watermarked and written.
+    virtual void pictureDone(const std::filesystem::path& /*name*/) {}
+    // Asked between entries; true stops the batch there, leaving finished files in place.
+    virtual bool stopRequested() { return false; }
+};
+
+}  // namespace pelmora

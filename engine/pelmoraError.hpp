@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace pelmora {
+
+// The engine's one failure type. Its message names the file and the cause in words a user can act
+// on, e.g. "cannot write Marked/b.png: the folder Marked does not exist".
+class pelmoraError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A path as a user reads it in a message; bytes that are not valid UTF-8 pass through unchanged.
+std::string displayPath(const std::filesystem::path& path);
+
+// Words for an errno value, for messages about files ("no space left on device").
+std::string describeErrno(int errorNumber);
+
+}  // namespace pelmora
