@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+#include <vips/vips8>
+
+namespace pelmora {
+
+// A tEXt chunk: a Latin-1 key of 1 to 79 characters and its text.
+struct pngText {
+    std::string key;
+    std::string value;
+};
+
+struct pngOptions {
+    int compression = 6;         // zlib level, 0 to 9
+    unsigned threads = 0;        // compressing threads; 0 means one per core this process may use
+    std::vector<pngText> texts;  // written before the pixels
+};
+
+// Writes `image` as PNG to the open file descriptor `fd`, which the caller owns. `image` may be a
+// lazy libvips pipeline of uchar or ushort pixels with 1 to 4 bands (grey, grey with alpha, RGB,
+// RGBA); it is computed strip by strip, so memory stays at a few strips, never the whole picture.
+// Its ICC profile, if it has one that suits the bands, goes into an iCCP chunk, its resolution into
+// pHYs. Rows are filtered adaptively and compressed on several threads into one zlib stream.
+// Throws pelmoraError whose message is the cause alone ("no space left on the disk", or libvips's
+// words when the pipeline fails); the caller names the file.
+void writePng(const vips::VImage& image, int fd, const pngOptions& options = {});
+
+}  // namespace pelmora
