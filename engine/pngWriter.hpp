@@ -23,8 +23,9 @@ struct pngOptions {
 // RGBA); it is computed strip by strip, so memory stays at a few strips, never the whole picture.
 // Its ICC profile, if it has one that suits the bands, goes into an iCCP chunk, its resolution into
 // pHYs. Rows are filtered adaptively and compressed on several threads into one zlib stream.
-// Throws pelmoraError whose message is the cause alone ("no space left on the disk", or libvips's
-// words when the pipeline fails); the caller names the file.
+// Throws pelmoraError whose message is the cause alone ("no space left on the disk") when the file
+// cannot be written or PNG cannot hold the picture, and vips::VError with libvips's words on one
+// line when the pipeline fails to compute (a damaged source); the caller names the file.
 void writePng(const vips::VImage& image, int fd, const pngOptions& options = {});
 
 }  // namespace pelmora

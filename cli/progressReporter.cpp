@@ -1,0 +1,62 @@
+#include "progressReporter.hpp"
+
+namespace pelmora {
+
+namespace {
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+progressReporter::progressReporter(std::FILE* stream, bool interactive) : stream_(stream), interactive_(interactive) {}
+
+void progressReporter::copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) {
+    ++copies_;
+    if (!interactive_) std::fprintf(stream_, "copied %s to %s\n", source.c_str(), copy.c_str());
+}
+
+void progressReporter::entrySkipped(const std::filesystem::path& /*name*/, const std::string& reason) {
+    ++skipped_;
+    finish();
+    std::fprintf(stream_, "skipped: %s\n", reason.c_str());
+}
+
+void progressReporter::watermarkStarted(std::size_t pictures) { toWatermark_ = pictures; }
+
+void progressReporter::pictureStarted(const std::filesystem::path& name) {
+    if (interactive_)
+        drawBar(name);
+    else
+        std::fprintf(stream_, "watermarking %s (%zu of %zu)\n", name.c_str(), watermarked_ + 1, toWatermark_);
+}
+
+void progressReporter::pictureDone(const std::filesystem::path& name) {
+    ++watermarked_;
+    if (interactive_) drawBar(name);
+}
+
+void progressReporter::drawBar(const std::filesystem::path& current) {
+    constexpr std::size_t width = 30;
+    const std::size_t filled = toWatermark_ ? watermarked_ * width / toWatermark_ : width;
+    const std::string bar = std::string(filled, '#') + std::string(width - filled, '-');
+    std::string name = current.native();
+    if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
+    // \r and clear-to-end redraw the one line in place.
+    std::fprintf(stream_, "\r[%s] %zu/%zu %s\033[K", bar.c_str(), watermarked_, toWatermark_, name.c_str());
+    std::fflush(stream_);
+    barShowing_ = true;
+}
+
+void progressReporter::finish() {
+    if (barShowing_) std::fputc('\n', stream_);
+    barShowing_ = false;
+}
+
+std::string progressReporter::summary() const {
+    return counted(watermarked_, "picture watermarked", "pictures watermarked") + ", " +
+           counted(copies_, "copy made", "copies made") + ", " + counted(skipped_, "entry skipped", "entries skipped");
+}
+
+}  // namespace pelmora

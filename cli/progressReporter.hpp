@@ -1,0 +1,40 @@
+#pragma once
+
+#include "batchObserver.hpp"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace pelmora {
+
+// Shows a batch's progress on stderr: a one-line bar on a terminal, plain lines otherwise,
+// then a closing summary. stdout stays reserved for the skip lines.
+class progressReporter : public batchObserver {
+public:
+    progressReporter(std::FILE* stream, bool interactive);
+
+    void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override;
+    void entrySkipped(const std::filesystem::path& name, const std::string& reason) override;
+    void watermarkStarted(std::size_t pictures) override;
+    void pictureStarted(const std::filesystem::path& name) override;
+    void pictureDone(const std::filesystem::path& name) override;
+
+    // "3 pictures watermarked, 1 copy made, 2 entries skipped"
+    std::string summary() const;
+    // Ends the bar's line, if one is showing.
+    void finish();
+
+private:
+    void drawBar(const std::filesystem::path& current);
+
+    std::FILE* stream_;
+    bool interactive_;
+    bool barShowing_ = false;
+    std::size_t toWatermark_ = 0;
+    std::size_t watermarked_ = 0;
+    std::size_t copies_ = 0;
+    std::size_t skipped_ = 0;
+};
+
+}  // namespace pelmora

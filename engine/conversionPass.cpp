@@ -1,0 +1,83 @@
+#include "conversionPass.hpp"
+
+#include "copyMark.hpp"
+#include "directoryListing.hpp"
+#include "entryNames.hpp"
+#include "pelmoraError.hpp"
+#include "pictureReader.hpp"
+#include "pngOutput.hpp"
+#include "pngPixels.hpp"
+
+#include <iostream>
+#include <system_error>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+void writeSkipLine() { std::cout << skipLine << std::endl; }
+
+bool needsTurning(const VImage& image) {
+    return image.get_typeof(VIPS_META_ORIENTATION) && image.get_int(VIPS_META_ORIENTATION) > 1;
+}
+
+// A file of the copy's name may be replaced only when it is our own earlier copy of this source.
+void checkCopyMayBeWritten(const fs::path& target, const fs::path& name) {
+    std::error_code error;
+    const fs::file_status existing = fs::symlink_status(target, error);
+    if (!fs::exists(existing)) return;
+    if (fs::is_regular_file(existing) && readCopyMark(target) == copyMarkFor(name)) return;
+    throw pelmoraError("not copied: " + displayPath(target) + " already exists and is not a copy Pelmora made of " +
+                       displayPath(name));
+}
+
+// The copy shows the picture as viewers show its source: upright, in colours PNG can hold.
+VImage copyPixels(const fs::path& source) {
+    picture opened = openPicture(source);
+    if (needsTurning(opened.image)) opened = openPicture(source, pixelAccess::random);
+    VImage image = needsTurning(opened.image) ? opened.image.autorot() : opened.image;
+    try {
+        return toPngPixels(image);
+    } catch (const pelmoraError& error) {
+        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
+    }
+}
+
+void convertEntry(const fs::path& dir, const fs::path& name, batchObserver& observer) {
+    const fs::path source = entryPath(dir, name);
+    const fs::path copyName = copyNameFor(name);
+    const fs::path target = targetPath(dir, copyName);
+    const VImage pixels = copyPixels(source);
+    checkCopyMayBeWritten(target, name);
+    savePng(pixels, target, source, {{copyMarkKey, copyMarkFor(name)}});
+    observer.copyMade(name, copyName);
+}
+
+}  // namespace
+
+void runConversionPass(const fs::path& dir, batchObserver& observer) {
+    std::vector<fs::path> names;
+    try {
+        names = listDirectory(dir);
+    } catch (const pelmoraError& error) {
+        writeSkipLine();
+        observer.entrySkipped(dir, error.what());
+        return;
+    }
+    observer.conversionStarted(names.size());
+    for (const fs::path& name : names) {
+        if (observer.stopRequested()) return;
+        if (isPngName(name)) continue;
+        try {
+            convertEntry(dir, name, observer);
+        } catch (const std::exception& error) {
+            writeSkipLine();
+            observer.entrySkipped(name, error.what());
+        }
+    }
+}
+
+}  // namespace pelmora

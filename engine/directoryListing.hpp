@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace pelmora {
+
+// The bare names of all entries of `dir` (hidden ones too), in the order the file system gives
+// them. Throws pelmoraError when the directory cannot be listed.
+std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& dir);
+
+}  // namespace pelmora

@@ -1,0 +1,203 @@
+#include "pictureReader.hpp"
+
+#include "fileBytes.hpp"
+#include "icnsReader.hpp"
+#include "imageLibrary.hpp"
+#include "pelmoraError.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+// libvips loaders that read raster pictures from a stream; svg, pdf, csv and matrix are not
+// pictures and are deliberately absent.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> nativeLoaders{{
+    {"VipsForeignLoadJpegSource", "jpeg"},
+    {"VipsForeignLoadPngSource", "png"},
+    {"VipsForeignLoadNsgifSource", "gif"},
+    {"VipsForeignLoadTiffSource", "tiff"},
+    {"VipsForeignLoadWebpSource", "webp"},
+    {"VipsForeignLoadJp2kSource", "jpeg2000"},
+    {"VipsForeignLoadPpmSource", "ppm"},
+    {"VipsForeignLoadHeifSource", "heif"},
+    {"VipsForeignLoadJxlSource", "jpegxl"},
+    {"VipsForeignLoadRadSource", "radiance"},
+    {"VipsForeignLoadVipsSource", "vips"},
+}};
+
+[[noreturn]] void fail(const fs::path& file, const std::string& why) {
+    throw pelmoraError("cannot read " + displayPath(file) + ": " + why);
+}
+
+std::string lastVipsError() {
+    std::string text = vips_error_buffer();
+    vips_error_clear();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+void checkIsRegularFile(const fs::path& file) {
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error) {
+        std::error_code ignored;
+        if (error == std::errc::no_such_file_or_directory && fs::is_symlink(fs::symlink_status(file, ignored)))
+            fail(file, "it is a link to something that does not exist");
+        if (file.empty()) throw pelmoraError("no file given");
+        fail(file, describeErrno(error.value()));
+    }
+    if (fs::is_directory(status)) fail(file, "it is a folder");
+    if (!fs::is_regular_file(status)) fail(file, "it is not a regular file");
+}
+
+bool startsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+
+std::string lowerExtension(const fs::path& file) {
+    std::string ext = file.extension().native();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+// Targa has no signature: trust the extension only when the header is also plausible.
+bool looksLikeTga(std::string_view head, const fs::path& file) {
+    static constexpr std::array<std::string_view, 4> extensions{".tga", ".icb", ".vda", ".vst"};
+    const std::string ext = lowerExtension(file);
+    if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end() || head.size() < 18) return false;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+    const bool colourMapOk = byte(1) <= 1;
+    const bool typeOk = std::string_view("\x01\x02\x03\x09\x0a\x0b").find(head[2]) != std::string_view::npos;
+    const bool depthOk = std::string_view("\x08\x0f\x10\x18\x20").find(head[16]) != std::string_view::npos;
+    return colourMapOk && typeOk && depthOk;
+}
+
+// Icons and cursors: a directory of at least one image whose data lies past the directory.
+// Targa headers can begin with the same four bytes, so the directory is checked too.
+bool looksLikeIcon(std::string_view head) {
+    if (!startsWith(head, std::string_view("\0\0\1\0", 4)) && !startsWith(head, std::string_view("\0\0\2\0", 4)))
+        return false;
+    if (head.size() < 22) return false;
+    const auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(head[i])); };
+    const std::uint32_t count = byte(4) | byte(5) << 8;
+    const std::uint32_t dataSize = byte(14) | byte(15) << 8 | byte(16) << 16 | byte(17) << 24;
+    const std::uint32_t offset = byte(18) | byte(19) << 8 | byte(20) << 16 | byte(21) << 24;
+    return count >= 1 && byte(9) == 0 && dataSize > 0 && offset >= 6 + 16 * count;
+}
+
+// Formats that only the ImageMagick loader reads. It is the least trusted decoder we call, so it
+// only ever sees files whose own signature says they are one of these.
+std::optional<std::string> magickFormat(std::string_view head, const fs::path& file) {
+    const auto byte = [&](std::size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0x100u; };
+    if (startsWith(head, "BM")) return "bmp";
+    if (startsWith(head, "DDS ")) return "dds";
+    if (looksLikeIcon(head)) return "ico";
+    if (startsWith(head, "8BPS")) return "psd";
+    if (byte(0) == 0x01 && byte(1) == 0xDA) return "sgi";
+    if (byte(0) == 0x0A && byte(1) <= 5 && byte(2) <= 1 && (byte(3) == 1 || byte(3) == 2 || byte(3) == 4 || byte(3) == 8))
+        return "pcx";
+    if (startsWith(head, "/* XPM */")) return "xpm";
+    if (startsWith(head, "#define") && head.find("_width") != std::string_view::npos) return "xbm";
+    if (looksLikeTga(head, file)) return "tga";
+    return std::nullopt;
+}
+
+
+vips::VOption* loadOptions(pixelAccess access) {
+    return VImage::option()
+        ->set("access", access == pixelAccess::sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
+        ->set("fail_on", VIPS_FAIL_ON_ERROR);
+}
+
+void checkSize(const fs::path& file, const VImage& image) {
+    const auto pixels = std::uint64_t(image.width()) * std::uint64_t(image.height());
+    if (pixels > maxPicturePixels)
+        fail(file, "the picture claims " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+                       " pixels, more than Pelmora opens");
+}
+
+// Icon files carry several sizes; the largest is the one worth a copy.
+VImage largestMagickFrame(const VImage& first, VipsBlob* blob) {
+    int pages = first.get_typeof(VIPS_META_N_PAGES) ? first.get_int(VIPS_META_N_PAGES) : 1;
+    VImage best = first;
+    for (int page = 1; page < std::min(pages, 64); ++page) {
+        VImage frame = VImage::magickload_buffer(blob, VImage::option()->set("page", page)->set("fail_on", VIPS_FAIL_ON_ERROR));
+        if (std::uint64_t(frame.width()) * frame.height() > std::uint64_t(best.width()) * best.height()) best = frame;
+    }
+    return best;
+}
+
+picture openWithMagick(const fs::path& file, const std::string& format) {
+    const std::string bytes = readWholeFile(file);
+    VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
+    try {
+        VImage image = VImage::magickload_buffer(blob, VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
+        if (format == "ico") image = largestMagickFrame(image, blob);
+        checkSize(file, image);
+        // The decoder has already expanded the whole picture; keep our own copy and let its go.
+        image = image.copy_memory();
+        // ImageMagick already stores Targa rows top-down but also reports the file's row order
+        // as an orientation; turning by it would show the picture upside down.
+        if (format == "tga") image.remove(VIPS_META_ORIENTATION);
+        vips_area_unref(VIPS_AREA(blob));
+        return {image, format};
+    } catch (...) {
+        vips_area_unref(VIPS_AREA(blob));
+        throw;
+    }
+}
+
+picture openIcns(const fs::path& file) {
+    const std::string bytes = readWholeFile(file);
+    try {
+        return {decodeIcns(bytes.data(), bytes.size()), "icns"};
+    } catch (const pelmoraError& error) {
+        fail(file, error.what());
+    }
+}
+
+std::optional<std::string_view> nativeFormat(const vips::VSource& source) {
+    const char* loader = vips_foreign_find_load_source(source.get_source());
+    if (!loader) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    for (const auto& [name, format] : nativeLoaders)
+        if (name == loader) return format;
+    return std::nullopt;
+}
+
+}  // namespace
+
+picture openPicture(const fs::path& file, pixelAccess access) {
+    startImageLibrary();
+    checkIsRegularFile(file);
+    const std::string head = readFileHead(file, 512);
+    if (head.empty()) fail(file, "the file is empty");
+
+    try {
+        if (isIcns(head.data(), head.size())) return openIcns(file);
+
+        vips::VSource source = vips::VSource::new_from_file(file.c_str());
+        if (const auto format = nativeFormat(source)) {
+            VImage image = VImage::new_from_source(source, "", loadOptions(access));
+            checkSize(file, image);
+            return {image, std::string(*format)};
+        }
+        if (const auto format = magickFormat(head, file)) return openWithMagick(file, *format);
+    } catch (const vips::VError&) {
+        fail(file, "not a picture or damaged (" + lastVipsError() + ")");
+    }
+    fail(file, "not a picture");
+}
+
+}  // namespace pelmora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+#include <vips/vips8>
+
+namespace pelmora {
+
+// The watermark of a batch, opened and fully decoded once before anything is written. It keeps
+// two premultiplied float forms, channel values and alpha in [0, 1]: colour (R, G, B, A) for
+// colour pictures and grey (Y, A) for grey ones.
+class watermarkImage {
+public:
+    // Throws pelmoraError when the file cannot be read or cannot serve as a mask (no
+    // transparency: colour or palette without alpha, CMYK).
+    static watermarkImage open(const std::filesystem::path& file);
+
+    const vips::VImage& colour() const { return colour_; }
+    const vips::VImage& grey() const { return grey_; }
+
+private:
+    watermarkImage(vips::VImage colour, vips::VImage grey) : colour_(std::move(colour)), grey_(std::move(grey)) {}
+
+    vips::VImage colour_;
+    vips::VImage grey_;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,51 @@
+#include "watermarkPass.hpp"
+
+#include "compositing.hpp"
+#include "copyMark.hpp"
+#include "directoryListing.hpp"
+#include "entryNames.hpp"
+#include "pelmoraError.hpp"
+#include "pictureReader.hpp"
+#include "pngOutput.hpp"
+#include "pngPixels.hpp"
+
+#include <algorithm>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::path& name,
+                    const watermarkImage& watermark) {
+    const fs::path source = entryPath(dir, name);
+    const picture opened = openPicture(source);
+    vips::VImage pixels;
+    try {
+        pixels = toPngPixels(opened.image);
+    } catch (const pelmoraError& error) {
+        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
+    }
+    // A copy keeps its mark when watermarked in place, so the next batch still knows it as ours.
+    std::vector<pngText> texts;
+    if (const auto mark = readCopyMark(source)) texts.push_back({copyMarkKey, *mark});
+    savePng(applyWatermark(pixels, watermark), targetPath(outputdir, name), source, std::move(texts));
+}
+
+}  // namespace
+
+void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
+                      batchObserver& observer) {
+    std::vector<fs::path> names = listDirectory(dir);
+    std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
+    observer.watermarkStarted(names.size());
+    for (const fs::path& name : names) {
+        if (observer.stopRequested()) return;
+        observer.pictureStarted(name);
+        watermarkEntry(dir, outputdir, name, watermark);
+        observer.pictureDone(name);
+    }
+}
+
+}  // namespace pelmora
