@@ -1,0 +1,78 @@
+#pragma once
+
+#include "batchObserver.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <vips/vips8>
+
+namespace pelmora::testing {
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class tempDir {
+public:
+    tempDir();
+    ~tempDir();
+    tempDir(const tempDir&) = delete;
+    tempDir& operator=(const tempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+    // Makes and returns a sub-directory.
+    std::filesystem::path folder(const std::filesystem::path& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// A picture of one colour; `pixel` gives every band.
+vips::VImage solid(int width, int height, const std::vector<double>& pixel, VipsBandFormat format = VIPS_FORMAT_UCHAR);
+
+// Four coloured quadrants, to tell orientation: red | green over blue | white.
+vips::VImage quadrants(int width, int height);
+
+// Writes with libvips, format from the extension.
+void save(const vips::VImage& image, const std::filesystem::path& file);
+// Writes a whole file's bytes.
+void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+std::string readBytes(const std::filesystem::path& file);
+
+// Fully decoded with libvips.
+vips::VImage load(const std::filesystem::path& file);
+std::vector<double> pixelAt(const vips::VImage& image, int x, int y);
+
+// Bare names in a folder.
+std::set<std::string> namesIn(const std::filesystem::path& dir);
+// Name -> file content, for "nothing changed" checks.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& dir);
+
+struct commandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a program with arguments (no shell), capturing stdout and stderr apart.
+commandResult runCommand(const std::vector<std::string>& arguments);
+// ImageMagick's convert, for formats libvips does not write. Returns false when it failed.
+bool imageMagickConvert(const std::vector<std::string>& arguments);
+
+// Records what a batch reports.
+struct recordingObserver : batchObserver {
+    std::vector<std::string> copies, skipped, started, done;
+    std::size_t toWatermark = 0;
+    std::size_t stopAfter = SIZE_MAX;
+
+    void copyMade(const std::filesystem::path& source, const std::filesystem::path&) override { copies.push_back(source); }
+    void entrySkipped(const std::filesystem::path& name, const std::string&) override { skipped.push_back(name); }
+    void watermarkStarted(std::size_t pictures) override { toWatermark = pictures; }
+    void pictureStarted(const std::filesystem::path& name) override { started.push_back(name); }
+    void pictureDone(const std::filesystem::path& name) override { done.push_back(name); }
+    bool stopRequested() override { return done.size() >= stopAfter; }
+};
+
+}  // namespace pelmora::testing
