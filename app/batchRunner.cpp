@@ -1,0 +1,72 @@
+#include "batchRunner.hpp"
+
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
+
+namespace pelmora {
+namespace {
+
+QString nameForDisplay(const std::filesystem::path& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name.native()));
+}
+
+}  // namespace
+
+batchRunner::batchRunner(batchFunction runBatch) : runBatch(std::move(runBatch)) {
+    connect(&watcher, &QFutureWatcher<batchOutcome>::finished, this, &batchRunner::reportFinished);
+}
+
+batchRunner::~batchRunner() {
+    requestStop();
+    watcher.waitForFinished();
+}
+
+void batchRunner::start(directoryManager job) {
+    if (isRunning()) {
+        return;
+    }
+    stopping = false;
+    watcher.setFuture(QtConcurrent::run([this, job = std::move(job)] { return work(job); }));
+}
+
+void batchRunner::requestStop() { stopping = true; }
+
+bool batchRunner::isRunning() const { return watcher.isRunning(); }
+
+batchOutcome batchRunner::work(const directoryManager& job) {
+    // Every failure becomes a message: nothing may escape into the thread pool.
+    try {
+        runBatch(job, observer);
+    } catch (const std::exception& failure) {
+        return {batchOutcome::kind::failed, QString::fromLocal8Bit(failure.what())};
+    } catch (...) {
+        return {batchOutcome::kind::failed, tr("an unexpected failure ended the batch")};
+    }
+    return {stopping ? batchOutcome::kind::stopped : batchOutcome::kind::done, {}};
+}
+
+void batchRunner::reportFinished() { emit finished(watcher.result()); }
+
+void batchRunner::forwardingObserver::copyMade(const std::filesystem::path& /*source*/,
+                                               const std::filesystem::path& copy) {
+    emit runner.copyMade(nameForDisplay(copy));
+}
+
+void batchRunner::forwardingObserver::watermarkStarted(std::size_t pictures) {
+    const auto largest = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    emit runner.picturesCounted(static_cast<int>(std::min(pictures, largest)));
+}
+
+void batchRunner::forwardingObserver::pictureStarted(const std::filesystem::path& name) {
+    emit runner.pictureStarted(nameForDisplay(name));
+}
+
+void batchRunner::forwardingObserver::pictureDone(const std::filesystem::path& name) {
+    emit runner.pictureDone(nameForDisplay(name));
+}
+
+bool batchRunner::forwardingObserver::stopRequested() { return runner.stopping; }
+
+}  // namespace pelmora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "pelmora.hpp"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+namespace pelmora {
+
+struct batchOutcome {
+    enum class kind { done, failed, stopped };
+    kind result = kind::done;
+    QString message;  // the engine's words when the batch failed
+};
+
+// Runs one batch at a time on a worker thread. Its signals are emitted there, so connections to
+// widgets are queued and arrive on the window's thread in the order the engine reported them.
+class batchRunner : public QObject {
+    Q_OBJECT
+
+public:
+    using batchFunction = std::function<void(const directoryManager& job, batchObserver& observer)>;
+
+    explicit batchRunner(batchFunction runBatch);
+    // Stops the batch after its current picture and waits for it, so no file is left half written.
+    ~batchRunner() override;
+
+    void start(directoryManager job);
+    void requestStop();
+    bool isRunning() const;
+
+signals:
+    void copyMade(const QString& copy);
+    void picturesCounted(int total);
+    void pictureStarted(const QString& name);
+    void pictureDone(const QString& name);
+    // On the window's thread, once the worker has returned.
+    void finished(const pelmora::batchOutcome& outcome);
+
+private:
+    class forwardingObserver : public batchObserver {
+    public:
+        explicit forwardingObserver(batchRunner& runner) : runner(runner) {}
+        void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override;
+        void watermarkStarted(std::size_t pictures) override;
+        void pictureStarted(const std::filesystem::path& name) override;
+        void pictureDone(const std::filesystem::path& name) override;
+        bool stopRequested() override;
+
+    private:
+        batchRunner& runner;
+    };
+
+    batchOutcome work(const directoryManager& job);
+    void reportFinished();
+
+    batchFunction runBatch;
+    std::atomic<bool> stopping{false};
+    forwardingObserver observer{*this};
+    QFutureWatcher<batchOutcome> watcher;
+};
+
+}  // namespace pelmora

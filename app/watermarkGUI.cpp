@@ -1,0 +1,252 @@
+// The window script: builds the window, runs its handlers, and is the program's entry.
+#include "watermarkGUI.hpp"
+
+#include "equiluxTheme.hpp"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+
+namespace pelmora {
+namespace {
+
+constexpr int padding = 5;
+constexpr int placedButtonsTop = 110;
+
+// Native bytes, so a name that is not valid UTF-8 reaches the engine unchanged.
+std::filesystem::path pathFromField(const QString& text) {
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
+
+// Columns of weight 1 share only the width left over (or missing) beyond what their widgets ask
+// for, in equal parts. Qt's stretch alone would split the whole width equally and squeeze the
+// entries, so each column gets its asked width plus its part as a floor.
+void shareSpareWidth(QGridLayout& grid, int width) {
+    std::array<int, 3> asked{};
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            if (const QLayoutItem* item = grid.itemAtPosition(row, column)) {
+                asked[column] = std::max(asked[column], item->sizeHint().width());
+            }
+        }
+    }
+    const int spare = width - (asked[0] + asked[1] + asked[2]);
+    for (int column = 0; column < 3; ++column) {
+        const int part = spare / 3 + (column < spare % 3 ? 1 : 0);
+        grid.setColumnStretch(column, 1);
+        grid.setColumnMinimumWidth(column, std::max(0, asked[column] + part));
+    }
+}
+
+void placeButton(QPushButton& button, int x, int y) {
+    button.resize(button.sizeHint());
+    button.move(x, y);
+}
+
+}  // namespace
+
+void captionedProgressBar::setCaption(const QString& text) {
+    caption = text;
+    update();
+}
+
+watermarkGUI::pathRow::pathRow(QWidget& window, QGridLayout& grid, int row, const QString& name,
+                               const QString& text)
+    : label(text, &window), entry(&window), button(QStringLiteral("..."), &window) {
+    label.setObjectName(name + QStringLiteral("_label"));
+    entry.setObjectName(name + QStringLiteral("_entry"));
+    button.setObjectName(name + QStringLiteral("_button"));
+
+    labelCell.setContentsMargins(padding, padding, padding, padding);
+    labelCell.addWidget(&label, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    entryCell.setContentsMargins(padding, padding, padding, padding);
+    entryCell.addWidget(&entry, 0, Qt::AlignRight | Qt::AlignVCenter);
+
+    // Fusion makes every labelled button at least 80 pixels wide; "..." needs far less.
+    const int dotsWidth = button.fontMetrics().horizontalAdvance(button.text()) + 4 * padding;
+    button.setFixedWidth(std::max(dotsWidth, entry.sizeHint().height()));
+
+    grid.addLayout(&labelCell, row, 0);
+    grid.addLayout(&entryCell, row, 1);
+    grid.addWidget(&button, row, 2, Qt::AlignCenter);
+}
+
+watermarkGUI::watermarkGUI(windowSeams seams)
+    : seams(std::move(seams)),
+      // 1. The window: size, title, resizing, column weights (the theme is the application's).
+      grid(this),
+      // 2.-4. The three rows.
+      inputDir(*this, grid, 0, QStringLiteral("inputDir"), tr("Base directory:")),
+      watermarkDir(*this, grid, 1, QStringLiteral("watermarkDir"), tr("Watermark directory:")),
+      outputDir(*this, grid, 2, QStringLiteral("outputDir"), tr("Output directory:")),
+      // 5. The donation page.
+      url(QString::fromLatin1(donationUrl)),
+      // 6. The placed buttons.
+      buttonDonate(tr("Donate!"), this),
+      buttonGo(tr("Watermark!"), this),
+      buttonQuit(tr("Quit"), this),
+      progress(this),
+      runner(this->seams.runBatch) {
+    QPalette background = palette();
+    background.setColor(QPalette::Window, equiluxBackground());
+    setPalette(background);
+    setAutoFillBackground(true);
+    setWindowTitle(tr("Pelmora by Ostrevin"));
+    setFixedSize(500, 200);
+    grid.setContentsMargins(0, 0, 0, 0);
+    grid.setSpacing(0);
+    shareSpareWidth(grid, width());
+    // Rows take no spare height: they stay at the top, as on an unweighted grid.
+    grid.setRowStretch(3, 1);
+
+    connect(&inputDir.button, &QPushButton::clicked, this, &watermarkGUI::setInputPath);
+    connect(&watermarkDir.button, &QPushButton::clicked, this, &watermarkGUI::setWatermarkPath);
+    connect(&outputDir.button, &QPushButton::clicked, this, &watermarkGUI::setOutputPath);
+
+    buttonDonate.setObjectName(QStringLiteral("buttonDonate"));
+    buttonGo.setObjectName(QStringLiteral("buttonGo"));
+    buttonQuit.setObjectName(QStringLiteral("buttonQuit"));
+    placeButton(buttonDonate, 200, placedButtonsTop);
+    placeButton(buttonGo, 300, placedButtonsTop);
+    placeButton(buttonQuit, 400, placedButtonsTop);
+    connect(&buttonDonate, &QPushButton::clicked, this, &watermarkGUI::openDonate);
+    connect(&buttonGo, &QPushButton::clicked, this, &watermarkGUI::runScript);
+    connect(&buttonQuit, &QPushButton::clicked, this, &QWidget::close);
+
+    // Below the placed buttons, as wide as the rows above; shown only while a batch runs.
+    progress.setObjectName(QStringLiteral("progress"));
+    const int progressTop = buttonGo.geometry().bottom() + 2 * padding;
+    progress.setGeometry(padding, progressTop, buttonQuit.geometry().right() - padding,
+                         progress.sizeHint().height());
+    progress.setTextVisible(true);
+    progress.hide();
+
+    connect(&runner, &batchRunner::copyMade, this, &watermarkGUI::showCopyMade);
+    connect(&runner, &batchRunner::picturesCounted, this, &watermarkGUI::showPicturesCounted);
+    connect(&runner, &batchRunner::pictureStarted, this, &watermarkGUI::showPictureStarted);
+    connect(&runner, &batchRunner::pictureDone, this, &watermarkGUI::showPictureDone);
+    connect(&runner, &batchRunner::finished, this, &watermarkGUI::finishBatch);
+}
+
+void watermarkGUI::setInputPath() { setPathFromChooser(seams.chooseDirectory, inputDir); }
+
+void watermarkGUI::setWatermarkPath() { setPathFromChooser(seams.chooseFile, watermarkDir); }
+
+void watermarkGUI::setOutputPath() { setPathFromChooser(seams.chooseDirectory, outputDir); }
+
+void watermarkGUI::setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row) {
+    // A cancelled chooser answers with an empty text; the field keeps what the user had.
+    if (const QString chosen = chooser(this); !chosen.isEmpty()) {
+        row.entry.setText(chosen);
+    }
+}
+
+void watermarkGUI::openDonate() { seams.openBrowser(url); }
+
+void watermarkGUI::runScript() {
+    if (batchRunning) {
+        return;
+    }
+    // The fields exactly as they stand: the engine reports what is wrong with them.
+    directoryManager job(pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text()),
+                         pathFromField(outputDir.entry.text()));
+    showBatchRunning(true);
+    runner.start(std::move(job));
+}
+
+void watermarkGUI::closeEvent(QCloseEvent* event) {
+    if (!batchRunning) {
+        event->accept();
+        return;
+    }
+    closeWhenStopped = true;
+    runner.requestStop();
+    buttonDonate.setEnabled(false);
+    buttonQuit.setEnabled(false);
+    showProgressCaption(tr("Stopping after the current picture..."));
+    event->ignore();
+}
+
+void watermarkGUI::showBatchRunning(bool running) {
+    batchRunning = running;
+    for (pathRow* row : {&inputDir, &watermarkDir, &outputDir}) {
+        row->entry.setEnabled(!running);
+        row->button.setEnabled(!running);
+    }
+    buttonGo.setEnabled(!running);
+    if (running) {
+        picturesDone = 0;
+        progress.setRange(0, 1);
+        progress.setValue(0);
+        showProgressCaption(tr("Making PNG copies of the other pictures..."));
+        progress.show();
+    }
+}
+
+void watermarkGUI::showCopyMade(const QString& copy) {
+    if (!closeWhenStopped) {
+        showProgressCaption(tr("Made the PNG copy %1").arg(copy));
+    }
+}
+
+void watermarkGUI::showPicturesCounted(int total) {
+    progress.setRange(0, std::max(total, 1));
+    progress.setValue(0);
+    if (!closeWhenStopped) {
+        showProgressCaption(tr("0 of %1").arg(total));
+    }
+}
+
+void watermarkGUI::showPictureStarted(const QString& name) {
+    if (!closeWhenStopped) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    }
+}
+
+void watermarkGUI::showPictureDone(const QString& name) {
+    progress.setValue(++picturesDone);
+    if (!closeWhenStopped) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    }
+}
+
+void watermarkGUI::showProgressCaption(const QString& text) {
+    const int room = progress.width() - 4 * padding;
+    progress.setCaption(progress.fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+}
+
+void watermarkGUI::finishBatch(const batchOutcome& outcome) {
+    if (outcome.result == batchOutcome::kind::failed) {
+        qWarning().noquote() << "pelmora:" << outcome.message;
+    }
+    showBatchRunning(false);
+    if (closeWhenStopped) {
+        close();
+        return;
+    }
+    if (outcome.result == batchOutcome::kind::done) {
+        seams.showInformation(this, tr("Done!"), tr("Your pictures are now watermarked!"));
+    } else if (outcome.result == batchOutcome::kind::failed) {
+        seams.showWarning(this, tr("Watermarking failed"), outcome.message);
+    }
+    progress.hide();
+}
+
+}  // namespace pelmora
+
+#ifndef PELMORA_WINDOW_WITHOUT_MAIN
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pelmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    pelmora::applyEquiluxTheme();
+    pelmora::watermarkGUI window;
+    window.show();
+    // 7. The event loop; it returns once the window has closed.
+    return QApplication::exec();
+}
+#endif

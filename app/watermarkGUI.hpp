@@ -1,0 +1,89 @@
+#pragma once
+
+#include "batchRunner.hpp"
+#include "pathEntry.hpp"
+#include "windowSeams.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QWidget>
+
+namespace pelmora {
+
+// The maker's donation page, opened by "Donate!".
+inline constexpr char donationUrl[] = "https://ko-fi.com/ostrevin";
+
+// A progress bar that shows our own caption verbatim: file names may hold "%v" or "%m".
+class captionedProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    void setCaption(const QString& text);
+    QString text() const override { return caption; }
+
+private:
+    QString caption;
+};
+
+// The one window: three path rows, three buttons, and a progress bar while a batch runs.
+class watermarkGUI : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit watermarkGUI(windowSeams seams = desktopSeams());
+
+    // Handlers of the buttons.
+    void setInputPath();
+    void setWatermarkPath();
+    void setOutputPath();
+    void openDonate();
+    void runScript();
+
+protected:
+    // Closing during a batch stops it after the current picture and closes once it has stopped.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // One grid row: label on the left, path field on the right, "..." chooser in the middle of
+    // its cell. The cell layouts give the label and field their padding.
+    struct pathRow {
+        pathRow(QWidget& window, QGridLayout& grid, int row, const QString& name, const QString& text);
+
+        QLabel label;
+        pathEntry entry;
+        QPushButton button;
+        QHBoxLayout labelCell;
+        QHBoxLayout entryCell;
+    };
+
+    void setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row);
+    void showBatchRunning(bool running);
+    void showCopyMade(const QString& copy);
+    void showPicturesCounted(int total);
+    void showPictureStarted(const QString& name);
+    void showPictureDone(const QString& name);
+    void showProgressCaption(const QString& text);
+    void finishBatch(const batchOutcome& outcome);
+
+    windowSeams seams;
+    QGridLayout grid;
+    pathRow inputDir;
+    pathRow watermarkDir;
+    pathRow outputDir;
+    QUrl url;
+    QPushButton buttonDonate;
+    QPushButton buttonGo;
+    QPushButton buttonQuit;
+    captionedProgressBar progress;
+
+    bool batchRunning = false;
+    bool closeWhenStopped = false;
+    int picturesDone = 0;
+    // Last, so it is destroyed first: it waits for the worker while the widgets still exist.
+    batchRunner runner;
+};
+
+}  // namespace pelmora

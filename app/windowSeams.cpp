@@ -1,0 +1,25 @@
+#include "windowSeams.hpp"
+
+#include "pelmora.hpp"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace pelmora {
+
+windowSeams desktopSeams() {
+    return {
+        .chooseDirectory = [](QWidget* parent) { return QFileDialog::getExistingDirectory(parent); },
+        .chooseFile = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent); },
+        .showInformation = [](QWidget* parent, const QString& title,
+                              const QString& text) { QMessageBox::information(parent, title, text); },
+        .showWarning = [](QWidget* parent, const QString& title,
+                          const QString& text) { QMessageBox::warning(parent, title, text); },
+        // With no browser installed this fails quietly, which is what "Donate!" should do.
+        .openBrowser = [](const QUrl& address) { QDesktopServices::openUrl(address); },
+        .runBatch = [](const directoryManager& job, batchObserver& observer) { job.runScript(&observer); },
+    };
+}
+
+}  // namespace pelmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace pelmora {
+
+class batchObserver;
+class directoryManager;
+
+// Everything the window asks of the desktop, and the batch itself, as replaceable calls: the
+// program uses desktopSeams(), tests put in their own.
+struct windowSeams {
+    // Return the chosen path, or an empty text when the user cancels.
+    std::function<QString(QWidget* parent)> chooseDirectory;
+    std::function<QString(QWidget* parent)> chooseFile;
+    // Modal boxes; they return once the user closes them.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> showInformation;
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> showWarning;
+    std::function<void(const QUrl& address)> openBrowser;
+    // Runs on the worker thread.
+    std::function<void(const directoryManager& job, batchObserver& observer)> runBatch;
+};
+
+windowSeams desktopSeams();
+
+}  // namespace pelmora
