@@ -137,8 +137,8 @@ std::string takeVipsError() {
     vips_error_clear();
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     // libvips stacks one line per failing operation; a message reads better on one line.
-    for (char& c : message)
-        if (c == '\n') c = ';';
+    for (std::size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at))
+        message.replace(at, 1, "; ");
     return message.empty() ? "the picture could not be computed" : message;
 }
 
@@ -168,7 +168,8 @@ void writePixels(const vips::VImage& image, idatEncoder& encoder) {
             vips_error_clear();
             std::rethrow_exception(sink.error);
         }
-        throw pelmoraError(takeVipsError());
+        // Not a write failure: the source behind the pipeline is damaged or unreadable.
+        throw vips::VError(takeVipsError());
     }
 }
 

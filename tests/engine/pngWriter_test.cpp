@@ -2,6 +2,7 @@
 #include "idatEncoder.hpp"
 #include "pelmoraError.hpp"
 #include "pngWriter.hpp"
+#include "testSupport.hpp"
 
 #include <atomic>
 #include <bit>
@@ -31,15 +32,6 @@ using pelmora::writePng;
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "the expected pixels below are little-endian");
-
-class vipsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // vips_init is idempotent, so this is harmless next to another test file's start-up.
-        if (VIPS_INIT("pelmora-tests") != 0) FAIL() << "cannot start libvips";
-    }
-};
-const auto* const vipsStarted = ::testing::AddGlobalTestEnvironment(new vipsEnvironment);
 
 struct pictureShape {
     int width;
@@ -92,23 +84,6 @@ picture makePicture(const pictureShape& shape, unsigned seed = 1) {
     return result;
 }
 
-class scratchDir {
-public:
-    scratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "pelmora-png-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-        root = pattern;
-    }
-    ~scratchDir() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return root / name; }
-
-private:
-    fs::path root;
-};
-
 class fileDescriptor {
 public:
     explicit fileDescriptor(int fd) : fd(fd) {}
@@ -129,7 +104,7 @@ void writeFile(const vips::VImage& image, const fs::path& path, const pngOptions
     writePng(image, fd.get(), options);
 }
 
-std::vector<std::uint8_t> readBytes(const fs::path& path) {
+std::vector<std::uint8_t> fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -202,7 +177,7 @@ class roundTrip : public ::testing::TestWithParam<pictureShape> {};
 
 TEST_P(roundTrip, decodesToTheSamePixels) {
     const picture input = makePicture(GetParam());
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     const fs::path file = dir / "out.png";
     writeFile(input.image(), file);
     expectSamePixels(input, decodeWithVips(file), "libvips");
@@ -239,14 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(pngWriter, oneThreadAndManyWriteTheSameFile) {
     const picture input = makePicture({1201, 917, 3, false}, 7);
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     std::vector<std::vector<std::uint8_t>> files;
     for (unsigned threads : {1u, 2u, 8u, 0u}) {
         const fs::path file = dir / ("threads" + std::to_string(threads) + ".png");
         pngOptions options;
         options.threads = threads;
         writeFile(input.image(), file, options);
-        files.push_back(readBytes(file));
+        files.push_back(fileBytes(file));
     }
     for (std::size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(files[i] == files[0]) << "variant " << i;
     expectSamePixels(input, decodeWithLibpng(dir / "threads1.png"), "libpng");
@@ -254,7 +229,7 @@ TEST(pngWriter, oneThreadAndManyWriteTheSameFile) {
 
 TEST(pngWriter, everyCompressionLevelRoundTrips) {
     const picture input = makePicture({301, 207, 4, true}, 3);
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     for (int level : {0, 1, 6, 9}) {
         const fs::path file = dir / ("level" + std::to_string(level) + ".png");
         pngOptions options;
@@ -270,7 +245,7 @@ TEST(pngWriter, lazyPipelineIsComputedWhileWriting) {
                                       .linear({1.0, 1.0, 1.0}, {10.0, 20.0, 30.0})
                                       .add(vips::VImage::xyz(2001, 1503)[0])
                                       .cast(VIPS_FORMAT_UCHAR);
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     const fs::path file = dir / "lazy.png";
     writeFile(pipeline, file);
     std::size_t size = 0;
@@ -284,13 +259,13 @@ TEST(pngWriter, lazyPipelineIsComputedWhileWriting) {
 TEST(pngWriter, imageMagickReadsTheSamePixels) {
     if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
     const picture input = makePicture({641, 479, 3, true}, 5);
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     const fs::path file = dir / "out.png";
     const fs::path raw = dir / "out.rgb";
     writeFile(input.image(), file);
     const std::string command = "convert '" + file.string() + "' -depth 16 -endian LSB 'rgb:" + raw.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::vector<std::uint8_t> pixels = readBytes(raw);
+    const std::vector<std::uint8_t> pixels = fileBytes(raw);
     EXPECT_TRUE(pixels == input.bytes);
 }
 
@@ -310,7 +285,7 @@ TEST(pngWriter, textsProfileAndResolutionSurvive) {
 
     pngOptions options;
     options.texts = {{"Software", "Pelmora"}, {"Comment", "made with care, 100 %"}};
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     const fs::path file = dir / "meta.png";
     writeFile(image, file, options);
 
@@ -334,7 +309,7 @@ TEST(pngWriter, profileOfAnotherColourSpaceIsLeftOut) {
     grey.set(VIPS_META_ICC_NAME, nullptr, const_cast<void*>(bytes), length);
     vips_area_unref(VIPS_AREA(srgb));
 
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     const fs::path file = dir / "grey.png";
     writeFile(grey, file);
     EXPECT_EQ(vips::VImage::new_from_file(file.c_str()).get_typeof(VIPS_META_ICC_NAME), 0u);
@@ -372,7 +347,7 @@ TEST(pngWriter, picturesPngCannotHoldAreRefusedBeforeAnythingIsWritten) {
         {rgb, emptyKey, "key"},
         {rgb, longKey, "key"},
     };
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     for (const refusal& row : refusals) {
         const fs::path file = dir / "refused.png";
         fileDescriptor fd(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
@@ -397,12 +372,12 @@ TEST(pngWriter, writeFailuresNameTheCause) {
     }
 }
 
-TEST(pngWriter, pipelineThatFailsToComputeGivesLibvipsWords) {
-    scratchDir dir;
+TEST(pngWriter, damagedSourceGivesLibvipsWordsApartFromWriteFailures) {
+    const pelmora::testing::tempDir dir;
     const fs::path whole = dir / "whole.png";
     const fs::path damaged = dir / "damaged.png";
     writeFile(makePicture({800, 600, 3, false}).image(), whole);
-    std::vector<std::uint8_t> bytes = readBytes(whole);
+    std::vector<std::uint8_t> bytes = fileBytes(whole);
     bytes.resize(bytes.size() / 2);
     std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                    static_cast<std::streamsize>(bytes.size()));
@@ -411,9 +386,13 @@ TEST(pngWriter, pipelineThatFailsToComputeGivesLibvipsWords) {
         damaged.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
     const fs::path out = dir / "out.png";
     fileDescriptor fd(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    const std::string message = messageOf([&] { writePng(source, fd.get()); });
-    EXPECT_NE(message, "(no error)");
-    EXPECT_FALSE(message.empty());
+    std::string message = "(no error)";
+    try {
+        writePng(source, fd.get());
+    } catch (const vips::VError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("libpng"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     // libvips stays usable after the failure.
     writeFile(makePicture({5, 5, 1, false}).image(), dir / "after.png");
@@ -446,7 +425,7 @@ TEST(pngWriter, writesToAPipe) {
     reader.join();
     close(ends[0]);
 
-    scratchDir dir;
+    const pelmora::testing::tempDir dir;
     std::ofstream(dir / "piped.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(received.data()), static_cast<std::streamsize>(received.size()));
     expectSamePixels(input, decodeWithLibpng(dir / "piped.png"), "libpng");
