@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -152,10 +153,8 @@ struct blobRelease {
 };
 
 vips::VImage toSrgbRgba(vips::VImage image) {
+    // Also takes 16-bit data down to 8 bits by scaling, not clipping.
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    // Keep the high byte of 16-bit data rather than clipping it.
-    if (image.format() == VIPS_FORMAT_USHORT)
-        image = image.boolean_const(VIPS_OPERATION_BOOLEAN_RSHIFT, {8});
     if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
     if (image.bands() == 3) image = image.bandjoin_const({255});
     if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));

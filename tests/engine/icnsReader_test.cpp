@@ -1,4 +1,5 @@
 #include "icnsReader.hpp"
+#include "packBits.hpp"
 #include "pelmoraError.hpp"
 
 #include <gtest/gtest.h>
@@ -145,8 +146,8 @@ std::array<int, 4> expectedAt(int x, int y, int side, bool withAlpha) {
             withAlpha ? referenceSample(x, y, 3, side) : 255};
 }
 
-std::array<int, 4> sampleAt(const vips::VImage& image, int x, int y) {
-    const std::vector<double> point = const_cast<vips::VImage&>(image).getpoint(x, y);
+std::array<int, 4> sampleAt(vips::VImage image, int x, int y) {
+    const std::vector<double> point = image.getpoint(x, y);
     std::array<int, 4> out{-1, -1, -1, -1};
     for (std::size_t i = 0; i < point.size() && i < out.size(); ++i) out[i] = static_cast<int>(point[i]);
     return out;
@@ -410,6 +411,43 @@ const damageCase damageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(icnsReader, icnsDamaged, ::testing::ValuesIn(damageCases),
                          [](const auto& info) { return info.param.name; });
+
+// --- The run-length code on its own -------------------------------------------------------------
+
+TEST(icnsReader, unpacksRunsByTheirHeaderByte) {
+    bytes literal128{0x7F};
+    for (int i = 0; i < 128; ++i) literal128.push_back(static_cast<std::uint8_t>(i));
+    bytes counting(128);
+    for (int i = 0; i < 128; ++i) counting[i] = static_cast<std::uint8_t>(i);
+    const struct {
+        const char* name;
+        bytes packed;
+        bytes channel;
+        std::size_t end;
+    } rows[] = {
+        {"oneLiteral", {0x00, 'a'}, {'a'}, 2},
+        {"threeRepeats", {0x80, 'b'}, {'b', 'b', 'b'}, 2},
+        {"longestRepeat", {0xFF, 'c'}, bytes(130, 'c'), 2},
+        {"longestLiteral", literal128, counting, 129},
+        {"mixedThenTrailingBytesLeft", {0x01, 'x', 'y', 0x81, 'z', 0x55}, {'x', 'y', 'z', 'z', 'z', 'z'}, 5},
+    };
+    for (const auto& row : rows) {
+        bytes channel(row.channel.size());
+        EXPECT_EQ(unpackIconChannel(row.packed, 0, channel), row.end) << row.name;
+        EXPECT_EQ(channel, row.channel) << row.name;
+    }
+}
+
+TEST(icnsReader, packedRoundTripOfAwkwardChannel) {
+    bytes channel;
+    for (const int run : {1, 2, 3, 127, 128, 129, 130, 131, 260, 1})
+        channel.insert(channel.end(), static_cast<std::size_t>(run), static_cast<std::uint8_t>(run));
+    for (int i = 0; i < 300; ++i) channel.push_back(static_cast<std::uint8_t>(i * 7));
+    const bytes packed = concat({{0xAA}, packChannel(channel)});
+    bytes unpacked(channel.size());
+    EXPECT_EQ(unpackIconChannel(packed, 1, unpacked), packed.size());
+    EXPECT_EQ(unpacked, channel);
+}
 
 // --- Recognition and ownership ------------------------------------------------------------------
 
