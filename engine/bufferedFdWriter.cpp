@@ -11,6 +11,8 @@ namespace pelmora {
 bufferedFdWriter::bufferedFdWriter(int fd, std::size_t bufferSize) : fd(fd), buffer(bufferSize) {}
 
 void bufferedFdWriter::write(std::span<const std::uint8_t> bytes) {
+    // An empty span may carry a null pointer, which memcpy must never see.
+    if (bytes.empty()) return;
     if (bytes.size() > buffer.size() - used) {
         flush();
         // Large pieces go straight to the kernel rather than through the buffer.
