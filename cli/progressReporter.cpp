@@ -1,5 +1,7 @@
 #include "progressReporter.hpp"
 
+#include <algorithm>
+
 namespace pelmora {
 
 namespace {
@@ -11,6 +13,13 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 }  // namespace
 
 progressReporter::progressReporter(std::FILE* stream, bool interactive) : stream_(stream), interactive_(interactive) {}
+
+void progressReporter::conversionStarted(std::size_t entries) { entries_ = entries; }
+
+void progressReporter::copyStarted(const std::filesystem::path& name) {
+    ++looked_;
+    if (interactive_) drawBar("copying", looked_, entries_, name);
+}
 
 void progressReporter::copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) {
     ++copies_;
@@ -27,24 +36,24 @@ void progressReporter::watermarkStarted(std::size_t pictures) { toWatermark_ = p
 
 void progressReporter::pictureStarted(const std::filesystem::path& name) {
     if (interactive_)
-        drawBar(name);
+        drawBar("watermarking", watermarked_, toWatermark_, name);
     else
         std::fprintf(stream_, "watermarking %s (%zu of %zu)\n", name.c_str(), watermarked_ + 1, toWatermark_);
 }
 
 void progressReporter::pictureDone(const std::filesystem::path& name) {
     ++watermarked_;
-    if (interactive_) drawBar(name);
+    if (interactive_) drawBar("watermarking", watermarked_, toWatermark_, name);
 }
 
-void progressReporter::drawBar(const std::filesystem::path& current) {
+void progressReporter::drawBar(const char* what, std::size_t done, std::size_t total, const std::filesystem::path& current) {
     constexpr std::size_t width = 30;
-    const std::size_t filled = toWatermark_ ? watermarked_ * width / toWatermark_ : width;
+    const std::size_t filled = total ? std::min(done, total) * width / total : width;
     const std::string bar = std::string(filled, '#') + std::string(width - filled, '-');
     std::string name = current.native();
     if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
     // \r and clear-to-end redraw the one line in place.
-    std::fprintf(stream_, "\r[%s] %zu/%zu %s\033[K", bar.c_str(), watermarked_, toWatermark_, name.c_str());
+    std::fprintf(stream_, "\r%-12s [%s] %zu/%zu %s\033[K", what, bar.c_str(), done, total, name.c_str());
     std::fflush(stream_);
     barShowing_ = true;
 }

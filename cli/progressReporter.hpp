@@ -14,6 +14,8 @@ class progressReporter : public batchObserver {
 public:
     progressReporter(std::FILE* stream, bool interactive);
 
+    void conversionStarted(std::size_t entries) override;
+    void copyStarted(const std::filesystem::path& name) override;
     void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override;
     void entrySkipped(const std::filesystem::path& name, const std::string& reason) override;
     void watermarkStarted(std::size_t pictures) override;
@@ -26,11 +28,13 @@ public:
     void finish();
 
 private:
-    void drawBar(const std::filesystem::path& current);
+    void drawBar(const char* what, std::size_t done, std::size_t total, const std::filesystem::path& current);
 
     std::FILE* stream_;
     bool interactive_;
     bool barShowing_ = false;
+    std::size_t entries_ = 0;
+    std::size_t looked_ = 0;
     std::size_t toWatermark_ = 0;
     std::size_t watermarked_ = 0;
     std::size_t copies_ = 0;

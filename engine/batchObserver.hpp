@@ -12,8 +12,10 @@ class batchObserver {
 public:
     virtual ~batchObserver() = default;
 
-    // The conversion pass is about to look at this many entries.
+    // The conversion pass is about to look at this many entries that are not PNG-named.
     virtual void conversionStarted(std::size_t /*entries*/) {}
+    // The conversion pass starts on an entry that is not PNG-named.
+    virtual void copyStarted(const std::filesystem::path& /*name*/) {}
     // A PNG copy `copy` (a bare name) was written for the entry `source`.
     virtual void copyMade(const std::filesystem::path& /*source*/, const std::filesystem::path& /*copy*/) {}
     // The entry was passed over with a skip line; `reason` says why in words.

@@ -8,6 +8,7 @@
 #include "pngOutput.hpp"
 #include "pngPixels.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <system_error>
 
@@ -67,10 +68,11 @@ void runConversionPass(const fs::path& dir, batchObserver& observer) {
         observer.entrySkipped(dir, error.what());
         return;
     }
-    observer.conversionStarted(names.size());
+    observer.conversionStarted(std::size_t(std::count_if(names.begin(), names.end(), [](const fs::path& name) { return !isPngName(name); })));
     for (const fs::path& name : names) {
         if (observer.stopRequested()) return;
         if (isPngName(name)) continue;
+        observer.copyStarted(name);
         try {
             convertEntry(dir, name, observer);
         } catch (const std::exception& error) {
