@@ -40,10 +40,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> nativeLo
     throw pelmoraError("cannot read " + displayPath(file) + ": " + why);
 }
 
+// libvips's error log as one line: its messages joined by "; ".
 std::string lastVipsError() {
     std::string text = vips_error_buffer();
     vips_error_clear();
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, text.compare(at, 2, "\n\n") == 0 ? 2 : 1, "; ");
     return text;
 }
 
@@ -157,12 +160,22 @@ picture openWithMagick(const fs::path& file, const std::string& format) {
 }
 
 picture openIcns(const fs::path& file) {
-    const std::string bytes = readWholeFile(file);
+    // Icon files are small; a huge one is not worth reading into memory.
+    const std::string bytes = readWholeFile(file, std::size_t{64} << 20);
     try {
         return {decodeIcns(bytes.data(), bytes.size()), "icns"};
     } catch (const pelmoraError& error) {
         fail(file, error.what());
     }
+}
+
+// libvips 8.14's JPEG 2000 loader can return a truncated stream as black pixels and leave only
+// openjpeg's words in the error log: decode now, and take any such words as damage.
+VImage decodeJpeg2000(const VImage& image) {
+    vips_error_clear();
+    VImage decoded = image.copy_memory();
+    if (*vips_error_buffer() != '\0') throw vips::VError(lastVipsError());
+    return decoded;
 }
 
 std::optional<std::string_view> nativeFormat(const vips::VSource& source) {
@@ -191,6 +204,7 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         if (const auto format = nativeFormat(source)) {
             VImage image = VImage::new_from_source(source, "", loadOptions(access));
             checkSize(file, image);
+            if (*format == "jpeg2000") image = decodeJpeg2000(image);
             return {image, std::string(*format)};
         }
         if (const auto format = magickFormat(head, file)) return openWithMagick(file, *format);
