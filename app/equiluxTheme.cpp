@@ -1,6 +1,7 @@
 #include "equiluxTheme.hpp"
 
 #include <QApplication>
+#include <QFont>
 #include <QPalette>
 
 namespace pelmora {
@@ -18,6 +19,7 @@ const QColor shadow{0x1e, 0x1e, 0x1e};
 const QColor accent{0x5e, 0x86, 0xad};
 const QColor disabledText{0x82, 0x82, 0x82};
 const QColor disabledFill{0x4a, 0x4a, 0x4a};
+constexpr int textPointSize = 9;
 
 QPalette equiluxPalette() {
     QPalette palette;
@@ -56,6 +58,11 @@ QPalette equiluxPalette() {
 void applyEquiluxTheme() {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(equiluxPalette());
+    // The window has a fixed size, so its text has one too: at 9 points the three rows end above
+    // the buttons at y = 110 whatever size the desktop's own font is set to.
+    QFont font = QApplication::font();
+    font.setPointSize(textPointSize);
+    QApplication::setFont(font);
 }
 
 QColor equiluxBackground() { return background; }

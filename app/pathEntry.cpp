@@ -27,8 +27,8 @@ QSize pathEntry::sizeHint() const {
     constexpr int innerMargin = 2;  // QLineEdit's fixed space between frame and text
     const QMargins text = textMargins();
     const QMargins contentsMargin = contentsMargins();
-    const int width = fontMetrics().averageCharWidth() * widthInCharacters + 2 * innerMargin +
-                      text.left() + text.right() + contentsMargin.left() + contentsMargin.right();
+    const int width = fontMetrics().averageCharWidth() * widthInCharacters + 2 * innerMargin + text.left() +
+                      text.right() + contentsMargin.left() + contentsMargin.right();
     const QSize contents{width, QLineEdit::sizeHint().height()};
     QStyleOptionFrame option;
     initStyleOption(&option);

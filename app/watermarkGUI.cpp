@@ -17,7 +17,8 @@ namespace {
 constexpr int padding = 5;
 constexpr int placedButtonsTop = 110;
 
-// Native bytes, so a name that is not valid UTF-8 reaches the engine unchanged.
+// In the file-name encoding that Qt's own file functions use, so a field names the same file
+// for the engine as it does for the chooser that filled it.
 std::filesystem::path pathFromField(const QString& text) {
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 }
@@ -42,9 +43,20 @@ void shareSpareWidth(QGridLayout& grid, int width) {
     }
 }
 
-void placeButton(QPushButton& button, int x, int y) {
-    button.resize(button.sizeHint());
-    button.move(x, y);
+// The placed buttons share one width with room around the longest text; they start 100 pixels
+// apart, so they stay a little narrower than that.
+void placeButtons(const std::array<QPushButton*, 3>& buttons, const std::array<QPoint, 3>& corners) {
+    constexpr int textRoom = 24;
+    constexpr int widest = 92;
+    int width = 0;
+    for (const QPushButton* button : buttons) {
+        width = std::max({width, button->sizeHint().width(),
+                          button->fontMetrics().horizontalAdvance(button->text()) + textRoom});
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setGeometry(
+            QRect(corners[i], QSize(std::min(width, widest), buttons[i]->sizeHint().height())));
+    }
 }
 
 }  // namespace
@@ -110,9 +122,9 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     buttonDonate.setObjectName(QStringLiteral("buttonDonate"));
     buttonGo.setObjectName(QStringLiteral("buttonGo"));
     buttonQuit.setObjectName(QStringLiteral("buttonQuit"));
-    placeButton(buttonDonate, 200, placedButtonsTop);
-    placeButton(buttonGo, 300, placedButtonsTop);
-    placeButton(buttonQuit, 400, placedButtonsTop);
+    placeButtons(
+        {&buttonDonate, &buttonGo, &buttonQuit},
+        {QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop), QPoint(400, placedButtonsTop)});
     connect(&buttonDonate, &QPushButton::clicked, this, &watermarkGUI::openDonate);
     connect(&buttonGo, &QPushButton::clicked, this, &watermarkGUI::runScript);
     connect(&buttonQuit, &QPushButton::clicked, this, &QWidget::close);
@@ -120,7 +132,7 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     // Below the placed buttons, as wide as the rows above; shown only while a batch runs.
     progress.setObjectName(QStringLiteral("progress"));
     const int progressTop = buttonGo.geometry().bottom() + 2 * padding;
-    progress.setGeometry(padding, progressTop, buttonQuit.geometry().right() - padding,
+    progress.setGeometry(padding, progressTop, buttonQuit.geometry().right() + 1 - padding,
                          progress.sizeHint().height());
     progress.setTextVisible(true);
     progress.hide();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -29,7 +30,8 @@ public:
             return;
         }
         held = true;
-        opened.wait(lock, [this] { return isOpen; });
+        // Bounded, so a window that waits for its worker on the event thread fails instead of hanging.
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return isOpen; });
     }
     void open() {
         {
@@ -201,18 +203,20 @@ void watermarkGUITests::layoutFollowsTheTables_data() {
     QTest::addColumn<QPoint>("placedAt");
 
     const QPoint onGrid{-1, -1};
-    QTest::newRow("base label") << "inputDir_label" << "Base directory:" << 0 << 0 << onGrid;
-    QTest::newRow("base entry") << "inputDir_entry" << "" << 0 << 1 << onGrid;
-    QTest::newRow("base chooser") << "inputDir_button" << "..." << 0 << 2 << onGrid;
-    QTest::newRow("watermark label") << "watermarkDir_label" << "Watermark directory:" << 1 << 0 << onGrid;
-    QTest::newRow("watermark entry") << "watermarkDir_entry" << "" << 1 << 1 << onGrid;
-    QTest::newRow("watermark chooser") << "watermarkDir_button" << "..." << 1 << 2 << onGrid;
-    QTest::newRow("output label") << "outputDir_label" << "Output directory:" << 2 << 0 << onGrid;
-    QTest::newRow("output entry") << "outputDir_entry" << "" << 2 << 1 << onGrid;
-    QTest::newRow("output chooser") << "outputDir_button" << "..." << 2 << 2 << onGrid;
-    QTest::newRow("donate") << "buttonDonate" << "Donate!" << -1 << -1 << QPoint(200, 110);
-    QTest::newRow("watermark") << "buttonGo" << "Watermark!" << -1 << -1 << QPoint(300, 110);
-    QTest::newRow("quit") << "buttonQuit" << "Quit" << -1 << -1 << QPoint(400, 110);
+    // clang-format off
+    QTest::newRow("base label")        << "inputDir_label"      << "Base directory:"      << 0  << 0  << onGrid;
+    QTest::newRow("base entry")        << "inputDir_entry"      << ""                     << 0  << 1  << onGrid;
+    QTest::newRow("base chooser")      << "inputDir_button"     << "..."                  << 0  << 2  << onGrid;
+    QTest::newRow("watermark label")   << "watermarkDir_label"  << "Watermark directory:" << 1  << 0  << onGrid;
+    QTest::newRow("watermark entry")   << "watermarkDir_entry"  << ""                     << 1  << 1  << onGrid;
+    QTest::newRow("watermark chooser") << "watermarkDir_button" << "..."                  << 1  << 2  << onGrid;
+    QTest::newRow("output label")      << "outputDir_label"     << "Output directory:"    << 2  << 0  << onGrid;
+    QTest::newRow("output entry")      << "outputDir_entry"     << ""                     << 2  << 1  << onGrid;
+    QTest::newRow("output chooser")    << "outputDir_button"    << "..."                  << 2  << 2  << onGrid;
+    QTest::newRow("donate")            << "buttonDonate"        << "Donate!"              << -1 << -1 << QPoint(200, 110);
+    QTest::newRow("watermark")         << "buttonGo"            << "Watermark!"           << -1 << -1 << QPoint(300, 110);
+    QTest::newRow("quit")              << "buttonQuit"          << "Quit"                 << -1 << -1 << QPoint(400, 110);
+    // clang-format on
 }
 
 void watermarkGUITests::layoutFollowsTheTables() {
@@ -242,16 +246,16 @@ void watermarkGUITests::layoutFollowsTheTables() {
     QVERIFY(cell.contains(box));
     QVERIFY(qAbs(box.center().y() - cell.center().y()) <= 1);
     switch (column) {
-    case 0:  // sticky west, 5 pixels of padding
-        QCOMPARE(box.left(), cell.left() + 5);
-        break;
-    case 1:  // sticky east, 5 pixels of padding, 50 average characters wide
-        QCOMPARE(box.right(), cell.right() - 5);
-        QVERIFY(box.width() > 50 * widget.fontMetrics().averageCharWidth());
-        QVERIFY(box.top() >= cell.top() + 5);
-        break;
-    default:  // no sticky side: centred
-        QVERIFY(qAbs(box.center().x() - cell.center().x()) <= 1);
+        case 0:  // sticky west, 5 pixels of padding
+            QCOMPARE(box.left(), cell.left() + 5);
+            break;
+        case 1:  // sticky east, 5 pixels of padding, 50 average characters wide
+            QCOMPARE(box.right(), cell.right() - 5);
+            QVERIFY(box.width() > 50 * widget.fontMetrics().averageCharWidth());
+            QVERIFY(box.top() >= cell.top() + 5);
+            break;
+        default:  // no sticky side: centred
+            QVERIFY(qAbs(box.center().x() - cell.center().x()) <= 1);
     }
 }
 
@@ -268,6 +272,12 @@ void watermarkGUITests::windowIsFixedThemedAndIdle() {
     window.resize(800, 400);
     QCOMPARE(window.size(), QSize(500, 200));
     QCOMPARE(child<QPushButton>(window, "buttonQuit").pos(), QPoint(400, 110));
+    const QRect donate = child<QPushButton>(window, "buttonDonate").geometry();
+    const QRect go = child<QPushButton>(window, "buttonGo").geometry();
+    const QRect quit = child<QPushButton>(window, "buttonQuit").geometry();
+    QVERIFY(donate.right() < go.left() && go.right() < quit.left());
+    QVERIFY2(child<QWidget>(window, "outputDir_entry").geometry().bottom() < go.top(),
+             "the rows run into the placed buttons");
 
     auto* grid = qobject_cast<QGridLayout*>(window.layout());
     QVERIFY(grid != nullptr);
@@ -299,15 +309,20 @@ void watermarkGUITests::choosersFillTheirField_data() {
     QTest::addColumn<QString>("expected");
 
     const QString before = QStringLiteral("/typed before");
-    QTest::newRow("base, chosen") << "inputDir_button" << "inputDir_entry" << "directory" << "/home/ann/Pictures"
-                                  << "/home/ann/Pictures";
-    QTest::newRow("base, cancelled") << "inputDir_button" << "inputDir_entry" << "directory" << "" << before;
-    QTest::newRow("watermark, chosen") << "watermarkDir_button" << "watermarkDir_entry" << "file"
-                                       << "/home/ann/logo.png" << "/home/ann/logo.png";
-    QTest::newRow("watermark, cancelled") << "watermarkDir_button" << "watermarkDir_entry" << "file" << "" << before;
-    QTest::newRow("output, chosen") << "outputDir_button" << "outputDir_entry" << "directory" << "/home/ann/Marked"
-                                    << "/home/ann/Marked";
-    QTest::newRow("output, cancelled") << "outputDir_button" << "outputDir_entry" << "directory" << "" << before;
+    // clang-format off
+    QTest::newRow("base, chosen")         << "inputDir_button"     << "inputDir_entry"     << "directory"
+                                          << "/home/ann/Pictures"  << "/home/ann/Pictures";
+    QTest::newRow("base, cancelled")      << "inputDir_button"     << "inputDir_entry"     << "directory"
+                                          << ""                    << before;
+    QTest::newRow("watermark, chosen")    << "watermarkDir_button" << "watermarkDir_entry" << "file"
+                                          << "/home/ann/logo.png"  << "/home/ann/logo.png";
+    QTest::newRow("watermark, cancelled") << "watermarkDir_button" << "watermarkDir_entry" << "file"
+                                          << ""                    << before;
+    QTest::newRow("output, chosen")       << "outputDir_button"    << "outputDir_entry"    << "directory"
+                                          << "/home/ann/Marked"    << "/home/ann/Marked";
+    QTest::newRow("output, cancelled")    << "outputDir_button"    << "outputDir_entry"    << "directory"
+                                          << ""                    << before;
+    // clang-format on
 }
 
 void watermarkGUITests::choosersFillTheirField() {
@@ -479,7 +494,8 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
     QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
     QVERIFY(progress.isVisible());
     QCOMPARE(progress.maximum(), 3);
-    QVERIFY2(progress.text().contains(QRegularExpression("^1 of 3: [abc]\\.png$")), qPrintable(progress.text()));
+    QVERIFY2(progress.text().contains(QRegularExpression("^1 of 3: [abc]\\.png$")),
+             qPrintable(progress.text()));
     QVERIFY(progress.geometry().top() > child<QPushButton>(window, "buttonGo").geometry().bottom());
     QVERIFY(window.rect().contains(progress.geometry()));
     for (const QString& name : lockedDuringABatch()) {
