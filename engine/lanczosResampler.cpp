@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -131,14 +130,25 @@ void resampleLine(const resampleState& state, int sourceRow, int left, int width
     }
 }
 
-// One output row as the weighted sum of `taps` consecutive scratch lines.
-void blendLines(const float* __restrict lines, std::size_t length, const float* weights, int taps,
-                float* __restrict out) {
-    for (std::size_t i = 0; i < length; ++i) out[i] = weights[0] * lines[i];
-    for (int k = 1; k < taps; ++k) {
-        lines += length;
-        const float w = weights[k];
-        for (std::size_t i = 0; i < length; ++i) out[i] += w * lines[i];
+// One output row as the weighted sum of `taps` consecutive scratch lines. Groups of a fixed
+// width keep the sums in registers and let the compiler vectorise them even at -O2.
+void blendLines(const float* __restrict lines, std::size_t length, const float* __restrict weights,
+                int taps, float* __restrict out) {
+    constexpr std::size_t group = 8;
+    std::size_t i = 0;
+    for (; i + group <= length; i += group) {
+        float sum[group];
+        for (std::size_t g = 0; g < group; ++g) sum[g] = weights[0] * lines[i + g];
+        for (int k = 1; k < taps; ++k) {
+            const float* line = lines + k * length + i;
+            for (std::size_t g = 0; g < group; ++g) sum[g] += weights[k] * line[g];
+        }
+        for (std::size_t g = 0; g < group; ++g) out[i + g] = sum[g];
+    }
+    for (; i < length; ++i) {
+        float sum = weights[0] * lines[i];
+        for (int k = 1; k < taps; ++k) sum += weights[k] * lines[k * length + i];
+        out[i] = sum;
     }
 }
 
@@ -156,8 +166,7 @@ int stopScratch(void* scratch, void*, void*) {
     return 0;
 }
 
-int generateRegion(VipsRegion* region, void* scratchPointer, void* statePointer, void*,
-                   gboolean*) {
+int generateRegion(VipsRegion* region, void* scratchPointer, void* statePointer, void*, gboolean*) {
     const auto& state = *static_cast<const resampleState*>(statePointer);
     auto& lines = static_cast<threadScratch*>(scratchPointer)->lines;
     const VipsRect& area = region->valid;
@@ -190,12 +199,6 @@ int generateRegion(VipsRegion* region, void* scratchPointer, void* statePointer,
 
 void releaseState(VipsImage*, void* state) {
     const std::unique_ptr<resampleState> owned{static_cast<resampleState*>(state)};
-}
-
-VipsDemandStyle demandStyle() {
-    const char* text = std::getenv("PELMORA_LANCZOS_HINT");
-    if (text == nullptr) return VIPS_DEMAND_STYLE_FATSTRIP;
-    return static_cast<VipsDemandStyle>(std::atoi(text));
 }
 
 std::string sizeText(int width, int height) {
@@ -231,13 +234,16 @@ vips::VImage resizeLanczos3(const vips::VImage& in, int width, int height) {
         g_signal_connect(image, "close", G_CALLBACK(releaseState), state.get());
         resampleState* owned = state.release();
 
-        if (vips_image_pipelinev(image, demandStyle(), owned->source.get_image(), nullptr) != 0)
+        // Small tiles measured fastest: a 128-row tile needs few more source rows than it has
+        // output rows, where thin strips recompute the horizontal pass for every few rows.
+        if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_SMALLTILE, owned->source.get_image(),
+                                 nullptr) != 0)
             throw vips::VError();
         image->Xsize = width;
         image->Ysize = height;
-        if (vips_image_generate(image, startScratch, generateRegion, stopScratch, owned,
-                                nullptr) != 0)
-            throw vips::VError();
+        const int failed =
+            vips_image_generate(image, startScratch, generateRegion, stopScratch, owned, nullptr);
+        if (failed != 0) throw vips::VError();
         return out;
     } catch (const vips::VError& error) {
         throw pelmoraError("cannot stretch a picture to " + sizeText(width, height) + ": " +

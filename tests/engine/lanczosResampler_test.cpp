@@ -24,7 +24,8 @@ class vipsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { ASSERT_EQ(VIPS_INIT("pelmora_engine_tests"), 0); }
 };
-const auto* const vipsStarted = ::testing::AddGlobalTestEnvironment(std::make_unique<vipsEnvironment>().release());
+const auto* const vipsStarted =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<vipsEnvironment>().release());
 
 // Interleaved float pixels, the form both the resampler's result and the reference use.
 struct picture {
@@ -48,9 +49,9 @@ picture randomPicture(int width, int height, int bands, unsigned seed) {
 }
 
 VImage toImage(const picture& p) {
-    VipsImage* image = vips_image_new_from_memory_copy(
-        p.values.data(), p.values.size() * sizeof(float), p.width, p.height, p.bands,
-        VIPS_FORMAT_FLOAT);
+    VipsImage* image =
+        vips_image_new_from_memory_copy(p.values.data(), p.values.size() * sizeof(float), p.width,
+                                        p.height, p.bands, VIPS_FORMAT_FLOAT);
     if (image == nullptr) throw vips::VError();
     return VImage(image);
 }
@@ -107,8 +108,8 @@ std::string describe(const sizeCase& c) {
 
 TEST(lanczosResampler, producesExactSizeBandsAndInterpretation) {
     const sizeCase cases[] = {
-        {7, 3, 1, 20, 50}, {100, 40, 3, 9, 13}, {1, 1, 4, 5, 5},   {5, 1, 2, 1, 7},
-        {1200, 400, 4, 601, 3}, {3, 2, 1, 1, 1}, {8, 8, 3, 8, 8},
+        {7, 3, 1, 20, 50},      {100, 40, 3, 9, 13}, {1, 1, 4, 5, 5}, {5, 1, 2, 1, 7},
+        {1200, 400, 4, 601, 3}, {3, 2, 1, 1, 1},     {8, 8, 3, 8, 8},
     };
     for (const sizeCase& c : cases) {
         SCOPED_TRACE(describe(c));
@@ -132,14 +133,15 @@ TEST(lanczosResampler, keepsAConstantPictureConstant) {
         sizeCase size;
         float value;
     } cases[] = {
-        {{7, 3, 1, 20, 50}, 1.0F},    {{100, 40, 3, 9, 13}, 200.0F}, {{13, 11, 4, 131, 7}, 0.25F},
-        {{5, 1, 1, 1, 7}, 77.0F},     {{300, 2, 2, 11, 9}, 65535.0F}, {{2, 2, 3, 999, 3}, 128.0F},
+        {{7, 3, 1, 20, 50}, 1.0F}, {{100, 40, 3, 9, 13}, 200.0F},  {{13, 11, 4, 131, 7}, 0.25F},
+        {{5, 1, 1, 1, 7}, 77.0F},  {{300, 2, 2, 11, 9}, 65535.0F}, {{2, 2, 3, 999, 3}, 128.0F},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.size) + " value " + std::to_string(c.value));
         picture in{c.size.inWidth, c.size.inHeight, c.size.bands, {}};
         in.values.assign(static_cast<std::size_t>(in.width) * in.height * in.bands, c.value);
-        const picture out = toPicture(resizeLanczos3(toImage(in), c.size.outWidth, c.size.outHeight));
+        const picture out =
+            toPicture(resizeLanczos3(toImage(in), c.size.outWidth, c.size.outHeight));
         for (const float v : out.values) ASSERT_NEAR(v, c.value, c.value * 2e-6F);
     }
 }
@@ -153,7 +155,7 @@ TEST(lanczosResampler, matchesAStraightforwardTwoDimensionalLanczos) {
         {50, 3, 1, 7, 3},     // strong shrink, other axis unchanged
         {1, 6, 1, 4, 6},      // one source column
         {12, 12, 4, 12, 12},  // same size
-        {7, 3, 1, 20, 50},    {100, 40, 1, 9, 13},
+        {7, 3, 1, 20, 50},   {100, 40, 1, 9, 13},
     };
     for (const sizeCase& c : cases) {
         SCOPED_TRACE(describe(c));
@@ -162,8 +164,8 @@ TEST(lanczosResampler, matchesAStraightforwardTwoDimensionalLanczos) {
         for (int y = 0; y < c.outHeight; ++y)
             for (int x = 0; x < c.outWidth; ++x)
                 for (int b = 0; b < c.bands; ++b)
-                    ASSERT_NEAR(out.at(x, y, b), referencePixel(in, c.outWidth, c.outHeight, x, y, b),
-                                1e-4)
+                    ASSERT_NEAR(out.at(x, y, b),
+                                referencePixel(in, c.outWidth, c.outHeight, x, y, b), 1e-4)
                         << "at " << x << "," << y << " band " << b;
     }
 }
@@ -260,8 +262,8 @@ TEST(lanczosResampler, producesOnlyTheAreaThatIsRead) {
     for (int y = 0; y < area.height; ++y)
         for (int x = 0; x < area.width; ++x)
             for (int b = 0; b < in.bands; ++b)
-                ASSERT_NEAR(area.at(x, y, b), referencePixel(in, width, height, left + x, top + y, b),
-                            1e-4);
+                ASSERT_NEAR(area.at(x, y, b),
+                            referencePixel(in, width, height, left + x, top + y, b), 1e-4);
 }
 
 TEST(lanczosResampler, readsIntegerAndLazilyDecodedPictures) {
@@ -273,8 +275,8 @@ TEST(lanczosResampler, readsIntegerAndLazilyDecodedPictures) {
     const VImage asBytes = toImage(bytes).cast(VIPS_FORMAT_UCHAR);
     EXPECT_EQ(toPicture(resizeLanczos3(asBytes, 45, 8)).values, expected.values);
 
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("pelmora-lanczos-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pelmora-lanczos-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto file = folder / "noise.png";
     asBytes.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
