@@ -49,19 +49,21 @@ public:
     rawDeflater(const rawDeflater&) = delete;
     rawDeflater& operator=(const rawDeflater&) = delete;
 
-    // Appends the deflated `input` to `out`, primed with `dictionary`; the last strip finishes the
-    // stream, every other one ends with a sync flush on a byte boundary.
-    void deflateStrip(const std::uint8_t* dictionary, std::size_t dictionaryLength,
-                      const std::uint8_t* input, std::size_t length, bool last,
-                      std::vector<std::uint8_t>& out) {
+    // Writes the deflated `input` into `out` from `produced` on, growing it as needed, and returns
+    // the end of the output. The stream is primed with `dictionary`; the last strip finishes it,
+    // every other one ends with a sync flush on a byte boundary.
+    std::size_t deflateStrip(const std::uint8_t* dictionary, std::size_t dictionaryLength,
+                             const std::uint8_t* input, std::size_t length, bool last,
+                             std::vector<std::uint8_t>& out, std::size_t produced) {
         deflateReset(&stream);
         if (dictionaryLength > 0)
             deflateSetDictionary(&stream, dictionary, static_cast<uInt>(dictionaryLength));
         stream.next_in = const_cast<Bytef*>(input);
         stream.avail_in = static_cast<uInt>(length);
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        std::size_t produced = out.size();
-        out.resize(produced + deflateBound(&stream, static_cast<uLong>(length)) + 16);
+        // The buffer keeps its size from strip to strip, so it is filled in only once.
+        const std::size_t bound = produced + deflateBound(&stream, static_cast<uLong>(length)) + 16;
+        if (out.size() < bound) out.resize(bound);
         for (;;) {
             stream.next_out = out.data() + produced;
             stream.avail_out = static_cast<uInt>(out.size() - produced);
@@ -69,10 +71,9 @@ public:
             produced = out.size() - stream.avail_out;
             if (result == Z_STREAM_ERROR) throw pelmoraError("the compressor failed");
             const bool complete = last ? result == Z_STREAM_END : stream.avail_out != 0;
-            if (complete) break;
+            if (complete) return produced;
             out.resize(out.size() * 2);
         }
-        out.resize(produced);
     }
 
 private:
@@ -99,6 +100,7 @@ struct strip {
     bool done = false;
     std::exception_ptr error;
     std::vector<std::uint8_t> deflated;  // IDAT payload (with the zlib header on the first strip)
+    std::size_t deflatedLength = 0;      // bytes of `deflated` in use
     std::uint32_t crc = 0;               // of "IDAT" and the payload
     std::uint32_t adler = 0;             // of the strip's filtered rows
     std::size_t filteredLength = 0;
@@ -141,7 +143,7 @@ struct idatEncoder::state {
         next->raw.resize((next->end - next->rawFrom) * layout.rowBytes);
         next->done = false;
         next->error = nullptr;
-        next->deflated.clear();
+        next->deflatedLength = 0;
         return next;
     }
 
@@ -212,7 +214,7 @@ struct idatEncoder::state {
         std::array<std::uint8_t, 8> header{};
         std::array<std::uint8_t, 4> trailer{};
         std::uint32_t crc = done.crc;
-        std::size_t length = done.deflated.size();
+        std::size_t length = done.deflatedLength;
         if (done.last) {
             putBigEndian32(trailer.data(), adler);
             crc = static_cast<std::uint32_t>(crc32(crc, trailer.data(), 4));
@@ -221,7 +223,7 @@ struct idatEncoder::state {
         putBigEndian32(header.data(), static_cast<std::uint32_t>(length));
         std::memcpy(header.data() + 4, "IDAT", 4);
         out.write(header);
-        out.write(done.deflated);
+        out.write({done.deflated.data(), done.deflatedLength});
         if (done.last) out.write(trailer);
         std::array<std::uint8_t, 4> crcBytes{};
         putBigEndian32(crcBytes.data(), crc);
@@ -280,17 +282,19 @@ struct idatEncoder::state {
         job.adler = static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), input,
                                                        static_cast<uInt>(job.filteredLength)));
 
-        job.deflated.clear();
+        std::size_t produced = 0;
         if (job.index == 0) {
             const auto header = zlibHeader(level);
-            job.deflated.assign(header.begin(), header.end());
+            if (job.deflated.size() < header.size()) job.deflated.resize(header.size());
+            std::memcpy(job.deflated.data(), header.data(), header.size());
+            produced = header.size();
         }
-        deflater.deflateStrip(input - dictionaryLength, dictionaryLength, input, job.filteredLength, job.last,
-                              job.deflated);
+        job.deflatedLength = deflater.deflateStrip(input - dictionaryLength, dictionaryLength, input,
+                                                   job.filteredLength, job.last, job.deflated, produced);
 
         const auto* type = reinterpret_cast<const Bytef*>("IDAT");
         job.crc = static_cast<std::uint32_t>(
-            crc32(crc32(0, type, 4), job.deflated.data(), static_cast<uInt>(job.deflated.size())));
+            crc32(crc32(0, type, 4), job.deflated.data(), static_cast<uInt>(job.deflatedLength)));
     }
 
     bufferedFdWriter& out;
