@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 
 using namespace pelmora;
 
@@ -156,7 +157,7 @@ template <typename T>
 T& child(watermarkGUI& window, const QString& name) {
     T* found = window.findChild<T*>(name);
     if (found == nullptr) {
-        qFatal("no %s in the window", qPrintable(name));
+        throw std::logic_error("no " + name.toStdString() + " in the window");
     }
     return *found;
 }
