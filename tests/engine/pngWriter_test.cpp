@@ -227,6 +227,22 @@ TEST(pngWriter, oneThreadAndManyWriteTheSameFile) {
     expectSamePixels(input, decodeWithLibpng(dir / "threads1.png"), "libpng");
 }
 
+TEST(pngWriter, filesAreAsSmallAsLibpngsWithAdaptiveFilters) {
+    // Smooth shapes with grain, like a photograph: a wrong filter choice or a strip deflated
+    // without its dictionary shows up as a larger file than libpng's at the same level.
+    const vips::VImage shapes = vips::VImage::gaussnoise(40, 30, vips::VImage::option()->set("sigma", 50.0)->set("seed", 3))
+                                    .resize(40.0, vips::VImage::option()->set("kernel", VIPS_KERNEL_CUBIC));
+    const vips::VImage grain = vips::VImage::gaussnoise(1600, 1200, vips::VImage::option()->set("sigma", 4.0)->set("mean", 0.0)->set("seed", 4));
+    const vips::VImage grey = shapes.crop(0, 0, 1600, 1200) + grain;
+    const vips::VImage photo = vips::VImage::bandjoin({grey, grey * 0.8 + 30, 255 - grey}).cast(VIPS_FORMAT_UCHAR).copy_memory();
+    const pelmora::testing::tempDir dir;
+    writeFile(photo, dir / "ours.png");
+    photo.pngsave((dir / "libpng.png").c_str(), vips::VImage::option()->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)->set("compression", 6));
+    const double ours = static_cast<double>(fs::file_size(dir / "ours.png"));
+    const double libpng = static_cast<double>(fs::file_size(dir / "libpng.png"));
+    EXPECT_LT(ours, libpng * 1.005) << ours << " bytes against libpng's " << libpng;
+}
+
 TEST(pngWriter, everyCompressionLevelRoundTrips) {
     const picture input = makePicture({301, 207, 4, true}, 3);
     const pelmora::testing::tempDir dir;
