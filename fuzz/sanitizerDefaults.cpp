@@ -1,0 +1,13 @@
+// Defaults for the sanitizer runtimes, linked into every program of a sanitizer or fuzzing build so
+// that they hold however the program is started (ctest, test discovery, a fuzzer, by hand).
+
+extern "C" {
+
+const char* __asan_default_options() { return "detect_leaks=1:strict_string_checks=1"; }
+
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+// libheif's HEVC encoder keeps a buffer per process.
+const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
+}
