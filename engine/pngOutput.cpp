@@ -11,7 +11,11 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
     pngOptions options;
     options.texts = std::move(texts);
     try {
+        // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
+        // report success; only the loader's message left in the error buffer tells.
+        vips_error_clear();
         writePng(image, file.descriptor(), options);
+        if (*vips_error_buffer() != '\0') throw vips::VError();
     } catch (const vips::VError& error) {
         std::string cause = error.what();
         while (!cause.empty() && (cause.back() == '\n' || cause.back() == ' ')) cause.pop_back();
