@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -121,11 +122,110 @@ vips::VOption* loadOptions(pixelAccess access) {
         ->set("fail_on", VIPS_FAIL_ON_ERROR);
 }
 
-void checkSize(const fs::path& file, const VImage& image) {
-    const auto pixels = std::uint64_t(image.width()) * std::uint64_t(image.height());
-    if (pixels > maxPicturePixels)
-        fail(file, "the picture claims " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+void checkSize(const fs::path& file, std::uint64_t width, std::uint64_t height) {
+    // Divided rather than multiplied: sizes read from a header may be large enough to overflow.
+    if (width != 0 && height > maxPicturePixels / width)
+        fail(file, "the picture claims " + std::to_string(width) + " x " + std::to_string(height) +
                        " pixels, more than Pelmora opens");
+}
+
+void checkSize(const fs::path& file, const VImage& image) {
+    checkSize(file, std::uint64_t(image.width()), std::uint64_t(image.height()));
+}
+
+struct claimedSize {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+
+std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = count; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::uint64_t bigEndian(std::string_view bytes, std::size_t at, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::uint64_t magnitude32(std::uint64_t value) {
+    const auto signedValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return signedValue < 0 ? std::uint64_t(-std::int64_t(signedValue)) : std::uint64_t(signedValue);
+}
+
+// The first two numbers after `key` (XPM's "width height" string, XBM's "#define x_width").
+std::optional<std::uint64_t> numberAfter(std::string_view text, std::string_view key) {
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t i = at + key.size();
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::uint64_t value = 0;
+    const std::size_t start = i;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < (std::uint64_t{1} << 40); ++i)
+        value = value * 10 + std::uint64_t(text[i] - '0');
+    if (i == start) return std::nullopt;
+    return value;
+}
+
+std::optional<claimedSize> claimedXpmSize(std::string_view bytes) {
+    const std::size_t quote = bytes.find('"');
+    if (quote == std::string_view::npos) return std::nullopt;
+    const std::string_view values = bytes.substr(quote + 1, 64);
+    const auto width = numberAfter(values, "");
+    const std::size_t gap = values.find_first_of(" \t");
+    const auto height = gap == std::string_view::npos ? std::nullopt : numberAfter(values.substr(gap), "");
+    if (!width || !height) return std::nullopt;
+    return claimedSize{*width, *height};
+}
+
+// An icon holds the largest size its entries' own PNG or BMP headers claim.
+std::optional<claimedSize> claimedIconSize(std::string_view bytes) {
+    const std::uint64_t count = littleEndian(bytes, 4, 2);
+    claimedSize largest;
+    for (std::uint64_t entry = 0; entry < count && 6 + 16 * (entry + 1) <= bytes.size(); ++entry) {
+        const std::uint64_t offset = littleEndian(bytes, 6 + 16 * entry + 12, 4);
+        if (offset + 24 > bytes.size()) continue;
+        claimedSize size;
+        if (bytes.substr(offset, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) {
+            size = {bigEndian(bytes, offset + 16, 4), bigEndian(bytes, offset + 20, 4)};
+        } else {
+            // The BMP height counts the colour rows and the mask rows.
+            size = {magnitude32(littleEndian(bytes, offset + 4, 4)), magnitude32(littleEndian(bytes, offset + 8, 4)) / 2};
+        }
+        if (size.width * size.height > largest.width * largest.height) largest = size;
+    }
+    return largest;
+}
+
+// ImageMagick expands the whole picture while it opens it, so the size each format's own header
+// claims is checked before the decoder runs.
+std::optional<claimedSize> claimedMagickSize(const std::string& format, std::string_view bytes) {
+    const auto enough = [&](std::size_t size) { return bytes.size() >= size; };
+    if (format == "bmp" && enough(26)) {
+        if (littleEndian(bytes, 14, 4) == 12) return claimedSize{littleEndian(bytes, 18, 2), littleEndian(bytes, 20, 2)};
+        return claimedSize{magnitude32(littleEndian(bytes, 18, 4)), magnitude32(littleEndian(bytes, 22, 4))};
+    }
+    if (format == "dds" && enough(20)) return claimedSize{littleEndian(bytes, 16, 4), littleEndian(bytes, 12, 4)};
+    if (format == "ico" && enough(6)) return claimedIconSize(bytes);
+    if (format == "psd" && enough(22)) return claimedSize{bigEndian(bytes, 18, 4), bigEndian(bytes, 14, 4)};
+    if (format == "sgi" && enough(10)) return claimedSize{bigEndian(bytes, 6, 2), bigEndian(bytes, 8, 2)};
+    if (format == "pcx" && enough(12)) {
+        const auto span = [&](std::size_t low, std::size_t high) {
+            const std::uint64_t from = littleEndian(bytes, low, 2), to = littleEndian(bytes, high, 2);
+            return to >= from ? to - from + 1 : 0;
+        };
+        return claimedSize{span(4, 8), span(6, 10)};
+    }
+    if (format == "tga" && enough(16)) return claimedSize{littleEndian(bytes, 12, 2), littleEndian(bytes, 14, 2)};
+    if (format == "xpm") return claimedXpmSize(bytes.substr(0, 4096));
+    if (format == "xbm") {
+        const std::string_view head = bytes.substr(0, 4096);
+        const auto width = numberAfter(head, "_width"), height = numberAfter(head, "_height");
+        if (width && height) return claimedSize{*width, *height};
+    }
+    return std::nullopt;
 }
 
 // Icon files carry several sizes; the largest is the one worth a copy.
@@ -141,6 +241,7 @@ VImage largestMagickFrame(const VImage& first, VipsBlob* blob) {
 
 picture openWithMagick(const fs::path& file, const std::string& format) {
     const std::string bytes = readWholeFile(file);
+    if (const auto claimed = claimedMagickSize(format, bytes)) checkSize(file, claimed->width, claimed->height);
     VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
     try {
         VImage image = VImage::magickload_buffer(blob, VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
