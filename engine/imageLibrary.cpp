@@ -2,11 +2,32 @@
 
 #include "pelmoraError.hpp"
 
+#include <array>
 #include <mutex>
 
 #include <vips/vips8>
 
 namespace pelmora {
+
+namespace {
+
+// The loader families whose formats Pelmora opens. ImageMagick is among them only through its
+// in-memory loader: the reader hands it files whose signature it has checked itself, while the
+// file loader would let ImageMagick guess a format (and its delegates) from any file at all.
+constexpr std::array<const char*, 12> allowedLoaders{
+    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif", "VipsForeignLoadTiff",
+    "VipsForeignLoadWebp", "VipsForeignLoadJp2k", "VipsForeignLoadPpm",   "VipsForeignLoadHeif",
+    "VipsForeignLoadJxl",  "VipsForeignLoadRad",  "VipsForeignLoadVips",  "VipsForeignLoadMagickBuffer",
+};
+
+// Every other loader (PDF, SVG, CSV, matrix, FITS, OpenEXR, OpenSlide, raw, the ImageMagick file
+// loader...) is blocked, so no code path, ours or libvips's own format sniffing, can reach it.
+void blockOtherLoaders() {
+    vips_operation_block_set("VipsForeignLoad", TRUE);
+    for (const char* loader : allowedLoaders) vips_operation_block_set(loader, FALSE);
+}
+
+}  // namespace
 
 void startImageLibrary() {
     static std::once_flag once;
@@ -15,6 +36,7 @@ void startImageLibrary() {
             throw pelmoraError("cannot start the image library: " + std::string(vips_error_buffer()));
         // Pictures are read once, top to bottom; a cache of operations only costs memory here.
         vips_cache_set_max(0);
+        blockOtherLoaders();
         // Decoders' warnings about damaged files would reach the user's terminal as noise; every
         // failure that matters comes back as an error with its own message.
         g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
