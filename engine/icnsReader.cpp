@@ -2,6 +2,7 @@
 
 #include "packBits.hpp"
 #include "pelmoraError.hpp"
+#include "pictureReader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +21,6 @@ namespace {
 using byteSpan = std::span<const std::uint8_t>;
 
 constexpr std::size_t headerSize = 8;
-// An embedded PNG or JPEG 2000 may claim any size in its header; refuse before decoding.
-constexpr std::uint64_t maxEmbeddedPixels = std::uint64_t{1} << 28;
 
 constexpr std::uint32_t fourCc(const char (&name)[5]) {
     return std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24 |
@@ -176,8 +175,9 @@ vips::VImage decodeEmbedded(byteSpan payload, bool jpeg2000) {
         auto* options = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR);
         vips::VImage image = jpeg2000 ? vips::VImage::jp2kload_buffer(blob.get(), options)
                                       : vips::VImage::pngload_buffer(blob.get(), options);
+        // An embedded PNG or JPEG 2000 may claim any size in its header; refuse before decoding.
         const auto pixels = std::uint64_t(image.width()) * std::uint64_t(image.height());
-        if (pixels > maxEmbeddedPixels)
+        if (pixels > maxPicturePixels)
             throw pelmoraError("its " + std::string(format) + " picture claims " +
                                std::to_string(image.width()) + " x " + std::to_string(image.height()) +
                                " pixels, too large for an icon");
