@@ -1,5 +1,6 @@
 #include "pictureReader.hpp"
 
+#include "cutShort.hpp"
 #include "fileBytes.hpp"
 #include "icnsReader.hpp"
 #include "imageLibrary.hpp"
@@ -242,6 +243,8 @@ VImage largestMagickFrame(const VImage& first, VipsBlob* blob) {
 picture openWithMagick(const fs::path& file, const std::string& format) {
     const std::string bytes = readWholeFile(file);
     if (const auto claimed = claimedMagickSize(format, bytes)) checkSize(file, claimed->width, claimed->height);
+    // Some of its readers fill what a short file lacks with black and report success.
+    if (isCutShort(format, bytes)) fail(file, "the file ends before its picture does");
     VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
     try {
         VImage image = VImage::magickload_buffer(blob, VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
