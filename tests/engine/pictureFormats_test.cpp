@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -222,7 +224,10 @@ const std::vector<formatRow> formatRows{
     {"pgm", "x.pgm", byVips(), 0, scene::grey},
     {"pbm", "x.pbm", byVips(), 0, scene::bilevel},
     {"psd", "x.psd", byMagick(), 0},
+    {"psdRaw", "x.psd", byMagick({"-compress", "None"}), 0},
+    {"psdRle", "x.psd", byMagick({"-compress", "RLE"}), 0},
     {"sgi", "x.sgi", byMagick(), 0},
+    {"sgiVerbatim", "x.sgi", byMagick({"-compress", "None"}), 0},
     {"tgaBottomLeft", "x.tga", byMagick(), 0},
     {"tgaTopLeft", "x.tga", byMagick({"-orient", "TopLeft"}), 0},
     {"tgaTrueColourRle", "x.tga", byMagick({"-type", "TrueColor", "-compress", "RLE"}), 0},
@@ -286,17 +291,46 @@ entryMaker withBytes(std::string bytes) {
 }
 
 // A noisy picture, so its compressed data is long and cutting it lands inside the pixels.
-std::string noisyPictureBytes(const fs::path& scratch, const std::string& extension) {
-    const fs::path file = scratch / ("noise" + extension);
+// Formats libvips cannot write come from ImageMagick, with `options` before the output name.
+std::string noisyPictureBytes(const fs::path& scratch, const std::string& extension, const std::vector<std::string>& options = {}) {
     const auto band = [] { return VImage::gaussnoise(256, 256).cast(VIPS_FORMAT_UCHAR); };
-    save(band().bandjoin({band(), band()}).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)), file);
+    const VImage noise = band().bandjoin(band()).bandjoin(band()).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    static const std::set<std::string> byMagickOnly{".bmp", ".dds", ".ico", ".pcx", ".psd", ".sgi", ".tga", ".xpm"};
+    const fs::path file = scratch / ("noise" + extension);
+    if (byMagickOnly.count(extension)) {
+        save(noise, scratch / "noise.png");
+        std::vector<std::string> arguments{scratch / "noise.png"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(file);
+        if (!imageMagickConvert(arguments)) throw std::runtime_error("ImageMagick could not write " + file.native());
+    } else {
+        save(noise, file);
+    }
     return readBytes(file);
 }
 
-entryMaker firstHalfOf(std::string extension) {
-    return [extension](const fs::path& entry, const fs::path& scratch) {
-        const std::string whole = noisyPictureBytes(scratch, extension);
+entryMaker firstHalfOf(std::string extension, std::vector<std::string> options = {}) {
+    return [extension, options](const fs::path& entry, const fs::path& scratch) {
+        const std::string whole = noisyPictureBytes(scratch, extension, options);
         writeBytes(entry, whole.substr(0, whole.size() / 2));
+    };
+}
+
+entryMaker withoutLastBytes(std::size_t missing, std::string extension, std::vector<std::string> options = {}) {
+    return [missing, extension, options](const fs::path& entry, const fs::path& scratch) {
+        const std::string whole = noisyPictureBytes(scratch, extension, options);
+        writeBytes(entry, whole.substr(0, whole.size() - missing));
+    };
+}
+
+entryMaker truncatedIcns() {
+    return [](const fs::path& entry, const fs::path& scratch) {
+        const auto band = [] { return VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR); };
+        const VImage noise = band().bandjoin(band()).bandjoin(band()).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        const fs::path whole = scratch / "whole.icns";
+        icnsWithPng()(noise, scratch, whole);
+        const std::string bytes = readBytes(whole);
+        writeBytes(entry, bytes.substr(0, bytes.size() / 2));
     };
 }
 
@@ -339,6 +373,29 @@ const std::vector<notPictureRow> notPictureRows{
     {"emptyFile", "x.jpg", withBytes("")},
     {"truncatedJpeg", "x.jpg", firstHalfOf(".jpg")},
     {"truncatedPng", "x.gif", firstHalfOf(".png")},
+    {"truncatedBmp", "x.bmp", firstHalfOf(".bmp")},
+    {"truncatedDds", "x.dds", firstHalfOf(".dds")},
+    {"truncatedGif", "x.gif", firstHalfOf(".gif")},
+    {"truncatedIco", "x.ico", firstHalfOf(".ico")},
+    {"truncatedJpeg2000", "x.jp2", firstHalfOf(".jp2")},
+    {"truncatedPcx", "x.pcx", firstHalfOf(".pcx")},
+    {"truncatedPpm", "x.ppm", firstHalfOf(".ppm")},
+    {"truncatedPsd", "x.psd", firstHalfOf(".psd")},
+    {"truncatedPsdRaw", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "None"})},
+    {"truncatedPsdRle", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "RLE"})},
+    {"truncatedSgi", "x.sgi", firstHalfOf(".sgi")},
+    {"truncatedSgiRle", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "RLE"})},
+    {"truncatedSgiVerbatim", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "None"})},
+    {"pcxWithoutItsPalette", "x.pcx", withoutLastBytes(100, ".pcx", {"-colors", "200"})},
+    {"icoWithItsLastSizeCut", "x.ico", withoutLastBytes(100, ".ico", {"-define", "icon:auto-resize=256,32"})},
+    {"truncatedTga", "x.tga", firstHalfOf(".tga")},
+    {"truncatedTiff", "x.tif", firstHalfOf(".tif")},
+    {"truncatedWebp", "x.webp", firstHalfOf(".webp")},
+    {"truncatedXpm", "x.xpm", firstHalfOf(".xpm")},
+    {"truncatedHeic", "x.heic", firstHalfOf(".heic")},
+    {"truncatedAvif", "x.avif", firstHalfOf(".avif")},
+    {"truncatedJpegXl", "x.jxl", firstHalfOf(".jxl")},
+    {"truncatedIcns", "x.icns", truncatedIcns()},
     {"subFolder", "folder.jpg", aFolder()},
 };
 
@@ -362,6 +419,25 @@ TEST_P(notPictures, giveOneSkipLineAndNoCopy) {
 
 INSTANTIATE_TEST_SUITE_P(skipped, notPictures, ::testing::ValuesIn(notPictureRows),
                          [](const auto& info) { return info.param.label; });
+
+// A read error in the last rows can reach only some of libvips's threads, which then paste black
+// rows and report success; a few runs make that race show.
+TEST(truncatedNearTheEnd, neverGivesACopyWithBlackRows) {
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
+    const fs::path watermark = invisibleWatermark(temp);
+    const std::string whole = noisyPictureBytes(scratch, ".jpg");
+    for (const std::size_t missing : {2, 10, 400}) {
+        writeBytes(base / "x.jpg", whole.substr(0, whole.size() - missing));
+        for (int run = 0; run < 10; ++run) {
+            ::testing::internal::CaptureStdout();
+            imageManager::watermark(base, watermark, out);
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "This is not an image, but a folder, ignore this.\n")
+                << missing << " bytes missing, run " << run;
+            ASSERT_EQ(namesIn(base), std::set<std::string>{"x.jpg"}) << missing << " bytes missing, run " << run;
+        }
+    }
+}
 
 // --- Pixel formats that need care ------------------------------------------------------------------
 
