@@ -134,6 +134,37 @@ writer withSecondFrame() {
     };
 }
 
+void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A 24-bit BMP whose negative height says its rows run top to bottom; writers rarely make one.
+writer bmpTopDown() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        const VImage bgr = picture[2].bandjoin(picture[1]).bandjoin(picture[0]).copy_memory();
+        std::size_t size = 0;
+        void* pixels = bgr.write_to_memory(&size);
+        const std::string rows(static_cast<const char*>(pixels), size);
+        g_free(pixels);
+        const auto width = std::uint32_t(picture.width()), height = std::uint32_t(picture.height());
+        if ((width * 3) % 4 != 0) throw std::runtime_error("rows would need padding");
+        std::string bytes = "BM";
+        appendLittleEndian(bytes, 54 + std::uint32_t(rows.size()), 4);
+        appendLittleEndian(bytes, 0, 4);
+        appendLittleEndian(bytes, 54, 4);
+        appendLittleEndian(bytes, 40, 4);
+        appendLittleEndian(bytes, width, 4);
+        appendLittleEndian(bytes, std::uint32_t(-std::int32_t(height)), 4);
+        appendLittleEndian(bytes, 1, 2);
+        appendLittleEndian(bytes, 24, 2);
+        appendLittleEndian(bytes, 0, 4);
+        appendLittleEndian(bytes, std::uint32_t(rows.size()), 4);
+        for (int i = 0; i < 4; ++i) appendLittleEndian(bytes, i < 2 ? 2835 : 0, 4);
+        writeBytes(file, bytes + rows);
+        return std::nullopt;
+    };
+}
+
 void appendBigEndian32(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
 }
@@ -210,6 +241,8 @@ void PrintTo(const formatRow& row, std::ostream* out) { *out << row.label; }
 
 const std::vector<formatRow> formatRows{
     {"bmp", "x.bmp", byMagick(), 0},
+    {"bmpTopDown", "x.bmp", bmpTopDown(), 0},
+    {"bmpPalette", "x.bmp", byMagick({"-type", "Palette"}), 0},
     {"dds", "x.dds", byMagick(), 8},
     {"ddsUncompressed", "x.dds", byMagick({"-define", "dds:compression=none"}), 0},
     {"gif", "x.gif", byVips(), 0},
@@ -481,17 +514,58 @@ void expectRoughQuadrants(const VImage& copy) {
     for (const double value : rgbAt(copy, centres[3].x, centres[3].y)) EXPECT_GT(value, 230);
 }
 
+// The quadrants at 16 bits: 255 and 65535, so a trip through 8 bits would show.
+VImage deepQuadrants() {
+    return (quadrants(64, 48) * 256 + 255)
+        .cast(VIPS_FORMAT_USHORT)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+}
+
+void expectDeepQuadrants(const VImage& copy) {
+    ASSERT_EQ(copy.format(), VIPS_FORMAT_USHORT);
+    ASSERT_EQ(copy.bands(), 3);
+    EXPECT_EQ(pixelAt(copy, 16, 12), (std::vector<double>{65535, 255, 255}));
+    EXPECT_EQ(pixelAt(copy, 48, 12), (std::vector<double>{255, 65535, 255}));
+    EXPECT_EQ(pixelAt(copy, 16, 36), (std::vector<double>{255, 255, 65535}));
+    EXPECT_EQ(pixelAt(copy, 48, 36), (std::vector<double>{65535, 65535, 65535}));
+}
+
+// Writes `picture` through ImageMagick, with `options` before the output name.
+std::function<void(const fs::path&, const fs::path&)> byMagickFrom(VImage picture, std::vector<std::string> options = {}) {
+    return [picture, options](const fs::path& file, const fs::path& scratch) {
+        const fs::path source = scratch / "source.png";
+        save(picture, source);
+        std::vector<std::string> arguments{source};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(file);
+        ASSERT_TRUE(imageMagickConvert(arguments)) << "ImageMagick could not write " << file;
+    };
+}
+
+// The quadrants stored with orientation 6: viewers show them turned a quarter clockwise.
+void storedTurned(const fs::path& file, const fs::path&) {
+    VImage picture = quadrants(64, 48).copy();
+    picture.set(VIPS_META_ORIENTATION, 6);
+    save(picture, file);
+    ASSERT_EQ(VImage::new_from_file(file.c_str()).get_int(VIPS_META_ORIENTATION), 6);
+}
+
+void expectTurnedQuarterClockwise(const VImage& copy) {
+    ASSERT_EQ(copy.width(), 48);
+    ASSERT_EQ(copy.height(), 64);
+    EXPECT_FALSE(copy.get_typeof(VIPS_META_ORIENTATION) && copy.get_int(VIPS_META_ORIENTATION) != 1);
+    const std::vector<std::pair<point, std::array<double, 3>>> expected{
+        {{35, 16}, {255, 0, 0}}, {{35, 48}, {0, 255, 0}}, {{11, 16}, {0, 0, 255}}, {{11, 48}, {255, 255, 255}}};
+    for (const auto& [at, colour] : expected) {
+        const auto rgb = rgbAt(copy, at.x, at.y);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(rgb[channel], colour[channel], 25) << "at (" << at.x << ", " << at.y << ")";
+    }
+}
+
 const std::vector<pixelRow> pixelRows{
     {"sixteenBitTiffStaysSixteenBit", "deep.tif",
-     [](const fs::path& file, const fs::path&) {
-         save((quadrants(64, 48) * 257).cast(VIPS_FORMAT_USHORT).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16)),
-              file);
-     },
-     [](const VImage& copy) {
-         EXPECT_EQ(copy.format(), VIPS_FORMAT_USHORT);
-         EXPECT_EQ(pixelAt(copy, 16, 12), (std::vector<double>{65535, 0, 0}));
-         EXPECT_EQ(pixelAt(copy, 48, 36), (std::vector<double>{65535, 65535, 65535}));
-     }},
+     [](const fs::path& file, const fs::path&) { save(deepQuadrants(), file); }, expectDeepQuadrants},
     {"greyJpegStaysGrey", "grey.jpg",
      [](const fs::path& file, const fs::path&) { save(referencePicture(scene::grey, 64, 48), file); },
      [](const VImage& copy) {
@@ -505,26 +579,27 @@ const std::vector<pixelRow> pixelRows{
          ASSERT_EQ(VImage::new_from_file(file.c_str()).interpretation(), VIPS_INTERPRETATION_CMYK);
      },
      expectRoughQuadrants},
-    {"exifTurnedJpegIsUpright", "phone.jpg",
+    {"exifTurnedJpegIsUpright", "phone.jpg", storedTurned, expectTurnedQuarterClockwise},
+    {"tiffOrientationTagIsApplied", "scan.tif", storedTurned, expectTurnedQuarterClockwise},
+    {"webpExifOrientationIsApplied", "phone.webp", storedTurned, expectTurnedQuarterClockwise},
+    {"bmpWithAlphaKeepsIt", "hole.bmp", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"tgaWithAlphaKeepsIt", "hole.tga", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"psdWithAlphaKeepsIt", "hole.psd", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"tiffWithAlphaKeepsIt", "hole.tif", [](const fs::path& file, const fs::path&) { save(quadrantsWithHole(64, 48), file); },
+     expectAlphaHole},
+    {"webpLosslessWithAlphaKeepsIt", "hole.webp",
      [](const fs::path& file, const fs::path&) {
-         VImage picture = quadrants(64, 48).copy();
-         picture.set(VIPS_META_ORIENTATION, 6);
-         save(picture, file);
-         ASSERT_EQ(VImage::new_from_file(file.c_str()).get_int(VIPS_META_ORIENTATION), 6);
+         quadrantsWithHole(64, 48).webpsave(file.c_str(), VImage::option()->set("lossless", true));
      },
-     [](const VImage& copy) {
-         // Orientation 6 shows the stored picture turned a quarter clockwise.
-         ASSERT_EQ(copy.width(), 48);
-         ASSERT_EQ(copy.height(), 64);
-         EXPECT_FALSE(copy.get_typeof(VIPS_META_ORIENTATION) && copy.get_int(VIPS_META_ORIENTATION) != 1);
-         const std::vector<std::pair<point, std::array<double, 3>>> expected{
-             {{35, 16}, {255, 0, 0}}, {{35, 48}, {0, 255, 0}}, {{11, 16}, {0, 0, 255}}, {{11, 48}, {255, 255, 255}}};
-         for (const auto& [at, colour] : expected) {
-             const auto rgb = rgbAt(copy, at.x, at.y);
-             for (int channel = 0; channel < 3; ++channel)
-                 EXPECT_NEAR(rgb[channel], colour[channel], 25) << "at (" << at.x << ", " << at.y << ")";
-         }
-     }},
+     expectAlphaHole},
+    {"greyWithAlphaTiffKeepsBoth", "grey.tif",
+     [](const fs::path& file, const fs::path&) { save(solid(64, 48, {90, 128}), file); },
+     [](const VImage& copy) { EXPECT_EQ(pixelAt(copy, 10, 10), (std::vector<double>{90, 128})); }},
+    {"sixteenBitPpmStaysSixteenBit", "deep.ppm",
+     [](const fs::path& file, const fs::path&) { save(deepQuadrants(), file); }, expectDeepQuadrants},
+    {"sixteenBitPngNamedOtherwiseStaysSixteenBit", "deep.PNG",
+     [](const fs::path& file, const fs::path&) { save(deepQuadrants(), file); }, expectDeepQuadrants},
+    {"sixteenBitPsdStaysSixteenBit", "deep.psd", byMagickFrom(deepQuadrants(), {"-depth", "16"}), expectDeepQuadrants},
     {"palettePngWithTransparencyGetsAlpha", "indexed.PNG",
      [](const fs::path& file, const fs::path&) {
          quadrantsWithHole(64, 48).pngsave(file.c_str(), VImage::option()->set("palette", true));
