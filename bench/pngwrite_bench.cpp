@@ -1,4 +1,5 @@
-// Times our PNG writer against libvips's own pngsave (libpng) on the same pictures, in one run.
+// Times our PNG writer (level 6, and level 4 for comparison) against libvips's own pngsave (libpng)
+// on the same pictures, in one run.
 // Usage: pngwrite_bench [--repeats N] [PICTURE...]
 // Without pictures it makes a photo-like 3840x2160 RGB one. Each picture is decoded into memory
 // first, so only the writing is timed; the median of N runs is printed with the file size.
@@ -41,11 +42,12 @@ measurement measure(int repeats, const fs::path& output, const std::function<voi
     return {times[times.size() / 2], fileSize(output)};
 }
 
-void writeWithPelmora(const VImage& image, const fs::path& output, unsigned threads) {
+void writeWithPelmora(const VImage& image, const fs::path& output, unsigned threads, int level = 6) {
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot open " + output.string());
     pelmora::pngOptions options;
     options.threads = threads;
+    options.compression = level;
     pelmora::writePng(image, fd, options);
     close(fd);
 }
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
 
     const fs::path scratch = fs::temp_directory_path() / ("pngwrite_bench-" + std::to_string(getpid()));
     fs::create_directories(scratch);
-    std::printf("%-28s %-26s %9s %12s %8s %8s\n", "picture", "writer", "seconds", "bytes", "time", "size");
+    std::printf("%-24s %-28s %9s %12s %8s %8s\n", "picture", "writer", "seconds", "bytes", "time", "size");
     try {
         std::vector<std::pair<std::string, VImage>> images;
         if (pictures.empty()) images.emplace_back("photo-like 3840x2160", photoLike(3840, 2160).copy_memory());
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
             const std::vector<row> rows{
                 {"pelmora, all cores", [&] { writeWithPelmora(image, out, 0); }},
                 {"pelmora, 1 thread", [&] { writeWithPelmora(image, out, 1); }},
+                {"pelmora, all cores, level 4", [&] { writeWithPelmora(image, out, 0, 4); }},
                 {"vips pngsave filter=all", [&] {
                      image.pngsave(out.c_str(), VImage::option()->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
                  }},
@@ -99,9 +102,9 @@ int main(int argc, char** argv) {
             std::vector<measurement> results;
             for (const row& each : rows) results.push_back(measure(repeats, out, each.write));
             // Ratios are to libpng with adaptive filters, the file size that users know.
-            const measurement& reference = results[2];
+            const measurement& reference = results[3];
             for (std::size_t i = 0; i < rows.size(); ++i)
-                std::printf("%-28s %-26s %9.3f %12lld %7.2fx %7.3fx\n", name.c_str(), rows[i].writer.c_str(),
+                std::printf("%-24s %-28s %9.3f %12lld %7.2fx %7.3fx\n", name.c_str(), rows[i].writer.c_str(),
                             results[i].seconds, results[i].bytes, reference.seconds / results[i].seconds,
                             static_cast<double>(results[i].bytes) / reference.bytes);
         }
