@@ -5,6 +5,7 @@
 #include "icnsReader.hpp"
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
+#include "psdCmykReader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -245,6 +246,14 @@ picture openWithMagick(const fs::path& file, const std::string& format) {
     if (const auto claimed = claimedMagickSize(format, bytes)) checkSize(file, claimed->width, claimed->height);
     // Some of its readers fill what a short file lacks with black and report success.
     if (isCutShort(format, bytes)) fail(file, "the file ends before its picture does");
+    // libvips's ImageMagick loader loses a CMYK Photoshop file's black channel and aborts on one with alpha.
+    if (format == "psd" && isCmykPsd(bytes)) {
+        try {
+            return {decodeCmykPsd(bytes), format};
+        } catch (const pelmoraError& error) {
+            fail(file, error.what());
+        }
+    }
     VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
     try {
         VImage image = VImage::magickload_buffer(blob, VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
