@@ -30,9 +30,11 @@ bool isGreyOrRgb(VipsInterpretation kind) {
 }
 
 VImage cmykToSrgb(const VImage& image) {
-    // The embedded profile when there is one, a generic press profile otherwise.
+    // The embedded profile when there is one, a generic press profile otherwise. 16-bit stays
+    // 16-bit: at 8 bits libvips would also clip a 16-bit alpha instead of scaling it.
     return image.icc_transform("srgb", VImage::option()->set("embedded", true)->set("input_profile", "cmyk")
-                                           ->set("intent", VIPS_INTENT_RELATIVE));
+                                           ->set("intent", VIPS_INTENT_RELATIVE)
+                                           ->set("depth", isSixteenBit(image) ? 16 : 8));
 }
 
 }  // namespace
