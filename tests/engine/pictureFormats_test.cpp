@@ -501,8 +501,8 @@ void expectAlphaHole(const VImage& copy) {
 
 // Each quadrant's own channel leads clearly; a press profile cannot reach pure sRGB primaries.
 void expectRoughQuadrants(const VImage& copy) {
-    ASSERT_EQ(copy.interpretation(), VIPS_INTERPRETATION_sRGB);
-    ASSERT_EQ(copy.bands(), 3);
+    ASSERT_TRUE(copy.interpretation() == VIPS_INTERPRETATION_sRGB || copy.interpretation() == VIPS_INTERPRETATION_RGB16);
+    ASSERT_GE(copy.bands(), 3);
     const auto centres = quadrantCentres(64, 48);
     for (int primary = 0; primary < 3; ++primary) {
         const auto rgb = rgbAt(copy, centres[std::size_t(primary)].x, centres[std::size_t(primary)].y);
@@ -579,6 +579,27 @@ const std::vector<pixelRow> pixelRows{
          ASSERT_EQ(VImage::new_from_file(file.c_str()).interpretation(), VIPS_INTERPRETATION_CMYK);
      },
      expectRoughQuadrants},
+    {"cmykPsdBecomesSrgb", "press.psd", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK"}), expectRoughQuadrants},
+    {"cmykPsdRunLengthCodedBecomesSrgb", "press.psd", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-compress", "RLE"}),
+     expectRoughQuadrants},
+    {"cmykPsdWithAlphaKeepsIt", "press.psd",
+     byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-alpha", "on", "-channel", "A", "-evaluate", "set", "50%",
+                                      "+channel", "-depth", "8"}),
+     [](const VImage& copy) {
+         expectRoughQuadrants(copy);
+         ASSERT_EQ(copy.bands(), 4);
+         EXPECT_NEAR(pixelAt(copy, 16, 12)[3], 128, 1);
+     }},
+    {"sixteenBitCmykStaysSixteenBit", "press.psd", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-depth", "16"}),
+     [](const VImage& copy) {
+         EXPECT_EQ(copy.format(), VIPS_FORMAT_USHORT);
+         expectRoughQuadrants(copy);
+     }},
+    {"sixteenBitCmykTiffStaysSixteenBit", "press.tif", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-depth", "16"}),
+     [](const VImage& copy) {
+         EXPECT_EQ(copy.format(), VIPS_FORMAT_USHORT);
+         expectRoughQuadrants(copy);
+     }},
     {"exifTurnedJpegIsUpright", "phone.jpg", storedTurned, expectTurnedQuarterClockwise},
     {"tiffOrientationTagIsApplied", "scan.tif", storedTurned, expectTurnedQuarterClockwise},
     {"webpExifOrientationIsApplied", "phone.webp", storedTurned, expectTurnedQuarterClockwise},
