@@ -2,8 +2,10 @@
 
 #include "batchObserver.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +60,15 @@ struct commandResult {
 };
 // Runs a program with arguments (no shell), capturing stdout and stderr apart.
 commandResult runCommand(const std::vector<std::string>& arguments);
+// As runCommand, but the program is killed when it runs longer than `limit` (then `timedOut`), and
+// `inChild` runs in the child between fork and exec (set limits, enter namespaces; only
+// async-signal-safe calls). When `inChild` returns false the child exits with `childSetupFailed`.
+struct limitedCommandResult : commandResult {
+    bool timedOut = false;
+};
+inline constexpr int childSetupFailed = 125;
+limitedCommandResult runCommandWithin(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
+                                      const std::function<bool()>& inChild = {});
 // ImageMagick's convert, for formats libvips does not write. Returns false when it failed.
 bool imageMagickConvert(const std::vector<std::string>& arguments);
 
