@@ -98,6 +98,13 @@ writer jpegWhateverTheName() {
     };
 }
 
+writer ppmAscii() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        picture.ppmsave(file.c_str(), VImage::option()->set("ascii", true));
+        return std::nullopt;
+    };
+}
+
 writer byMagick(std::vector<std::string> options = {}) {
     return [options](const VImage& picture, const fs::path& scratch, const fs::path& file) -> std::optional<std::string> {
         const fs::path source = scratch / "source.png";
@@ -256,6 +263,10 @@ const std::vector<formatRow> formatRows{
     {"ppm", "x.ppm", byVips(), 0},
     {"pgm", "x.pgm", byVips(), 0, scene::grey},
     {"pbm", "x.pbm", byVips(), 0, scene::bilevel},
+    {"ppmAscii", "x.ppm", ppmAscii(), 0},
+    {"pgmAscii", "x.pgm", ppmAscii(), 0, scene::grey},
+    {"pbmAscii", "x.pbm", ppmAscii(), 0, scene::bilevel},
+    {"pfmFloat", "x.pfm", byVips(), 1},
     {"psd", "x.psd", byMagick(), 0},
     {"psdRaw", "x.psd", byMagick({"-compress", "None"}), 0},
     {"psdRle", "x.psd", byMagick({"-compress", "RLE"}), 0},
@@ -356,6 +367,24 @@ entryMaker withoutLastBytes(std::size_t missing, std::string extension, std::vec
     };
 }
 
+// A run-length coded CMYK Photoshop file whose row lengths all say zero: nothing to decode from.
+entryMaker cmykPsdWithEmptyRows() {
+    return [](const fs::path& entry, const fs::path& scratch) {
+        std::string bytes = noisyPictureBytes(scratch, ".psd", {"-colorspace", "CMYK", "-compress", "RLE", "-depth", "8"});
+        const auto number = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+            return value;
+        };
+        std::size_t at = 26;
+        for (int section = 0; section < 3; ++section) at += 4 + number(at);
+        if (bytes[at + 1] != 1) throw std::runtime_error("ImageMagick did not run-length code the picture");
+        const std::size_t rows = std::size_t(number(12) >> 16) * number(14);
+        std::fill_n(bytes.begin() + std::ptrdiff_t(at + 2), 2 * rows, '\0');
+        writeBytes(entry, bytes);
+    };
+}
+
 entryMaker truncatedIcns() {
     return [](const fs::path& entry, const fs::path& scratch) {
         const auto band = [] { return VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR); };
@@ -416,6 +445,8 @@ const std::vector<notPictureRow> notPictureRows{
     {"truncatedPsd", "x.psd", firstHalfOf(".psd")},
     {"truncatedPsdRaw", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "None"})},
     {"truncatedPsdRle", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "RLE"})},
+    {"truncatedCmykPsd", "x.psd", withoutLastBytes(100, ".psd", {"-colorspace", "CMYK", "-compress", "RLE"})},
+    {"cmykPsdWithEmptyRows", "x.psd", cmykPsdWithEmptyRows()},
     {"truncatedSgi", "x.sgi", firstHalfOf(".sgi")},
     {"truncatedSgiRle", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "RLE"})},
     {"truncatedSgiVerbatim", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "None"})},
