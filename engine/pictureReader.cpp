@@ -321,8 +321,12 @@ picture openPicture(const fs::path& file, pixelAccess access) {
             return {image, std::string(*format)};
         }
         if (const auto format = magickFormat(head, file)) return openWithMagick(file, *format);
-    } catch (const vips::VError&) {
-        fail(file, "not a picture or damaged (" + lastVipsError() + ")");
+    } catch (const vips::VError& error) {
+        // Some decoders fail without a word in libvips's log; then the message has no details.
+        std::string details = lastVipsError();
+        if (details.empty()) details = error.what();
+        while (!details.empty() && (details.back() == '\n' || details.back() == ' ')) details.pop_back();
+        fail(file, details.empty() ? "not a picture or damaged" : "not a picture or damaged (" + details + ")");
     }
     fail(file, "not a picture");
 }
