@@ -374,7 +374,8 @@ TEST(pngWriter, picturesPngCannotHoldAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(pngWriter, writeFailuresNameTheCause) {
-    const vips::VImage image = makePicture({2000, 1000, 3, false}).image();
+    const picture input = makePicture({2000, 1000, 3, false});  // owns the pixels the image points at
+    const vips::VImage image = input.image();
     struct failure {
         const char* path;
         int flags;
