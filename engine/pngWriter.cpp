@@ -150,6 +150,7 @@ struct stripSink {
 // Called by libvips, in order, with each strip of full-width rows its threads have computed.
 int takeStrip(VipsRegion* region, VipsRect* area, void* context) {
     auto& sink = *static_cast<stripSink*>(context);
+    if (sink.error) return -1;
     try {
         sink.encoder.addRows(VIPS_REGION_ADDR(region, area->left, area->top),
                              static_cast<std::size_t>(area->height),
@@ -163,14 +164,15 @@ int takeStrip(VipsRegion* region, VipsRect* area, void* context) {
 
 void writePixels(const vips::VImage& image, idatEncoder& encoder) {
     stripSink sink{encoder, nullptr};
-    if (vips_sink_disc(image.get_image(), takeStrip, &sink) != 0) {
-        if (sink.error) {
-            vips_error_clear();
-            std::rethrow_exception(sink.error);
-        }
-        // Not a write failure: the source behind the pipeline is damaged or unreadable.
-        throw vips::VError(takeVipsError());
+    const int status = vips_sink_disc(image.get_image(), takeStrip, &sink);
+    // libvips 8.14 can lose the failure of a strip written in the background and report success,
+    // so our own record of a failed strip counts whatever it returns.
+    if (sink.error) {
+        vips_error_clear();
+        std::rethrow_exception(sink.error);
     }
+    // Not a write failure: the source behind the pipeline is damaged or unreadable.
+    if (status != 0) throw vips::VError(takeVipsError());
 }
 
 }  // namespace
