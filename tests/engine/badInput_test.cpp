@@ -18,7 +18,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -85,7 +84,7 @@ std::string icnsFile(const std::vector<std::string>& elements) {
 
 // A 64 x 64 PNG element and an older 16 x 16 raw RGB element with its mask.
 std::string icnsBytes() {
-    std::string rgb(16 * 16 * 3, '\0'), mask(16 * 16, '\xC0');
+    std::string rgb(std::size_t{16} * 16 * 3, '\0'), mask(std::size_t{16} * 16, '\xC0');
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = char(i * 7 % 251);
     return icnsFile({icnsElement("icp6", pngOf(detailedPicture(64, 64, 4))), icnsElement("is32", rgb),
                      icnsElement("s8mk", mask)});
@@ -275,11 +274,11 @@ struct badInput {
     std::string words = {};  // to be found in the error or skip reason
 };
 
-maker bytesOf(std::function<std::string()> bytes) {
+maker bytesOf(const std::function<std::string()>& bytes) {
     return [bytes](const fs::path& entry) { writeBytes(entry, bytes()); };
 }
 
-maker symlinkTo(fs::path target) {
+maker symlinkTo(const fs::path& target) {
     return [target](const fs::path& entry) { fs::create_symlink(target, entry); };
 }
 
@@ -319,12 +318,16 @@ std::vector<badInput> damagedRows() {
         rows.push_back({"", "truncated." + ext, bytesOf([whole] { return truncated(whole()); }), outcome::skipped});
         rows.push_back({"", "truncated-" + ext + ".png", bytesOf([whole] { return truncated(whole()); }), outcome::batchFails});
         // A few flips in the data, many flips, and flips among the header's first bytes.
-        const std::vector<std::tuple<const char*, unsigned, int, std::size_t>> flips{
-            {"few", 1, 3, 64}, {"many", 2, 60, 16}, {"header", 3, 4, 0}};
-        for (const auto& [kind, seed, count, from] : flips) {
-            const auto flipped = [whole, seed, count, from] { return bitFlipped(whole(), seed, count, from); };
-            rows.push_back({"", "flipped-" + std::string(kind) + "." + ext, bytesOf(flipped), outcome::skippedOrCopied});
-            rows.push_back({"", "flipped-" + std::string(kind) + "-" + ext + ".png", bytesOf(flipped),
+        struct flips {
+            const char* kind;
+            unsigned seed;
+            int count;
+            std::size_t from;
+        };
+        for (const flips& flip : {flips{"few", 1, 3, 64}, flips{"many", 2, 60, 16}, flips{"header", 3, 4, 0}}) {
+            const auto flipped = [whole, flip] { return bitFlipped(whole(), flip.seed, flip.count, flip.from); };
+            rows.push_back({"", "flipped-" + std::string(flip.kind) + "." + ext, bytesOf(flipped), outcome::skippedOrCopied});
+            rows.push_back({"", "flipped-" + std::string(flip.kind) + "-" + ext + ".png", bytesOf(flipped),
                             outcome::failsOrWatermarked});
         }
     }
@@ -336,7 +339,7 @@ std::vector<badInput> absurdSizeRows() {
     for (const auto& [format, ext] : extensionOf) {
         // libwebp itself refuses a canvas larger than the frame inside it, before any size is known.
         const std::string words = format == "webp" ? "not a picture or damaged" : "claims";
-        const auto bytes = [format = format] { return claiming(format); };
+        const auto bytes = [kind = format] { return claiming(kind); };
         rows.push_back({"", "huge." + (ext == "png" ? std::string("pic") : ext), bytesOf(bytes), outcome::skipped, words});
         // Without its extension a Targa file is not known for one.
         rows.push_back({"", "huge-" + ext + ".png", bytesOf(bytes), outcome::batchFails, format == "tga" ? "not a picture" : words});

@@ -54,7 +54,7 @@ struct batchFolders {
     }
 };
 
-constexpr std::size_t smallFileLimit = 200 * 1024;
+constexpr std::size_t smallFileLimit = std::size_t{200} * 1024;
 
 std::vector<std::string> temporaryFiles(const fs::path& dir) {
     std::vector<std::string> found;
