@@ -283,8 +283,10 @@ picture openIcns(const fs::path& file) {
 }
 
 // libvips 8.14's JPEG 2000 loader can return a truncated stream as black pixels and leave only
-// openjpeg's words in the error log: decode now, and take any such words as damage.
-VImage decodeJpeg2000(const VImage& image) {
+// openjpeg's words in the error log: decode now, and take any such words as damage. Other
+// decoders read on several threads can do the same (a truncated PNG comes back with black rows),
+// so a picture opened for random access, which is decoded whole anyway, is decoded here too.
+VImage decodeNow(const VImage& image) {
     vips_error_clear();
     VImage decoded = image.copy_memory();
     if (*vips_error_buffer() != '\0') throw vips::VError(lastVipsError());
@@ -317,7 +319,7 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         if (const auto format = nativeFormat(source)) {
             VImage image = VImage::new_from_source(source, "", loadOptions(access));
             checkSize(file, image);
-            if (*format == "jpeg2000") image = decodeJpeg2000(image);
+            if (*format == "jpeg2000" || access == pixelAccess::random) image = decodeNow(image);
             return {image, std::string(*format)};
         }
         if (const auto format = magickFormat(head, file)) return openWithMagick(file, *format);
