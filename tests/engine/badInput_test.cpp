@@ -4,11 +4,13 @@
 // time limit, so a crash or a hang fails the case instead of the test run.
 #include "conversionPass.hpp"
 #include "entryNames.hpp"
+#include "icnsReader.hpp"
 #include "imageLibrary.hpp"
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
 #include "pictureReader.hpp"
 #include "testSupport.hpp"
+#include "watermarkImage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -510,6 +512,61 @@ std::vector<badInput> allRows() {
 INSTANTIATE_TEST_SUITE_P(everyKind, badInputs, ::testing::ValuesIn(allRows()),
                          [](const ::testing::TestParamInfo<badInput>& info) { return labelFor(info.param); });
 
+// --- Bad watermarks: the batch ends before anything is written ------------------------------------
+
+struct badWatermark {
+    const char* label;
+    maker make;
+    std::string words;
+};
+
+void PrintTo(const badWatermark& row, std::ostream* out) { *out << row.label; }
+
+class badWatermarks : public ::testing::TestWithParam<badWatermark> {};
+
+TEST_P(badWatermarks, endTheBatchBeforeAnythingIsWritten) {
+    const badWatermark& row = GetParam();
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+    writeBytes(base / "a.jpg", pictureBytes("jpeg"));
+    writeBytes(base / "b.png", pictureBytes("png"));
+    row.make(mark);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto before = entriesOf(base);
+
+    const limitedCommandResult run = runCommandWithin({PELMORA_CLI_PATH, base.native(), mark.native(), out.native()}, caseTimeLimit);
+    const std::string context = "stdout: " + run.out + "\nstderr: " + run.err;
+    ASSERT_FALSE(run.timedOut) << "hung\n" << context;
+    EXPECT_EQ(run.exitCode, 1) << context;
+    EXPECT_EQ(run.out, "") << context;
+    EXPECT_NE(run.err.find("pelmora-cli: cannot "), std::string::npos) << context;
+    EXPECT_NE(run.err.find(mark.native()), std::string::npos) << "the error does not name the watermark\n" << context;
+    EXPECT_NE(run.err.find(row.words), std::string::npos) << context;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << context;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << context;
+    const auto after = entriesOf(base);
+    EXPECT_EQ(after.size(), before.size()) << context;
+    for (const auto& [name, seen] : before) EXPECT_TRUE(after.count(name) && after.at(name).content == seen.content) << name;
+    EXPECT_TRUE(fs::is_empty(out)) << context;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    everyKind, badWatermarks,
+    ::testing::Values(
+        badWatermark{"empty", bytesOf([] { return std::string(); }), "empty"},
+        badWatermark{"truncated", bytesOf([] { return truncated(pictureBytes("png")); }), "damaged"},
+        badWatermark{"flippedData", bytesOf([] { return bitFlipped(pictureBytes("png"), 4, 40, 64); }), "damaged"},
+        badWatermark{"garbage", bytesOf([] { return garbage(2000, 30); }), "not a picture"},
+        badWatermark{"document", bytesOf(pdfBytes), "not a picture"},
+        badWatermark{"drawing", bytesOf(svgBytes), "not a picture"},
+        badWatermark{"claimsHugeSize", bytesOf([] { return pngClaiming(100000, 100000); }), "100000 x 100000"},
+        badWatermark{"huge_bmp", bytesOf([] { return claiming("bmp"); }), "100000 x 100000"},
+        badWatermark{"folder", folder(), "folder"},
+        badWatermark{"namedPipe", fifo(), "not a regular file"},
+        badWatermark{"symlinkLoop", symlinkTo("mark.png"), "symbolic links"},
+        badWatermark{"brokenLink", symlinkTo("nowhere.png"), "does not exist"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // --- Bombs met in-process: the watermark, and the limit itself --------------------------------------
 
 TEST(decompressionBombs, aWatermarkClaimingTooManyPixelsEndsTheBatchBeforeAnythingIsWritten) {
@@ -570,6 +627,48 @@ TEST(decompressionBombs, theLimitSitsJustAboveTheLargestPictureAllowed) {
                                                                                              : result::refused;
         EXPECT_EQ(seen, row.expected) << row.what << ": " << message;
     }
+}
+
+// --- Truncated pictures read again and again ----------------------------------------------------------
+
+// libvips 8.14 reads a truncated PNG on several threads and now and then reports success with
+// black rows in place of the missing ones. Read often enough, every way in must still refuse it.
+TEST(truncatedPictures, areRefusedEveryTimeTheyAreRead) {
+    const tempDir scratch;
+    const std::string png = truncated(pictureBytes("png"));
+    writeBytes(scratch / "cut.png", png);
+    const std::string icns = icnsFile({icnsElement("ic07", png)});
+    const fs::path base = scratch.folder("base");
+    constexpr int reads = 30;
+    for (int i = 0; i < reads; ++i) writeBytes(base / ("cut" + std::to_string(i) + ".pic"), png);
+
+    struct wayIn {
+        const char* what;
+        std::function<void()> read;
+    };
+    const std::vector<wayIn> ways{
+        {"as a watermark", [&] { (void)watermarkImage::open(scratch / "cut.png"); }},
+        {"for random access", [&] { (void)openPicture(scratch / "cut.png", pixelAccess::random).image.avg(); }},
+        {"as an ICNS element", [&] { (void)decodeIcns(icns.data(), icns.size()); }},
+    };
+    for (const wayIn& way : ways) {
+        int accepted = 0;
+        for (int i = 0; i < reads; ++i) {
+            try {
+                way.read();
+                ++accepted;
+            } catch (const pelmoraError&) {
+            }
+        }
+        EXPECT_EQ(accepted, 0) << way.what;
+    }
+    // The conversion pass, one truncated picture after another in the same batch.
+    recordingObserver observer;
+    ::testing::internal::CaptureStdout();
+    runConversionPass(base, observer);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(observer.copies.empty()) << observer.copies.size() << " copies made";
+    EXPECT_EQ(observer.skipped.size(), std::size_t(reads));
 }
 
 // --- Loaders out of reach ---------------------------------------------------------------------------
