@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev libxkbcommon-dev
   imagemagick xvfb xauth x11-apps x11-utils fonts-dejavu-core desktop-file-utils
   time hyperfine util-linux
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev python3
 )
 
 missing=()
