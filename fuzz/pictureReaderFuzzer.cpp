@@ -33,8 +33,12 @@ struct scratch {
 
 scratch& workspace() {
     static scratch place = [] {
-        // tmpfs where there is one: every input is written once.
-        const fs::path root = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        // tmpfs where there is one: every input is written once. A process that libFuzzer ends
+        // leaves its folder behind, so scripts/fuzz.sh names a folder it removes afterwards.
+        const char* given = std::getenv("PELMORA_FUZZ_SCRATCH");
+        const fs::path root = given                      ? fs::path(given)
+                              : fs::exists("/dev/shm") ? fs::path("/dev/shm")
+                                                       : fs::temp_directory_path();
         std::string pattern = (root / "pelmora-fuzz-XXXXXX").native();
         if (!::mkdtemp(pattern.data())) pelmora::fuzzing::fault("cannot make a scratch folder");
         std::atexit([] { fs::remove_all(workspace().dir); });

@@ -17,6 +17,10 @@ cmake -S . -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCM
 cmake --build "$build" -j "${JOBS:-8}" --target $(for target in $targets; do printf 'fuzz_%s ' "$target"; done) >/dev/null
 rm -rf "$build/seeds"
 fuzz/make-seeds.sh "$build/seeds" >/dev/null
+# Scratch files of the picture fuzzer, on tmpfs where there is one; gone when the run ends.
+scratch=$(mktemp -d "$( [ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/pelmora-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export PELMORA_FUZZ_SCRATCH="$scratch"
 
 run() {
     target=$1
