@@ -21,11 +21,13 @@ done
 [ -x "$cli" ] || { echo "bench: $cli is missing; build it first (make build)" >&2; exit 1; }
 cmake --build "$build" --target make_bench_pictures decode_floor pngwrite_bench >/dev/null
 
-if [ ! -f "$pictures/ready" ]; then
+# Bump when make_bench_pictures changes, so that old caches are made again.
+pictures_version=1
+if [ "$(cat "$pictures/ready" 2>/dev/null)" != "$pictures_version" ]; then
   echo "Making the benchmark pictures in $pictures ..."
   rm -rf "$pictures"
   "$build/bench/make_bench_pictures" "$pictures/base" "$watermark"
-  touch "$pictures/ready"
+  echo "$pictures_version" >"$pictures/ready"
 fi
 
 # One job per tool; each takes a fresh copy of the base folder ($1) and an empty output folder ($2).
@@ -121,6 +123,23 @@ for cpus in "$all_cpus" "0,1"; do
   done
   awk -v p="${bytes[pelmora]}" -v m="${bytes[magick]}" \
     'BEGIN { printf "  output bytes of pelmora over ImageMagick: %+.2f %%\n", (p / m - 1) * 100 }'
+  # The goals, as ratios within this run.
+  awk -v all="$([ "$cpus" = "$all_cpus" ] && echo 1 || echo 0)" -v p="${seconds[pelmora]}" \
+    -v im="${seconds[magick]}" -v v="${seconds[vips]}" -v f="${seconds[floor]}" \
+    -v pm="${memory[pelmora]}" -v vm="${memory[vips]}" -v pb="${bytes[pelmora]}" -v ib="${bytes[magick]}" '
+    function goal(name, ok) { printf "    %-44s %s\n", name, ok ? "met" : "NOT met" }
+    BEGIN {
+      print "  goals:"
+      if (all) {
+        goal(sprintf("5x faster than ImageMagick (%.2fx)", im / p), im / p >= 5)
+        goal(sprintf("3x faster than vips (%.2fx)", v / p), v / p >= 3)
+        goal(sprintf("within 3x of the floor (%.2fx)", p / f), p / f <= 3)
+      } else {
+        goal(sprintf("2x faster than vips (%.2fx)", v / p), v / p >= 2)
+      }
+      goal(sprintf("bytes at most 5 %% above ImageMagick (%+.2f %%)", (pb / ib - 1) * 100), pb <= ib * 1.05)
+      goal(sprintf("peak memory at most vips (%d vs %d MiB)", pm / 1024, vm / 1024), pm <= vm)
+    }'
   unset seconds memory bytes
 done
 rm -rf "$work" "$work.result"
