@@ -124,4 +124,5 @@ for n, (width, bands, sixteen, height, level, threads, margin, text) in enumerat
     samples = bytes(random.randrange(256) for _ in range(512)) if n % 2 else bytes(range(256)) * 2
     (rows / f"shape{n}").write_bytes(shape + samples)
 PY
-echo "seeds in $out: $(ls "$pictures" | wc -l) pictures, $(ls "$icons" | wc -l) icons, $(ls "$rows" | wc -l) PNG shapes"
+count() { find "$1" -type f | wc -l; }
+echo "seeds in $out: $(count "$pictures") pictures, $(count "$icons") icons, $(count "$rows") PNG shapes"

@@ -14,7 +14,10 @@ cc=$(command -v clang-14 || command -v clang)
 cxx=$(command -v clang++-14 || command -v clang++)
 cmake -S . -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELMORA_BUILD_FUZZERS=ON -DPELMORA_BUILD_APP=OFF -DPELMORA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-8}" --target $(for target in $targets; do printf 'fuzz_%s ' "$target"; done) >/dev/null
+fuzzTargets=""
+for target in $targets; do fuzzTargets="$fuzzTargets fuzz_$target"; done
+# shellcheck disable=SC2086 # one word per target
+cmake --build "$build" -j "${JOBS:-8}" --target $fuzzTargets >/dev/null
 rm -rf "$build/seeds"
 fuzz/make-seeds.sh "$build/seeds" >/dev/null
 # Scratch files of the picture fuzzer, on tmpfs where there is one; gone when the run ends.
