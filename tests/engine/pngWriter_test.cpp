@@ -323,11 +323,11 @@ TEST(pngWriter, profileOfAnotherColourSpaceIsLeftOut) {
     const void* bytes = vips_blob_get(srgb, &length);
     vips::VImage grey = makePicture({20, 10, 1, false}).image().copy_memory();
     grey.set(VIPS_META_ICC_NAME, nullptr, const_cast<void*>(bytes), length);
-    vips_area_unref(VIPS_AREA(srgb));
 
     const pelmora::testing::tempDir dir;
     const fs::path file = dir / "grey.png";
     writeFile(grey, file);
+    vips_area_unref(VIPS_AREA(srgb));  // only now: the picture points into the profile's bytes
     EXPECT_EQ(vips::VImage::new_from_file(file.c_str()).get_typeof(VIPS_META_ICC_NAME), 0u);
 }
 
