@@ -98,42 +98,8 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 }
 
 commandResult runCommand(const std::vector<std::string>& arguments) {
-    std::array<int, 2> out{}, err{};
-    if (::pipe(out.data()) != 0 || ::pipe(err.data()) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ::close(out[0]), ::close(err[0]), ::close(out[1]), ::close(err[1]);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]), ::close(err[1]);
-    commandResult result;
-    std::array<pollfd, 2> fds{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-    int open = 2;
-    while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-        for (auto& fd : fds) {
-            if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
-            if (got <= 0) {
-                ::close(fd.fd);
-                fd.fd = -1;
-                --open;
-            } else {
-                (fd.fd == out[0] ? result.out : result.err).append(buffer, std::size_t(got));
-            }
-        }
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    // Long enough for any command a test runs; a hang still ends instead of blocking the suite.
+    return runCommandWithin(arguments, std::chrono::minutes(10));
 }
 
 limitedCommandResult runCommandWithin(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
