@@ -321,7 +321,9 @@ TEST(pngWriter, profileOfAnotherColourSpaceIsLeftOut) {
     VipsBlob* srgb = vips::VImage::profile_load("srgb");
     std::size_t length = 0;
     const void* bytes = vips_blob_get(srgb, &length);
-    vips::VImage grey = makePicture({20, 10, 1, false}).image().copy_memory();
+    // copy_memory() keeps pointing at pixels already in memory, so the picture must outlive it.
+    const picture greyPixels = makePicture({20, 10, 1, false});
+    vips::VImage grey = greyPixels.image().copy();
     grey.set(VIPS_META_ICC_NAME, nullptr, const_cast<void*>(bytes), length);
 
     const pelmora::testing::tempDir dir;
@@ -348,7 +350,8 @@ TEST(pngWriter, picturesPngCannotHoldAreRefusedBeforeAnythingIsWritten) {
         pngOptions options;
         std::string words;
     };
-    const vips::VImage rgb = makePicture({8, 8, 3, false}).image().copy_memory();
+    const picture rgbPixels = makePicture({8, 8, 3, false});
+    const vips::VImage rgb = rgbPixels.image();
     pngOptions badLevel;
     badLevel.compression = 10;
     pngOptions emptyKey;
