@@ -112,7 +112,7 @@ struct idatEncoder::state {
           contextRows((dictionaryBytes + layout.rowBytes) / (layout.rowBytes + 1)),
           // A strip holds at least the rows that the next one takes as context, and one more.
           rowsPerStrip(std::max(contextRows + 1, stripBytes / std::max<std::size_t>(1, layout.rowBytes))),
-          maxInFlight(2 * this->threads + 1) {}
+          maxInFlight(this->threads + 2) {}
 
     ~state() {
         {
