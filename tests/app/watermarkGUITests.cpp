@@ -162,6 +162,13 @@ T& child(watermarkGUI& window, const QString& name) {
     return *found;
 }
 
+// Types the folders' three paths into the window's fields.
+void fillFields(watermarkGUI& window, const batchFolders& folders) {
+    child<QLineEdit>(window, "inputDir_entry").setText(folders.base);
+    child<QLineEdit>(window, "watermarkDir_entry").setText(folders.watermark);
+    child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
+}
+
 // The controls a running batch disables.
 QStringList lockedDuringABatch() {
     QStringList names{QStringLiteral("buttonGo")};
@@ -485,9 +492,7 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
     desktop.gate = &gate;
     watermarkGUI window(desktop.seams());
     window.show();
-    child<QLineEdit>(window, "inputDir_entry").setText(folders.base);
-    child<QLineEdit>(window, "watermarkDir_entry").setText(folders.watermark);
-    child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
+    fillFields(window, folders);
     auto& progress = child<QProgressBar>(window, "progress");
 
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
@@ -531,9 +536,7 @@ void watermarkGUITests::closingDuringABatchStopsAfterThePicture() {
     desktop.gate = &gate;
     watermarkGUI window(desktop.seams());
     window.show();
-    child<QLineEdit>(window, "inputDir_entry").setText(folders.base);
-    child<QLineEdit>(window, "watermarkDir_entry").setText(folders.watermark);
-    child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
+    fillFields(window, folders);
     auto& progress = child<QProgressBar>(window, "progress");
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
