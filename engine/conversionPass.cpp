@@ -35,18 +35,6 @@ void checkCopyMayBeWritten(const fs::path& target, const fs::path& name) {
                        displayPath(name));
 }
 
-// The copy shows the picture as viewers show its source: upright, in colours PNG can hold.
-VImage copyPixels(const fs::path& source) {
-    picture opened = openPicture(source);
-    if (needsTurning(opened.image)) opened = openPicture(source, pixelAccess::random);
-    VImage image = needsTurning(opened.image) ? opened.image.autorot() : opened.image;
-    try {
-        return toPngPixels(image);
-    } catch (const pelmoraError& error) {
-        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
-    }
-}
-
 void convertEntry(const fs::path& dir, const fs::path& name, batchObserver& observer) {
     const fs::path source = entryPath(dir, name);
     const fs::path copyName = copyNameFor(name);
@@ -59,27 +47,42 @@ void convertEntry(const fs::path& dir, const fs::path& name, batchObserver& obse
 
 }  // namespace
 
-void runConversionPass(const fs::path& dir, batchObserver& observer) {
+// The copy shows the picture as viewers show its source: upright, in colours PNG can hold.
+VImage copyPixels(const fs::path& source) {
+    picture opened = openPicture(source);
+    if (needsTurning(opened.image)) opened = openPicture(source, pixelAccess::random);
+    VImage image = needsTurning(opened.image) ? opened.image.autorot() : opened.image;
+    try {
+        return toPngPixels(image);
+    } catch (const pelmoraError& error) {
+        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
+    }
+}
+
+madeCopies runConversionPass(const fs::path& dir, batchObserver& observer) {
+    madeCopies copies;
     std::vector<fs::path> names;
     try {
         names = listDirectory(dir);
     } catch (const pelmoraError& error) {
         writeSkipLine();
         observer.entrySkipped(dir, error.what());
-        return;
+        return copies;
     }
     observer.conversionStarted(std::size_t(std::count_if(names.begin(), names.end(), [](const fs::path& name) { return !isPngName(name); })));
     for (const fs::path& name : names) {
-        if (observer.stopRequested()) return;
+        if (observer.stopRequested()) return copies;
         if (isPngName(name)) continue;
         observer.copyStarted(name);
         try {
             convertEntry(dir, name, observer);
+            copies.emplace(copyNameFor(name), name);
         } catch (const std::exception& error) {
             writeSkipLine();
             observer.entrySkipped(name, error.what());
         }
     }
+    return copies;
 }
 
 }  // namespace pelmora

@@ -31,9 +31,9 @@ void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, 
     const watermarkImage mark = watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
-    runConversionPass(dir, listener);
+    const madeCopies copies = runConversionPass(dir, listener);
     if (listener.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, mark, listener);
+    runWatermarkPass(dir, outputdir, mark, copies, listener);
 }
 
 }  // namespace pelmora

@@ -344,6 +344,32 @@ TEST_F(batchTest, aCopyOfAnotherSourceUnderTheCopysNameIsLeftAlone) {
     EXPECT_EQ(readBytes(base / "photo.tif.png"), before);
 }
 
+TEST_F(batchTest, aConvertedPicturesResultEqualsWatermarkingItsCopy) {
+    save(stripedMask({200, 100, 50}), mark);
+    const VImage photo = quadrants(60, 40) * 0.7 + VImage::gaussnoise(60, 40) * 0.3;
+    save(photo.cast(VIPS_FORMAT_UCHAR), base / "photo.jpg");
+    VImage turned = photo.cast(VIPS_FORMAT_UCHAR).copy();
+    turned.set(VIPS_META_ORIENTATION, 6);
+    save(turned, base / "turned.jpg");
+    save((photo * 257).cast(VIPS_FORMAT_USHORT).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16)),
+         base / "deep.tif");
+    save(photo.colourspace(VIPS_INTERPRETATION_B_W).cast(VIPS_FORMAT_UCHAR), base / "grey.jpg");
+    save(stripedMask({10, 200, 30}), base / "clear.gif");
+    ASSERT_TRUE(imageMagickConvert({(base / "photo.jpg").native(), "-colorspace", "CMYK", (base / "cmyk.jpg").native()}));
+    ASSERT_FALSE(runBatch(base, mark, out).error);
+
+    // The same copies, now as plain PNG pictures of another folder.
+    const fs::path copies = dir.folder("copies"), again = dir.folder("again");
+    for (const auto& name : namesIn(base))
+        if (name.ends_with(".png")) fs::copy_file(base / name, copies / name);
+    ASSERT_FALSE(runBatch(copies, mark, again).error);
+    ASSERT_EQ(namesIn(out).size(), 6u);
+    for (const auto& name : namesIn(out)) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readBytes(out / name), readBytes(again / name));
+    }
+}
+
 TEST_F(batchTest, namesThatAreNotUtf8StillWork) {
     save(stripedMask({200, 100, 50}), mark);
     save(quadrants(16, 16), base / "caf\xe9.jpg");
