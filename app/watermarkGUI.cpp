@@ -50,12 +50,11 @@ void placeButtons(const std::array<QPushButton*, 3>& buttons, const std::array<Q
     constexpr int widest = 92;
     int width = 0;
     for (const QPushButton* button : buttons) {
-        width = std::max({width, button->sizeHint().width(),
-                          button->fontMetrics().horizontalAdvance(button->text()) + textRoom});
+        width = std::max(
+            {width, button->sizeHint().width(), button->fontMetrics().horizontalAdvance(button->text()) + textRoom});
     }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i]->setGeometry(
-            QRect(corners[i], QSize(std::min(width, widest), buttons[i]->sizeHint().height())));
+        buttons[i]->setGeometry(QRect(corners[i], QSize(std::min(width, widest), buttons[i]->sizeHint().height())));
     }
 }
 
@@ -66,8 +65,7 @@ void captionedProgressBar::setCaption(const QString& text) {
     update();
 }
 
-watermarkGUI::pathRow::pathRow(QWidget& window, QGridLayout& grid, int row, const QString& name,
-                               const QString& text)
+watermarkGUI::pathRow::pathRow(QWidget& window, QGridLayout& grid, int row, const QString& name, const QString& text)
     : label(text, &window), entry(&window), button(QStringLiteral("..."), &window) {
     label.setObjectName(name + QStringLiteral("_label"));
     entry.setObjectName(name + QStringLiteral("_entry"));
@@ -122,9 +120,8 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     buttonDonate.setObjectName(QStringLiteral("buttonDonate"));
     buttonGo.setObjectName(QStringLiteral("buttonGo"));
     buttonQuit.setObjectName(QStringLiteral("buttonQuit"));
-    placeButtons(
-        {&buttonDonate, &buttonGo, &buttonQuit},
-        {QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop), QPoint(400, placedButtonsTop)});
+    placeButtons({&buttonDonate, &buttonGo, &buttonQuit},
+                 {QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop), QPoint(400, placedButtonsTop)});
     connect(&buttonDonate, &QPushButton::clicked, this, &watermarkGUI::openDonate);
     connect(&buttonGo, &QPushButton::clicked, this, &watermarkGUI::runScript);
     connect(&buttonQuit, &QPushButton::clicked, this, &QWidget::close);

@@ -37,8 +37,7 @@ double secondsFor(const std::function<void()>& work, int repeats) {
     for (int i = 0; i < repeats; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        times.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -49,8 +48,7 @@ void compare(const VImage& watermark, int width, int height, int repeats) {
     const double vscale = static_cast<double>(height) / watermark.height();
     const auto ours = [&] { return pelmora::resizeLanczos3(watermark, width, height); };
     const auto theirs = [&] {
-        return watermark.resize(
-            hscale, VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3));
+        return watermark.resize(hscale, VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3));
     };
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "lanczos_bench.v";
 
@@ -59,12 +57,12 @@ void compare(const VImage& watermark, int width, int height, int repeats) {
     const double oursFile = secondsFor([&] { ours().write_to_file(file.c_str()); }, repeats);
     const double theirsFile = secondsFor([&] { theirs().write_to_file(file.c_str()); }, repeats);
     std::filesystem::remove(file);
-    std::printf("%dx%d %d-band float -> %dx%d, median of %d\n", watermark.width(),
-                watermark.height(), watermark.bands(), width, height, repeats);
-    std::printf("  sum of pixels: lanczos3 %.3f s, vips resize %.3f s, ratio %.2f\n", oursSum,
-                theirsSum, oursSum / theirsSum);
-    std::printf("  write .v:      lanczos3 %.3f s, vips resize %.3f s, ratio %.2f\n", oursFile,
-                theirsFile, oursFile / theirsFile);
+    std::printf("%dx%d %d-band float -> %dx%d, median of %d\n", watermark.width(), watermark.height(),
+                watermark.bands(), width, height, repeats);
+    std::printf("  sum of pixels: lanczos3 %.3f s, vips resize %.3f s, ratio %.2f\n", oursSum, theirsSum,
+                oursSum / theirsSum);
+    std::printf("  write .v:      lanczos3 %.3f s, vips resize %.3f s, ratio %.2f\n", oursFile, theirsFile,
+                oursFile / theirsFile);
 }
 
 }  // namespace
@@ -76,8 +74,7 @@ int main(int argc, char** argv) {
     try {
         const int repeats = argc > 3 ? std::atoi(argv[3]) : 5;
         const VImage watermark = makeWatermark(1200, 400);
-        std::printf("%u cores, libvips concurrency %d\n", std::thread::hardware_concurrency(),
-                    vips_concurrency_get());
+        std::printf("%u cores, libvips concurrency %d\n", std::thread::hardware_concurrency(), vips_concurrency_get());
         if (argc > 2) {
             compare(watermark, std::atoi(argv[1]), std::atoi(argv[2]), repeats);
         } else {

@@ -16,7 +16,8 @@ namespace {
 // noise alone would not compress at all, gradients alone far too well.
 VImage photoLike(int width, int height, int seed) {
     const auto noise = [&](int w, int h, double sigma, int salt) {
-        return VImage::gaussnoise(w, h, VImage::option()->set("sigma", sigma)->set("mean", 0.0)->set("seed", seed * 7 + salt));
+        return VImage::gaussnoise(
+            w, h, VImage::option()->set("sigma", sigma)->set("mean", 0.0)->set("seed", seed * 7 + salt));
     };
     VImage bands[3];
     for (int band = 0; band < 3; ++band) {
@@ -48,7 +49,8 @@ VImage watermark() {
     const VImage alpha = (1.0 - ring * 4.0).linear(150.0, 0.0).cast(VIPS_FORMAT_UCHAR).gaussblur(6.0);
     const VImage red = (xy[0] * (255.0 / width)).cast(VIPS_FORMAT_UCHAR);
     const VImage green = VImage::black(width, height) + 230;
-    return VImage::bandjoin({red, green.cast(VIPS_FORMAT_UCHAR), (255 - red).cast(VIPS_FORMAT_UCHAR), alpha}).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    return VImage::bandjoin({red, green.cast(VIPS_FORMAT_UCHAR), (255 - red).cast(VIPS_FORMAT_UCHAR), alpha})
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
 }  // namespace
@@ -64,8 +66,7 @@ int main(int argc, char** argv) {
     try {
         for (int i = 0; i < 4; ++i)
             photoLike(2560, 1600, i + 1)
-                .jpegsave((base / ("photo" + std::to_string(i + 1) + ".jpg")).c_str(),
-                          VImage::option()->set("Q", 90));
+                .jpegsave((base / ("photo" + std::to_string(i + 1) + ".jpg")).c_str(), VImage::option()->set("Q", 90));
         for (int i = 0; i < 2; ++i)
             photoLike(3840, 2160, i + 11)
                 .pngsave((base / ("scene" + std::to_string(i + 1) + ".png")).c_str(),

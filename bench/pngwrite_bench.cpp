@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         std::vector<std::pair<std::string, VImage>> images;
         if (pictures.empty()) images.emplace_back("photo-like 3840x2160", photoLike(3840, 2160).copy_memory());
         for (const std::string& picture : pictures)
-            images.emplace_back(fs::path(picture).filename().string(), VImage::new_from_file(picture.c_str()).copy_memory());
+            images.emplace_back(fs::path(picture).filename().string(),
+                                VImage::new_from_file(picture.c_str()).copy_memory());
 
         for (const auto& [name, image] : images) {
             const fs::path out = scratch / "out.png";
@@ -94,9 +95,8 @@ int main(int argc, char** argv) {
                 {"pelmora, all cores", [&] { writeWithPelmora(image, out, 0); }},
                 {"pelmora, 1 thread", [&] { writeWithPelmora(image, out, 1); }},
                 {"pelmora, all cores, level 4", [&] { writeWithPelmora(image, out, 0, 4); }},
-                {"vips pngsave filter=all", [&] {
-                     image.pngsave(out.c_str(), VImage::option()->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
-                 }},
+                {"vips pngsave filter=all",
+                 [&] { image.pngsave(out.c_str(), VImage::option()->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)); }},
                 {"vips pngsave (default)", [&] { image.pngsave(out.c_str()); }},
             };
             std::vector<measurement> results;

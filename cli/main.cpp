@@ -11,9 +11,10 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    CLI::App app{"Stamps one watermark picture over every picture in a folder.\n"
-                 "Every non-PNG picture in BASE first gets a PNG copy beside it; then every PNG picture\n"
-                 "in BASE is written, watermarked, under its own name into OUTPUT (which must exist)."};
+    CLI::App app{
+        "Stamps one watermark picture over every picture in a folder.\n"
+        "Every non-PNG picture in BASE first gets a PNG copy beside it; then every PNG picture\n"
+        "in BASE is written, watermarked, under its own name into OUTPUT (which must exist)."};
     app.set_version_flag("--version", "pelmora-cli " PELMORA_VERSION);
     // Paths pass through as the bytes given, so names that are not UTF-8 still work.
     std::string base, watermark, output;

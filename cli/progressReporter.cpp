@@ -46,7 +46,8 @@ void progressReporter::pictureDone(const std::filesystem::path& name) {
     if (interactive_) drawBar("watermarking", watermarked_, toWatermark_, name);
 }
 
-void progressReporter::drawBar(const char* what, std::size_t done, std::size_t total, const std::filesystem::path& current) {
+void progressReporter::drawBar(const char* what, std::size_t done, std::size_t total,
+                               const std::filesystem::path& current) {
     constexpr std::size_t width = 30;
     const std::size_t filled = total ? std::min(done, total) * width / total : width;
     const std::string bar = std::string(filled, '#') + std::string(width - filled, '-');

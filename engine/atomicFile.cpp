@@ -39,7 +39,8 @@ atomicFile::atomicFile(fs::path target) : target_(std::move(target)) {
     if (fd < 0) {
         const int error = errno;
         std::error_code ignored;
-        if (error == ENOENT && !fs::exists(folder, ignored)) fail("the folder " + displayPath(folder) + " does not exist");
+        if (error == ENOENT && !fs::exists(folder, ignored))
+            fail("the folder " + displayPath(folder) + " does not exist");
         if (error == ENOTDIR) fail(displayPath(folder) + " is not a folder");
         fail(describeErrno(error));
     }

@@ -16,7 +16,7 @@ namespace {
 struct mixLayout {
     int colourBands;  // 1 (grey) or 3 (colour)
     bool hasAlpha;
-    float maximum;    // 255 or 65535
+    float maximum;  // 255 or 65535
 };
 
 template <typename T>
@@ -69,8 +69,8 @@ int generateMix(VipsRegion* out, void* sequence, void* /*inputs*/, void* state, 
         VipsPel* picture = VIPS_REGION_ADDR(in[0], area->left, y);
         VipsPel* row = VIPS_REGION_ADDR(out, area->left, y);
         if (deep)
-            mixRowFor(layout, reinterpret_cast<const std::uint16_t*>(picture), mark, reinterpret_cast<std::uint16_t*>(row),
-                      area->width);
+            mixRowFor(layout, reinterpret_cast<const std::uint16_t*>(picture), mark,
+                      reinterpret_cast<std::uint16_t*>(row), area->width);
         else
             mixRowFor(layout, reinterpret_cast<const std::uint8_t*>(picture), mark, row, area->width);
     }
@@ -105,7 +105,8 @@ VImage applyWatermark(const VImage& picture, const watermarkImage& watermark) {
     const bool grey = picture.bands() <= 2;
     const mixLayout layout{grey ? 1 : 3, picture.bands() == 2 || picture.bands() == 4, float(channelMaximum(picture))};
     // Stretch the premultiplied watermark to exactly the picture's size.
-    const VImage stretched = resizeLanczos3(grey ? watermark.grey() : watermark.colour(), picture.width(), picture.height());
+    const VImage stretched =
+        resizeLanczos3(grey ? watermark.grey() : watermark.colour(), picture.width(), picture.height());
     return mixed(picture, stretched, layout);
 }
 

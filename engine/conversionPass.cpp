@@ -69,7 +69,8 @@ madeCopies runConversionPass(const fs::path& dir, batchObserver& observer) {
         observer.entrySkipped(dir, error.what());
         return copies;
     }
-    observer.conversionStarted(std::size_t(std::count_if(names.begin(), names.end(), [](const fs::path& name) { return !isPngName(name); })));
+    observer.conversionStarted(
+        std::size_t(std::count_if(names.begin(), names.end(), [](const fs::path& name) { return !isPngName(name); })));
     for (const fs::path& name : names) {
         if (observer.stopRequested()) return copies;
         if (isPngName(name)) continue;

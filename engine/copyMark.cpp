@@ -38,7 +38,8 @@ std::optional<std::string> readCopyMark(const std::filesystem::path& file) {
     std::size_t at = 8;
     while (at + 12 <= bytes.size()) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        const std::uint32_t length = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        const std::uint32_t length =
+            std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
         const std::string_view type(bytes.data() + at + 4, 4);
         if (type == "IDAT" || length > bytes.size() - at - 12) break;
         const std::string_view data(bytes.data() + at + 8, length);

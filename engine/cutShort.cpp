@@ -11,7 +11,9 @@ class byteReader {
 public:
     explicit byteReader(std::string_view bytes) : bytes_(bytes) {}
 
-    bool has(std::uint64_t offset, std::uint64_t count) const { return offset <= bytes_.size() && count <= bytes_.size() - offset; }
+    bool has(std::uint64_t offset, std::uint64_t count) const {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    }
     std::uint64_t size() const { return bytes_.size(); }
     std::uint32_t byte(std::uint64_t at) const { return static_cast<unsigned char>(bytes_[at]); }
 
@@ -56,7 +58,8 @@ bool psdIsShort(const byteReader& in) {
     const int countWidth = version == 2 ? 4 : 2;
     if (rows > in.size() || !in.has(at, rows * std::uint64_t(countWidth))) return true;
     std::uint64_t packed = 0;
-    for (std::uint64_t row = 0; row < rows; ++row) packed += in.bigEndian(at + row * std::uint64_t(countWidth), countWidth);
+    for (std::uint64_t row = 0; row < rows; ++row)
+        packed += in.bigEndian(at + row * std::uint64_t(countWidth), countWidth);
     return !in.has(at + rows * std::uint64_t(countWidth), packed);
 }
 

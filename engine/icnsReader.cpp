@@ -25,8 +25,7 @@ constexpr std::size_t headerSize = 8;
 constexpr std::uint32_t fourCc(const char (&name)[5]) {
     return std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24 |
            std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16 |
-           std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8 |
-           std::uint32_t{static_cast<std::uint8_t>(name[3])};
+           std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8 | std::uint32_t{static_cast<std::uint8_t>(name[3])};
 }
 
 std::uint32_t readBigEndian32(byteSpan bytes, std::size_t offset) {
@@ -50,9 +49,7 @@ std::string typeName(std::uint32_t type) {
     return name + "'";
 }
 
-[[noreturn]] void damaged(const std::string& why) {
-    throw pelmoraError("damaged ICNS file: " + why);
-}
+[[noreturn]] void damaged(const std::string& why) { throw pelmoraError("damaged ICNS file: " + why); }
 
 // The picture elements this reader knows. Everything else (TOC, icnV, name, info, the nested
 // dark-mode icon set, the 1-, 4- and 8-bit icons) is passed over.
@@ -108,8 +105,7 @@ std::vector<element> listElements(byteSpan file) {
     if (file.size() < headerSize) damaged("too short to hold a header");
     if (readBigEndian32(file, 0) != fourCc("icns")) damaged("it does not start with \"icns\"");
     const std::uint32_t declared = readBigEndian32(file, 4);
-    if (declared < headerSize)
-        damaged("its header gives a length of " + std::to_string(declared) + " bytes");
+    if (declared < headerSize) damaged("its header gives a length of " + std::to_string(declared) + " bytes");
     if (declared > file.size())
         damaged("truncated: the header gives " + std::to_string(declared) + " bytes, the file has " +
                 std::to_string(file.size()));
@@ -132,13 +128,10 @@ std::vector<element> listElements(byteSpan file) {
 }
 
 bool startsWith(byteSpan payload, std::initializer_list<std::uint8_t> signature) {
-    return payload.size() >= signature.size() &&
-           std::equal(signature.begin(), signature.end(), payload.begin());
+    return payload.size() >= signature.size() && std::equal(signature.begin(), signature.end(), payload.begin());
 }
 
-bool isPng(byteSpan payload) {
-    return startsWith(payload, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
-}
+bool isPng(byteSpan payload) { return startsWith(payload, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }
 
 bool isJpeg2000(byteSpan payload) {
     return startsWith(payload, {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A}) ||
@@ -179,9 +172,8 @@ vips::VImage decodeEmbedded(byteSpan payload, bool jpeg2000) {
         // An embedded PNG or JPEG 2000 may claim any size in its header; refuse before decoding.
         const auto pixels = std::uint64_t(image.width()) * std::uint64_t(image.height());
         if (pixels > maxPicturePixels)
-            throw pelmoraError("its " + std::string(format) + " picture claims " +
-                               std::to_string(image.width()) + " x " + std::to_string(image.height()) +
-                               " pixels, too large for an icon");
+            throw pelmoraError("its " + std::string(format) + " picture claims " + std::to_string(image.width()) +
+                               " x " + std::to_string(image.height()) + " pixels, too large for an icon");
         vips::VImage decoded = toSrgbRgba(image).copy_memory();
         if (*vips_error_buffer() != '\0') throw vips::VError();
         return decoded;
@@ -193,8 +185,7 @@ vips::VImage decodeEmbedded(byteSpan payload, bool jpeg2000) {
 }
 
 vips::VImage imageFromRgba(const std::vector<std::uint8_t>& rgba, int side) {
-    VipsImage* raw = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), side, side, 4,
-                                                     VIPS_FORMAT_UCHAR);
+    VipsImage* raw = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), side, side, 4, VIPS_FORMAT_UCHAR);
     if (raw == nullptr) {
         vips_error_clear();
         throw pelmoraError("out of memory");
@@ -255,8 +246,7 @@ void readPackedRgb(byteSpan data, std::size_t pixels, std::vector<std::uint8_t>&
     // Packed data followed by padding is still good data.
     if (!packedEnd) throw pelmoraError(packedFailure);
     for (std::size_t i = 0; i < pixels; ++i)
-        for (std::size_t channel = 0; channel < 3; ++channel)
-            rgba[i * 4 + channel] = planes[channel * pixels + i];
+        for (std::size_t channel = 0; channel < 3; ++channel) rgba[i * 4 + channel] = planes[channel * pixels + i];
 }
 
 vips::VImage decodePackedRgb(const pictureKind& kind, byteSpan payload,
@@ -272,8 +262,7 @@ vips::VImage decodePackedRgb(const pictureKind& kind, byteSpan payload,
 
     const auto mask = masks.find(kind.maskType);
     if (mask != masks.end()) {
-        if (mask->second.size() < pixels)
-            throw pelmoraError("its mask " + typeName(kind.maskType) + " is too short");
+        if (mask->second.size() < pixels) throw pelmoraError("its mask " + typeName(kind.maskType) + " is too short");
         for (std::size_t i = 0; i < pixels; ++i) rgba[i * 4 + 3] = mask->second[i];
     }
     return imageFromRgba(rgba, kind.side);
@@ -335,8 +324,7 @@ vips::VImage decodeIcns(const void* data, std::size_t size) {
         try {
             return decodeCandidate(picture, masks);
         } catch (const pelmoraError& failure) {
-            if (firstFailure.empty())
-                firstFailure = "element " + typeName(picture.kind->type) + ": " + failure.what();
+            if (firstFailure.empty()) firstFailure = "element " + typeName(picture.kind->type) + ": " + failure.what();
         } catch (const vips::VError&) {
             vips_error_clear();
             if (firstFailure.empty())

@@ -52,12 +52,10 @@ public:
     // Writes the deflated `input` into `out` from `produced` on, growing it as needed, and returns
     // the end of the output. The stream is primed with `dictionary`; the last strip finishes it,
     // every other one ends with a sync flush on a byte boundary.
-    std::size_t deflateStrip(const std::uint8_t* dictionary, std::size_t dictionaryLength,
-                             const std::uint8_t* input, std::size_t length, bool last,
-                             std::vector<std::uint8_t>& out, std::size_t produced) {
+    std::size_t deflateStrip(const std::uint8_t* dictionary, std::size_t dictionaryLength, const std::uint8_t* input,
+                             std::size_t length, bool last, std::vector<std::uint8_t>& out, std::size_t produced) {
         deflateReset(&stream);
-        if (dictionaryLength > 0)
-            deflateSetDictionary(&stream, dictionary, static_cast<uInt>(dictionaryLength));
+        if (dictionaryLength > 0) deflateSetDictionary(&stream, dictionary, static_cast<uInt>(dictionaryLength));
         stream.next_in = const_cast<Bytef*>(input);
         stream.avail_in = static_cast<uInt>(length);
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -89,11 +87,11 @@ void swapBytePairs(std::uint8_t* bytes, std::size_t length) {
 // A run of rows [first, end) with the rows before it that its filters and dictionary need.
 struct strip {
     std::size_t index = 0;
-    std::size_t first = 0;        // first row deflated by this strip
-    std::size_t end = 0;          // one past its last row
-    std::size_t filterFrom = 0;   // first row filtered: the dictionary comes from rows before `first`
-    std::size_t rawFrom = 0;      // first row held in `raw`: the row above `filterFrom`, if any
-    std::size_t rowsHeld = 0;     // rows copied into `raw` so far
+    std::size_t first = 0;       // first row deflated by this strip
+    std::size_t end = 0;         // one past its last row
+    std::size_t filterFrom = 0;  // first row filtered: the dictionary comes from rows before `first`
+    std::size_t rawFrom = 0;     // first row held in `raw`: the row above `filterFrom`, if any
+    std::size_t rowsHeld = 0;    // rows copied into `raw` so far
     bool last = false;
     std::vector<std::uint8_t> raw;
 
@@ -108,7 +106,10 @@ struct strip {
 
 struct idatEncoder::state {
     state(bufferedFdWriter& out, const pixelRows& layout, int level, unsigned threads)
-        : out(out), layout(layout), level(level), threads(std::max(1u, threads)),
+        : out(out),
+          layout(layout),
+          level(level),
+          threads(std::max(1u, threads)),
           contextRows((dictionaryBytes + layout.rowBytes) / (layout.rowBytes + 1)),
           // A strip holds at least the rows that the next one takes as context, and one more.
           rowsPerStrip(std::max(contextRows + 1, stripBytes / std::max<std::size_t>(1, layout.rowBytes))),
@@ -153,8 +154,7 @@ struct idatEncoder::state {
                 if (nextRow >= layout.height) throw pelmoraError("the picture has more rows than it says");
                 current = newStrip(nextRow);
             }
-            std::memcpy(current->raw.data() + current->rowsHeld * layout.rowBytes, rows + i * stride,
-                        layout.rowBytes);
+            std::memcpy(current->raw.data() + current->rowsHeld * layout.rowBytes, rows + i * stride, layout.rowBytes);
             ++current->rowsHeld;
             ++nextRow;
             if (nextRow == current->end) submitCurrent();
@@ -209,8 +209,8 @@ struct idatEncoder::state {
     }
 
     void writeChunk(const strip& done) {
-        adler = static_cast<std::uint32_t>(
-            adler32_combine(adler, done.adler, static_cast<z_off_t>(done.filteredLength)));
+        adler =
+            static_cast<std::uint32_t>(adler32_combine(adler, done.adler, static_cast<z_off_t>(done.filteredLength)));
         std::array<std::uint8_t, 8> header{};
         std::array<std::uint8_t, 4> trailer{};
         std::uint32_t crc = done.crc;
@@ -279,8 +279,8 @@ struct idatEncoder::state {
         const std::size_t dictionaryLength = std::min(contextLength, dictionaryBytes);
         const std::uint8_t* input = filtered.data() + contextLength;
         job.filteredLength = filtered.size() - contextLength;
-        job.adler = static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), input,
-                                                       static_cast<uInt>(job.filteredLength)));
+        job.adler =
+            static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), input, static_cast<uInt>(job.filteredLength)));
 
         std::size_t produced = 0;
         if (job.index == 0) {

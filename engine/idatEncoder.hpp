@@ -13,7 +13,7 @@ struct pixelRows {
     std::size_t rowBytes = 0;       // bytes in one row, without the filter byte
     std::size_t bytesPerPixel = 0;  // the filters' left neighbour distance
     std::size_t height = 0;
-    bool sixteenBit = false;        // rows come in native byte order and are written big-endian
+    bool sixteenBit = false;  // rows come in native byte order and are written big-endian
 };
 
 // Turns the rows of a picture, given top to bottom, into the IDAT chunks of a PNG: one zlib

@@ -39,7 +39,8 @@ void startImageLibrary() {
         blockOtherLoaders();
         // Decoders' warnings about damaged files would reach the user's terminal as noise; every
         // failure that matters comes back as an error with its own message.
-        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        g_log_set_handler(
+            "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
 }
 

@@ -90,8 +90,8 @@ struct threadScratch {
 };
 
 template <int bands>
-void resampleLineFixed(const float* __restrict source, const axisWeights& columns, int left,
-                       int width, float* __restrict out) {
+void resampleLineFixed(const float* __restrict source, const axisWeights& columns, int left, int width,
+                       float* __restrict out) {
     const int taps = columns.taps;
     const float* weights = columns.weights.data() + static_cast<std::size_t>(left) * taps;
     for (int x = 0; x < width; ++x, weights += taps, out += bands) {
@@ -104,8 +104,8 @@ void resampleLineFixed(const float* __restrict source, const axisWeights& column
 }
 
 // Same sums in the same order as resampleLineFixed, so results do not depend on the band count.
-void resampleLineAnyBands(const float* __restrict source, const axisWeights& columns, int bands,
-                          int left, int width, float* __restrict out) {
+void resampleLineAnyBands(const float* __restrict source, const axisWeights& columns, int bands, int left, int width,
+                          float* __restrict out) {
     const int taps = columns.taps;
     const float* weights = columns.weights.data() + static_cast<std::size_t>(left) * taps;
     for (int x = 0; x < width; ++x, weights += taps, out += bands) {
@@ -119,21 +119,29 @@ void resampleLineAnyBands(const float* __restrict source, const axisWeights& col
 }
 
 void resampleLine(const resampleState& state, int sourceRow, int left, int width, float* out) {
-    const auto* source =
-        reinterpret_cast<const float*>(VIPS_IMAGE_ADDR(state.source.get_image(), 0, sourceRow));
+    const auto* source = reinterpret_cast<const float*>(VIPS_IMAGE_ADDR(state.source.get_image(), 0, sourceRow));
     switch (state.bands) {
-    case 1: resampleLineFixed<1>(source, state.columns, left, width, out); break;
-    case 2: resampleLineFixed<2>(source, state.columns, left, width, out); break;
-    case 3: resampleLineFixed<3>(source, state.columns, left, width, out); break;
-    case 4: resampleLineFixed<4>(source, state.columns, left, width, out); break;
-    default: resampleLineAnyBands(source, state.columns, state.bands, left, width, out);
+        case 1:
+            resampleLineFixed<1>(source, state.columns, left, width, out);
+            break;
+        case 2:
+            resampleLineFixed<2>(source, state.columns, left, width, out);
+            break;
+        case 3:
+            resampleLineFixed<3>(source, state.columns, left, width, out);
+            break;
+        case 4:
+            resampleLineFixed<4>(source, state.columns, left, width, out);
+            break;
+        default:
+            resampleLineAnyBands(source, state.columns, state.bands, left, width, out);
     }
 }
 
 // One output row as the weighted sum of `taps` consecutive scratch lines. Groups of a fixed
 // width keep the sums in registers and let the compiler vectorise them even at -O2.
-void blendLines(const float* __restrict lines, std::size_t length, const float* __restrict weights,
-                int taps, float* __restrict out) {
+void blendLines(const float* __restrict lines, std::size_t length, const float* __restrict weights, int taps,
+                float* __restrict out) {
     constexpr std::size_t group = 8;
     std::size_t i = 0;
     for (; i + group <= length; i += group) {
@@ -188,8 +196,7 @@ int generateRegion(VipsRegion* region, void* scratchPointer, void* statePointer,
 
     // Vertical pass.
     for (int y = top; y < bottom; ++y) {
-        const float* weights =
-            state.rows.weights.data() + static_cast<std::size_t>(y) * state.rows.taps;
+        const float* weights = state.rows.weights.data() + static_cast<std::size_t>(y) * state.rows.taps;
         const float* from = lines.data() + (state.rows.first[y] - firstRow) * length;
         auto* out = reinterpret_cast<float*>(VIPS_REGION_ADDR(region, area.left, y));
         blendLines(from, length, weights, state.rows.taps, out);
@@ -208,13 +215,10 @@ std::string sizeText(int width, int height) {
 void checkRequest(const vips::VImage& in, int width, int height) {
     const std::string what = "cannot stretch a picture to " + sizeText(width, height) + ": ";
     if (width < 1 || height < 1 || width > VIPS_MAX_COORD || height > VIPS_MAX_COORD)
-        throw pelmoraError(what + "each side must be between 1 and " +
-                           std::to_string(VIPS_MAX_COORD) + " pixels");
+        throw pelmoraError(what + "each side must be between 1 and " + std::to_string(VIPS_MAX_COORD) + " pixels");
     if (in.is_null()) throw pelmoraError(what + "there is no picture");
-    if (in.coding() != VIPS_CODING_NONE)
-        throw pelmoraError(what + "its pixels are stored in a packed coding");
-    if (vips_band_format_iscomplex(in.format()))
-        throw pelmoraError(what + "its pixels are complex numbers");
+    if (in.coding() != VIPS_CODING_NONE) throw pelmoraError(what + "its pixels are stored in a packed coding");
+    if (vips_band_format_iscomplex(in.format())) throw pelmoraError(what + "its pixels are complex numbers");
 }
 
 }  // namespace
@@ -236,18 +240,15 @@ vips::VImage resizeLanczos3(const vips::VImage& in, int width, int height) {
 
         // Small tiles measured fastest: a 128-row tile needs few more source rows than it has
         // output rows, where thin strips recompute the horizontal pass for every few rows.
-        if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_SMALLTILE, owned->source.get_image(),
-                                 nullptr) != 0)
+        if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_SMALLTILE, owned->source.get_image(), nullptr) != 0)
             throw vips::VError();
         image->Xsize = width;
         image->Ysize = height;
-        const int failed =
-            vips_image_generate(image, startScratch, generateRegion, stopScratch, owned, nullptr);
+        const int failed = vips_image_generate(image, startScratch, generateRegion, stopScratch, owned, nullptr);
         if (failed != 0) throw vips::VError();
         return out;
     } catch (const vips::VError& error) {
-        throw pelmoraError("cannot stretch a picture to " + sizeText(width, height) + ": " +
-                           error.what());
+        throw pelmoraError("cannot stretch a picture to " + sizeText(width, height) + ": " + error.what());
     }
 }
 

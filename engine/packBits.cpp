@@ -14,8 +14,7 @@ std::size_t unpackIconChannel(std::span<const std::uint8_t> packed, std::size_t 
         const unsigned header = packed[offset++];
         const bool literal = header < 0x80;
         const std::size_t count = literal ? header + 1 : header - 125;
-        if (count > channel.size() - written)
-            throw pelmoraError("a run spills past the end of its colour channel");
+        if (count > channel.size() - written) throw pelmoraError("a run spills past the end of its colour channel");
         const std::size_t needed = literal ? count : 1;
         if (needed > packed.size() - offset) throw pelmoraError("its run-length data ends early");
         const auto target = channel.begin() + static_cast<std::ptrdiff_t>(written);

@@ -14,9 +14,7 @@ namespace fs = std::filesystem;
 directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path outputdir)
     : dir(std::move(dir)), watermarkdir(std::move(watermarkdir)), outputdir(std::move(outputdir)) {}
 
-void directoryManager::displayDirs() const {
-    std::cout << dir.native() << '\n' << watermarkdir.native() << std::endl;
-}
+void directoryManager::displayDirs() const { std::cout << dir.native() << '\n' << watermarkdir.native() << std::endl; }
 
 void directoryManager::runScript(batchObserver* observer) const {
     imageManager::watermark(dir, watermarkdir, outputdir, observer);

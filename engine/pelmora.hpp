@@ -10,8 +10,7 @@ namespace pelmora {
 // One press of "Watermark!": the three paths exactly as the user gave them.
 class directoryManager {
 public:
-    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir,
-                     std::filesystem::path outputdir);
+    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir);
 
     // Writes the base directory and the watermark path to standard output, one line each.
     void displayDirs() const;

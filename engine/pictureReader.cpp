@@ -109,14 +109,14 @@ std::optional<std::string> magickFormat(std::string_view head, const fs::path& f
     if (looksLikeIcon(head)) return "ico";
     if (startsWith(head, "8BPS")) return "psd";
     if (byte(0) == 0x01 && byte(1) == 0xDA) return "sgi";
-    if (byte(0) == 0x0A && byte(1) <= 5 && byte(2) <= 1 && (byte(3) == 1 || byte(3) == 2 || byte(3) == 4 || byte(3) == 8))
+    if (byte(0) == 0x0A && byte(1) <= 5 && byte(2) <= 1 &&
+        (byte(3) == 1 || byte(3) == 2 || byte(3) == 4 || byte(3) == 8))
         return "pcx";
     if (startsWith(head, "/* XPM */")) return "xpm";
     if (startsWith(head, "#define") && head.find("_width") != std::string_view::npos) return "xbm";
     if (looksLikeTga(head, file)) return "tga";
     return std::nullopt;
 }
-
 
 vips::VOption* loadOptions(pixelAccess access) {
     return VImage::option()
@@ -165,7 +165,8 @@ std::optional<std::uint64_t> numberAfter(std::string_view text, std::string_view
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::uint64_t value = 0;
     const std::size_t start = i;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < (std::uint64_t{1} << 40); ++i)
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < (std::uint64_t{1} << 40);
+         ++i)
         value = value * 10 + std::uint64_t(text[i] - '0');
     if (i == start) return std::nullopt;
     return value;
@@ -194,7 +195,8 @@ std::optional<claimedSize> claimedIconSize(std::string_view bytes) {
             size = {bigEndian(bytes, offset + 16, 4), bigEndian(bytes, offset + 20, 4)};
         } else {
             // The BMP height counts the colour rows and the mask rows.
-            size = {magnitude32(littleEndian(bytes, offset + 4, 4)), magnitude32(littleEndian(bytes, offset + 8, 4)) / 2};
+            size = {magnitude32(littleEndian(bytes, offset + 4, 4)),
+                    magnitude32(littleEndian(bytes, offset + 8, 4)) / 2};
         }
         if (size.width * size.height > largest.width * largest.height) largest = size;
     }
@@ -206,7 +208,8 @@ std::optional<claimedSize> claimedIconSize(std::string_view bytes) {
 std::optional<claimedSize> claimedMagickSize(const std::string& format, std::string_view bytes) {
     const auto enough = [&](std::size_t size) { return bytes.size() >= size; };
     if (format == "bmp" && enough(26)) {
-        if (littleEndian(bytes, 14, 4) == 12) return claimedSize{littleEndian(bytes, 18, 2), littleEndian(bytes, 20, 2)};
+        if (littleEndian(bytes, 14, 4) == 12)
+            return claimedSize{littleEndian(bytes, 18, 2), littleEndian(bytes, 20, 2)};
         return claimedSize{magnitude32(littleEndian(bytes, 18, 4)), magnitude32(littleEndian(bytes, 22, 4))};
     }
     if (format == "dds" && enough(20)) return claimedSize{littleEndian(bytes, 16, 4), littleEndian(bytes, 12, 4)};
@@ -235,7 +238,8 @@ VImage largestMagickFrame(const VImage& first, VipsBlob* blob) {
     int pages = first.get_typeof(VIPS_META_N_PAGES) ? first.get_int(VIPS_META_N_PAGES) : 1;
     VImage best = first;
     for (int page = 1; page < std::min(pages, 64); ++page) {
-        VImage frame = VImage::magickload_buffer(blob, VImage::option()->set("page", page)->set("fail_on", VIPS_FAIL_ON_ERROR));
+        VImage frame =
+            VImage::magickload_buffer(blob, VImage::option()->set("page", page)->set("fail_on", VIPS_FAIL_ON_ERROR));
         if (std::uint64_t(frame.width()) * frame.height() > std::uint64_t(best.width()) * best.height()) best = frame;
     }
     return best;

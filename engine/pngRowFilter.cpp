@@ -27,8 +27,8 @@ inline int paethPredictor(int a, int b, int c) {
 }
 
 // Bytes [from, to) one at a time; left of the first pixel, a and c count as zero.
-void filterBytes(const std::uint8_t* row, const std::uint8_t* prior, std::size_t from, std::size_t to,
-                 std::size_t bpp, std::uint8_t* const out[4], filterSums& sums) {
+void filterBytes(const std::uint8_t* row, const std::uint8_t* prior, std::size_t from, std::size_t to, std::size_t bpp,
+                 std::uint8_t* const out[4], filterSums& sums) {
     for (std::size_t i = from; i < to; ++i) {
         const int x = row[i];
         const int b = prior[i];
@@ -84,10 +84,10 @@ std::size_t filterBlocks(const std::uint8_t* row, const std::uint8_t* prior, std
         const __m128i b = load(prior + i);
         const __m128i c = load(prior + i - bpp);
         const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-        const __m128i predictorLow = paeth16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
-                                             _mm_unpacklo_epi8(c, zero));
-        const __m128i predictorHigh = paeth16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
-                                              _mm_unpackhi_epi8(c, zero));
+        const __m128i predictorLow =
+            paeth16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+        const __m128i predictorHigh =
+            paeth16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
         const __m128i candidate[4] = {_mm_sub_epi8(x, a), _mm_sub_epi8(x, b), _mm_sub_epi8(x, mean),
                                       _mm_sub_epi8(x, _mm_packus_epi16(predictorLow, predictorHigh))};
         total[none] = _mm_add_epi64(total[none], _mm_sad_epu8(absSigned(x), zero));

@@ -33,8 +33,7 @@ pngLayout layoutOf(const vips::VImage& image) {
                            vips_enum_nick(VIPS_TYPE_BAND_FORMAT, format));
     const int bands = image.bands();
     if (bands < 1 || bands > 4)
-        throw pelmoraError("PNG holds 1 to 4 bands (grey, grey with alpha, RGB, RGBA), not " +
-                           std::to_string(bands));
+        throw pelmoraError("PNG holds 1 to 4 bands (grey, grey with alpha, RGB, RGBA), not " + std::to_string(bands));
     constexpr std::array<std::uint8_t, 4> colourTypes{0, 4, 2, 6};
     return {static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), bands,
             format == VIPS_FORMAT_USHORT ? 16 : 8, colourTypes[bands - 1]};
@@ -52,7 +51,9 @@ void append32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void appendText(std::vector<std::uint8_t>& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+void appendText(std::vector<std::uint8_t>& bytes, std::string_view text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
 
 void writeChunk(bufferedFdWriter& out, std::string_view type, const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> head;
@@ -152,8 +153,7 @@ int takeStrip(VipsRegion* region, VipsRect* area, void* context) {
     auto& sink = *static_cast<stripSink*>(context);
     if (sink.error) return -1;
     try {
-        sink.encoder.addRows(VIPS_REGION_ADDR(region, area->left, area->top),
-                             static_cast<std::size_t>(area->height),
+        sink.encoder.addRows(VIPS_REGION_ADDR(region, area->left, area->top), static_cast<std::size_t>(area->height),
                              static_cast<std::size_t>(VIPS_REGION_LSKIP(region)));
         return 0;
     } catch (...) {

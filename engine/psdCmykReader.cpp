@@ -134,18 +134,21 @@ vips::VImage interleave(const std::vector<std::uint8_t>& planes, const psdHeader
     const std::uint64_t pixels = header.width * header.height;
     std::vector<sample> out(pixels * std::uint64_t(bands));
     const auto sampleAt = [&](std::uint64_t index) -> std::uint32_t {
-        if constexpr (sizeof(sample) == 1) return planes[index];
-        else return std::uint32_t(planes[2 * index]) << 8 | planes[2 * index + 1];
+        if constexpr (sizeof(sample) == 1)
+            return planes[index];
+        else
+            return std::uint32_t(planes[2 * index]) << 8 | planes[2 * index + 1];
     };
     constexpr std::uint32_t top = sizeof(sample) == 1 ? 0xFF : 0xFFFF;
     for (int band = 0; band < bands; ++band)
         for (std::uint64_t pixel = 0; pixel < pixels; ++pixel) {
             const std::uint32_t value = sampleAt(std::uint64_t(band) * pixels + pixel);
-            out[pixel * std::uint64_t(bands) + std::uint64_t(band)] = static_cast<sample>(band < colourBands ? top - value : value);
+            out[pixel * std::uint64_t(bands) + std::uint64_t(band)] =
+                static_cast<sample>(band < colourBands ? top - value : value);
         }
-    VipsImage* raw = vips_image_new_from_memory_copy(out.data(), out.size() * sizeof(sample), int(header.width),
-                                                     int(header.height), bands,
-                                                     sizeof(sample) == 1 ? VIPS_FORMAT_UCHAR : VIPS_FORMAT_USHORT);
+    VipsImage* raw =
+        vips_image_new_from_memory_copy(out.data(), out.size() * sizeof(sample), int(header.width), int(header.height),
+                                        bands, sizeof(sample) == 1 ? VIPS_FORMAT_UCHAR : VIPS_FORMAT_USHORT);
     if (!raw) throw vips::VError();
     return vips::VImage(raw).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK));
 }
@@ -166,7 +169,8 @@ vips::VImage decodeCmykPsd(std::string_view bytes) {
     const psdHeader header = readHeader(in);
     if (header.mode != cmykMode || header.channels < 4) throw pelmoraError("not a CMYK Photoshop file");
     if (header.depth != 8 && header.depth != 16)
-        throw pelmoraError("CMYK at " + std::to_string(header.depth) + " bits is a Photoshop variant Pelmora does not read");
+        throw pelmoraError("CMYK at " + std::to_string(header.depth) +
+                           " bits is a Photoshop variant Pelmora does not read");
     if (header.width == 0 || header.height == 0 || header.width > VIPS_MAX_COORD || header.height > VIPS_MAX_COORD)
         throw pelmoraError("the picture claims an impossible size");
 

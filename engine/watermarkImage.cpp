@@ -30,10 +30,14 @@ colourAndMask splitMask(const fs::path& file, const picture& opened) {
     const double maximum = channelMaximum(image);
     const auto unit = [&](const VImage& band) { return band.cast(VIPS_FORMAT_FLOAT) / maximum; };
     switch (image.bands()) {
-    case 1: return {image, unit(image)};
-    case 2: return {image[0], unit(image[1])};
-    case 4: return {image.extract_band(0, VImage::option()->set("n", 3)), unit(image[3])};
-    default: refuse(file, "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
+        case 1:
+            return {image, unit(image)};
+        case 2:
+            return {image[0], unit(image[1])};
+        case 4:
+            return {image.extract_band(0, VImage::option()->set("n", 3)), unit(image[3])};
+        default:
+            refuse(file, "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
     }
 }
 
@@ -43,7 +47,8 @@ bool isFullyOpaque(const VImage& mask) { return mask.min() >= 1.0; }
 VImage greyOf(const VImage& colour) {
     if (colour.bands() == 1) return colour;
     const bool deep = colour.format() == VIPS_FORMAT_USHORT;
-    return colour.copy(VImage::option()->set("interpretation", deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB))
+    return colour
+        .copy(VImage::option()->set("interpretation", deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB))
         .colourspace(deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W);
 }
 

@@ -14,7 +14,8 @@ namespace pelmora::fuzzing {
 inline void startQuietImageLibrary() {
     startImageLibrary();
     vips_concurrency_set(1);
-    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const char*, GLogLevelFlags, const char*, void*) {}, nullptr);
+    g_log_set_handler(
+        "VIPS", G_LOG_LEVEL_WARNING, [](const char*, GLogLevelFlags, const char*, void*) {}, nullptr);
 }
 
 // A fuzzer stops on abort(); a message first says what was wrong.

@@ -36,7 +36,7 @@ scratch& workspace() {
         // tmpfs where there is one: every input is written once. A process that libFuzzer ends
         // leaves its folder behind, so scripts/fuzz.sh names a folder it removes afterwards.
         const char* given = std::getenv("PELMORA_FUZZ_SCRATCH");
-        const fs::path root = given                      ? fs::path(given)
+        const fs::path root = given                    ? fs::path(given)
                               : fs::exists("/dev/shm") ? fs::path("/dev/shm")
                                                        : fs::temp_directory_path();
         std::string pattern = (root / "pelmora-fuzz-XXXXXX").native();
@@ -68,7 +68,8 @@ void convert(const scratch& place) {
     if (!small(opened.image)) return;
     vips::VImage pixels;
     try {
-        const bool turn = opened.image.get_typeof(VIPS_META_ORIENTATION) && opened.image.get_int(VIPS_META_ORIENTATION) > 1;
+        const bool turn =
+            opened.image.get_typeof(VIPS_META_ORIENTATION) && opened.image.get_int(VIPS_META_ORIENTATION) > 1;
         if (turn) opened = pelmora::openPicture(place.file, pelmora::pixelAccess::random);
         pixels = pelmora::toPngPixels(turn ? opened.image.autorot() : opened.image);
     } catch (const vips::VError&) {

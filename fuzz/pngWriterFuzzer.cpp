@@ -121,7 +121,8 @@ decoded decodeWithLibpng(const std::vector<std::uint8_t>& file) {
     png_textp texts = nullptr;
     int count = 0;
     png_get_text(png, info, &texts, &count);
-    for (int i = 0; i < count; ++i) out.texts.emplace_back(texts[i].key, std::string(texts[i].text, texts[i].text_length));
+    for (int i = 0; i < count; ++i)
+        out.texts.emplace_back(texts[i].key, std::string(texts[i].text, texts[i].text_length));
     png_destroy_read_struct(&png, &info, nullptr);
     if (in.at != file.size()) fault("bytes follow the PNG's end");
     return out;
@@ -150,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fullRow = std::size_t(fullWidth) * std::size_t(s.bands) * sampleBytes;
     const std::vector<std::uint8_t> pixels = samples(in, fullRow * std::size_t(s.height));
 
-    const vips::VImage whole = vips::VImage::new_from_memory(const_cast<std::uint8_t*>(pixels.data()), pixels.size(),
-                                                             fullWidth, s.height, s.bands,
-                                                             s.sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
+    const vips::VImage whole =
+        vips::VImage::new_from_memory(const_cast<std::uint8_t*>(pixels.data()), pixels.size(), fullWidth, s.height,
+                                      s.bands, s.sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
     const vips::VImage image = s.margin == 0 ? whole : whole.extract_area(s.margin, 0, s.width, s.height);
 
     pelmora::pngOptions options;
@@ -175,11 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                           PNG_COLOR_TYPE_RGB_ALPHA};
     if (back.width != png_uint_32(s.width) || back.height != png_uint_32(s.height)) fault("the size changed");
-    if (back.bitDepth != int(8 * sampleBytes) || back.colourType != colourTypes[s.bands - 1]) fault("the layout changed");
+    if (back.bitDepth != int(8 * sampleBytes) || back.colourType != colourTypes[s.bands - 1])
+        fault("the layout changed");
     const std::size_t row = std::size_t(s.width) * std::size_t(s.bands) * sampleBytes;
     const std::size_t skip = std::size_t(s.margin) * std::size_t(s.bands) * sampleBytes;
     for (int y = 0; y < s.height; ++y)
-        if (std::memcmp(back.rows.data() + std::size_t(y) * row, pixels.data() + std::size_t(y) * fullRow + skip, row) != 0)
+        if (std::memcmp(back.rows.data() + std::size_t(y) * row, pixels.data() + std::size_t(y) * fullRow + skip,
+                        row) != 0)
             fault(("row " + std::to_string(y) + " came back different").c_str());
     if (!options.texts.empty() &&
         (back.texts.size() != 1 || back.texts[0].first != "Comment" || back.texts[0].second != options.texts[0].value))

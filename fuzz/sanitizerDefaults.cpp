@@ -9,5 +9,4 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 
 // libheif's HEVC encoder keeps a buffer per process.
 const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
-
 }
