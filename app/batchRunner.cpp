@@ -13,6 +13,10 @@ QString nameForDisplay(const std::filesystem::path& name) {
     return QFile::decodeName(QByteArray::fromStdString(name.native()));
 }
 
+int asCount(std::size_t count) {
+    return static_cast<int>(std::min(count, static_cast<std::size_t>(std::numeric_limits<int>::max())));
+}
+
 }  // namespace
 
 batchRunner::batchRunner(batchFunction runBatch) : runBatch(std::move(runBatch)) {
@@ -50,14 +54,16 @@ batchOutcome batchRunner::work(const directoryManager& job) {
 
 void batchRunner::reportFinished() { emit finished(watcher.result()); }
 
-void batchRunner::forwardingObserver::copyMade(const std::filesystem::path& /*source*/,
-                                               const std::filesystem::path& copy) {
-    emit runner.copyMade(nameForDisplay(copy));
+void batchRunner::forwardingObserver::conversionStarted(std::size_t entries) {
+    emit runner.copiesCounted(asCount(entries));
+}
+
+void batchRunner::forwardingObserver::copyStarted(const std::filesystem::path& name) {
+    emit runner.copyStarted(nameForDisplay(name));
 }
 
 void batchRunner::forwardingObserver::watermarkStarted(std::size_t pictures) {
-    const auto largest = static_cast<std::size_t>(std::numeric_limits<int>::max());
-    emit runner.picturesCounted(static_cast<int>(std::min(pictures, largest)));
+    emit runner.picturesCounted(asCount(pictures));
 }
 
 void batchRunner::forwardingObserver::pictureStarted(const std::filesystem::path& name) {

@@ -34,7 +34,8 @@ public:
     bool isRunning() const;
 
 signals:
-    void copyMade(const QString& copy);
+    void copiesCounted(int total);
+    void copyStarted(const QString& name);
     void picturesCounted(int total);
     void pictureStarted(const QString& name);
     void pictureDone(const QString& name);
@@ -45,7 +46,8 @@ private:
     class forwardingObserver : public batchObserver {
     public:
         explicit forwardingObserver(batchRunner& runner) : runner(runner) {}
-        void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override;
+        void conversionStarted(std::size_t entries) override;
+        void copyStarted(const std::filesystem::path& name) override;
         void watermarkStarted(std::size_t pictures) override;
         void pictureStarted(const std::filesystem::path& name) override;
         void pictureDone(const std::filesystem::path& name) override;

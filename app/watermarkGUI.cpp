@@ -134,7 +134,8 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     progress.setTextVisible(true);
     progress.hide();
 
-    connect(&runner, &batchRunner::copyMade, this, &watermarkGUI::showCopyMade);
+    connect(&runner, &batchRunner::copiesCounted, this, &watermarkGUI::showCopiesCounted);
+    connect(&runner, &batchRunner::copyStarted, this, &watermarkGUI::showCopyStarted);
     connect(&runner, &batchRunner::picturesCounted, this, &watermarkGUI::showPicturesCounted);
     connect(&runner, &batchRunner::pictureStarted, this, &watermarkGUI::showPictureStarted);
     connect(&runner, &batchRunner::pictureDone, this, &watermarkGUI::showPictureDone);
@@ -189,6 +190,7 @@ void watermarkGUI::showBatchRunning(bool running) {
     buttonGo.setEnabled(!running);
     if (running) {
         picturesDone = 0;
+        copiesLookedAt = 0;
         progress.setRange(0, 1);
         progress.setValue(0);
         showProgressCaption(tr("Making PNG copies of the other pictures..."));
@@ -196,9 +198,17 @@ void watermarkGUI::showBatchRunning(bool running) {
     }
 }
 
-void watermarkGUI::showCopyMade(const QString& copy) {
+// The conversion pass fills the bar once over the entries that may need a copy, then the
+// watermark pass fills it again over the pictures.
+void watermarkGUI::showCopiesCounted(int total) {
+    progress.setRange(0, std::max(total, 1));
+    progress.setValue(0);
+}
+
+void watermarkGUI::showCopyStarted(const QString& name) {
+    progress.setValue(copiesLookedAt++);
     if (!closeWhenStopped) {
-        showProgressCaption(tr("Made the PNG copy %1").arg(copy));
+        showProgressCaption(tr("Copying %1 of %2: %3").arg(copiesLookedAt).arg(progress.maximum()).arg(name));
     }
 }
 

@@ -61,7 +61,8 @@ private:
 
     void setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row);
     void showBatchRunning(bool running);
-    void showCopyMade(const QString& copy);
+    void showCopiesCounted(int total);
+    void showCopyStarted(const QString& name);
     void showPicturesCounted(int total);
     void showPictureStarted(const QString& name);
     void showPictureDone(const QString& name);
@@ -82,6 +83,7 @@ private:
     bool batchRunning = false;
     bool closeWhenStopped = false;
     int picturesDone = 0;
+    int copiesLookedAt = 0;
     // Last, so it is destroyed first: it waits for the worker while the widgets still exist.
     batchRunner runner;
 };

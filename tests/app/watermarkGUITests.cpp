@@ -49,13 +49,17 @@ private:
     bool isOpen = false;
 };
 
-// Passes everything on to the window's observer, then waits at the gate after the first picture.
+// Passes everything on to the window's observer, then waits at the gate after the first picture
+// (or, with `holdAfterCopy`, after the first copy).
 class gatedObserver : public batchObserver {
 public:
-    gatedObserver(batchObserver& inner, workerGate& gate) : inner(inner), gate(gate) {}
+    gatedObserver(batchObserver& inner, workerGate& gate, bool holdAfterCopy)
+        : inner(inner), gate(gate), holdAfterCopy(holdAfterCopy) {}
     void conversionStarted(std::size_t entries) override { inner.conversionStarted(entries); }
+    void copyStarted(const std::filesystem::path& name) override { inner.copyStarted(name); }
     void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override {
         inner.copyMade(source, copy);
+        if (holdAfterCopy) gate.holdFirstTime();
     }
     void entrySkipped(const std::filesystem::path& name, const std::string& reason) override {
         inner.entrySkipped(name, reason);
@@ -71,6 +75,7 @@ public:
 private:
     batchObserver& inner;
     workerGate& gate;
+    bool holdAfterCopy;
 };
 
 struct shownBox {
@@ -87,6 +92,7 @@ struct fakeDesktop {
     QList<shownBox> warnings;
     QList<QUrl> openedAddresses;
     workerGate* gate = nullptr;
+    bool holdAfterFirstCopy = false;
 
     windowSeams seams() {
         windowSeams fake = desktopSeams();
@@ -110,7 +116,7 @@ struct fakeDesktop {
                 job.runScript(&observer);
                 return;
             }
-            gatedObserver gated(observer, *gate);
+            gatedObserver gated(observer, *gate, holdAfterFirstCopy);
             job.runScript(&gated);
         };
         return fake;
@@ -198,6 +204,7 @@ private slots:
     void typedPathsWithSpacesAreUsedUnchanged();
     void failedBatchWarnsWritesNothingAndAllowsARetry();
     void controlsAreLockedAndProgressShownDuringABatch();
+    void copyingShowsItsOwnProgress();
     void closingDuringABatchStopsAfterThePicture_data();
     void closingDuringABatchStopsAfterThePicture();
     void quitWithoutABatchClosesAtOnce();
@@ -517,6 +524,29 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
     for (const QString& name : lockedDuringABatch()) {
         QVERIFY2(child<QWidget>(window, name).isEnabled(), qPrintable(name));
     }
+}
+
+void watermarkGUITests::copyingShowsItsOwnProgress() {
+    batchFolders folders;
+    folders.addPicture("a.bmp", "BMP");
+    folders.addPicture("b.bmp", "BMP");
+    folders.addPicture("c.png");
+    workerGate gate;
+    fakeDesktop desktop;
+    desktop.gate = &gate;
+    desktop.holdAfterFirstCopy = true;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+    auto& progress = child<QProgressBar>(window, "progress");
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(progress.text().startsWith("Copying 1 of 2: "), batchTimeoutMs);
+    QCOMPARE(progress.maximum(), 2);
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    QCOMPARE(folders.written().size(), 3);
 }
 
 void watermarkGUITests::closingDuringABatchStopsAfterThePicture_data() {
