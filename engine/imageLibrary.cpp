@@ -44,4 +44,17 @@ void startImageLibrary() {
     });
 }
 
+std::string oneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, text.compare(at, 2, "\n\n") == 0 ? 2 : 1, "; ");
+    return text;
+}
+
+std::string takeImageLibraryError() {
+    std::string text = vips_error_buffer();
+    vips_error_clear();
+    return oneLine(std::move(text));
+}
+
 }  // namespace pelmora

@@ -43,16 +43,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> nativeLo
     throw pelmoraError("cannot read " + displayPath(file) + ": " + why);
 }
 
-// libvips's error log as one line: its messages joined by "; ".
-std::string lastVipsError() {
-    std::string text = vips_error_buffer();
-    vips_error_clear();
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
-        text.replace(at, text.compare(at, 2, "\n\n") == 0 ? 2 : 1, "; ");
-    return text;
-}
-
 void checkIsRegularFile(const fs::path& file) {
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
@@ -293,7 +283,7 @@ picture openIcns(const fs::path& file) {
 VImage decodeNow(const VImage& image) {
     vips_error_clear();
     VImage decoded = image.copy_memory();
-    if (*vips_error_buffer() != '\0') throw vips::VError(lastVipsError());
+    if (*vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
     return decoded;
 }
 
@@ -329,9 +319,8 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         if (const auto format = magickFormat(head, file)) return openWithMagick(file, *format);
     } catch (const vips::VError& error) {
         // Some decoders fail without a word in libvips's log; then the message has no details.
-        std::string details = lastVipsError();
-        if (details.empty()) details = error.what();
-        while (!details.empty() && (details.back() == '\n' || details.back() == ' ')) details.pop_back();
+        std::string details = takeImageLibraryError();
+        if (details.empty()) details = oneLine(error.what());
         fail(file, details.empty() ? "not a picture or damaged" : "not a picture or damaged (" + details + ")");
     }
     fail(file, "not a picture");

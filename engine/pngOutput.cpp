@@ -1,6 +1,7 @@
 #include "pngOutput.hpp"
 
 #include "atomicFile.hpp"
+#include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 
 namespace pelmora {
@@ -17,10 +18,8 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
         writePng(image, file.descriptor(), options);
         if (*vips_error_buffer() != '\0') throw vips::VError();
     } catch (const vips::VError& error) {
-        std::string cause = error.what();
-        while (!cause.empty() && (cause.back() == '\n' || cause.back() == ' ')) cause.pop_back();
         vips_error_clear();
-        throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + cause + ")");
+        throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + oneLine(error.what()) + ")");
     } catch (const pelmoraError& error) {
         throw pelmoraError("cannot write " + displayPath(target) + ": " + error.what());
     }

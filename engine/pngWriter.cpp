@@ -2,6 +2,7 @@
 
 #include "bufferedFdWriter.hpp"
 #include "idatEncoder.hpp"
+#include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 
 #include <array>
@@ -134,12 +135,7 @@ void writeTexts(bufferedFdWriter& out, const std::vector<pngText>& texts) {
 }
 
 std::string takeVipsError() {
-    std::string message = vips_error_buffer();
-    vips_error_clear();
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    // libvips stacks one line per failing operation; a message reads better on one line.
-    for (std::size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at))
-        message.replace(at, 1, "; ");
+    std::string message = takeImageLibraryError();
     return message.empty() ? "the picture could not be computed" : message;
 }
 
