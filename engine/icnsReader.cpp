@@ -1,5 +1,6 @@
 #include "icnsReader.hpp"
 
+#include "imageLibrary.hpp"
 #include "packBits.hpp"
 #include "pelmoraError.hpp"
 #include "pictureReader.hpp"
@@ -160,10 +161,6 @@ vips::VImage decodeEmbedded(byteSpan payload, bool jpeg2000) {
     const std::unique_ptr<VipsBlob, blobRelease> blob(vips_blob_copy(payload.data(), payload.size()));
     if (!blob) throw pelmoraError("out of memory");
     const char* format = jpeg2000 ? "JPEG 2000" : "PNG";
-    // libvips 8.14 can return black pixels for a JPEG 2000 stream that openjpeg gave up on part
-    // way (the failed tile is shared between threads), and black rows for a truncated PNG read on
-    // several threads; the error the decoder logs is then the only trace.
-    vips_error_clear();
     try {
         // A damaged stream must fail, not come back padded with grey.
         auto* options = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR);
@@ -174,9 +171,7 @@ vips::VImage decodeEmbedded(byteSpan payload, bool jpeg2000) {
         if (pixels > maxPicturePixels)
             throw pelmoraError("its " + std::string(format) + " picture claims " + std::to_string(image.width()) +
                                " x " + std::to_string(image.height()) + " pixels, too large for an icon");
-        vips::VImage decoded = toSrgbRgba(image).copy_memory();
-        if (*vips_error_buffer() != '\0') throw vips::VError();
-        return decoded;
+        return decodeNow(toSrgbRgba(image));
     } catch (const vips::VError&) {
         // Our own words go into the message; keep libvips's text from piling up for later errors.
         vips_error_clear();

@@ -57,4 +57,11 @@ std::string takeImageLibraryError() {
     return oneLine(std::move(text));
 }
 
+vips::VImage decodeNow(const vips::VImage& image) {
+    vips_error_clear();
+    vips::VImage decoded = image.copy_memory();
+    if (*vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
+    return decoded;
+}
+
 }  // namespace pelmora

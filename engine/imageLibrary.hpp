@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <vips/vips8>
+
 namespace pelmora {
 
 // Starts libvips once per process; every engine entry point calls it, so callers need not.
@@ -13,5 +15,10 @@ std::string oneLine(std::string text);
 
 // libvips's error log on one line, and the log cleared; empty when it held nothing.
 std::string takeImageLibraryError();
+
+// `image` decoded into memory now. libvips 8.14 can lose a decoder's failure among its threads and
+// hand back black rows (a truncated PNG, a JPEG 2000 tile openjpeg gave up on); the error the
+// decoder logged is then the only trace, so any logged error throws vips::VError.
+vips::VImage decodeNow(const vips::VImage& image);
 
 }  // namespace pelmora

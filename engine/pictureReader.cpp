@@ -276,17 +276,6 @@ picture openIcns(const fs::path& file) {
     }
 }
 
-// libvips 8.14's JPEG 2000 loader can return a truncated stream as black pixels and leave only
-// openjpeg's words in the error log: decode now, and take any such words as damage. Other
-// decoders read on several threads can do the same (a truncated PNG comes back with black rows),
-// so a picture opened for random access, which is decoded whole anyway, is decoded here too.
-VImage decodeNow(const VImage& image) {
-    vips_error_clear();
-    VImage decoded = image.copy_memory();
-    if (*vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
-    return decoded;
-}
-
 std::optional<std::string_view> nativeFormat(const vips::VSource& source) {
     const char* loader = vips_foreign_find_load_source(source.get_source());
     if (!loader) {
@@ -313,6 +302,8 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         if (const auto format = nativeFormat(source)) {
             VImage image = VImage::new_from_source(source, "", loadOptions(access));
             checkSize(file, image);
+            // JPEG 2000 damage shows only in the decoder's log; a picture for random access is
+            // decoded whole anyway, so both are decoded here, where damage can still be refused.
             if (*format == "jpeg2000" || access == pixelAccess::random) image = decodeNow(image);
             return {image, std::string(*format)};
         }
