@@ -175,6 +175,20 @@ void fillFields(watermarkGUI& window, const batchFolders& folders) {
     child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
 }
 
+// A shown window over `folders` whose batch waits at a gate after its first picture (or copy).
+struct gatedWindow {
+    workerGate gate;
+    fakeDesktop desktop;
+    watermarkGUI window{desktop.seams()};
+
+    explicit gatedWindow(const batchFolders& folders, bool holdAfterFirstCopy = false) {
+        desktop.gate = &gate;
+        desktop.holdAfterFirstCopy = holdAfterFirstCopy;
+        window.show();
+        fillFields(window, folders);
+    }
+};
+
 // The controls a running batch disables.
 QStringList lockedDuringABatch() {
     QStringList names{QStringLiteral("buttonGo")};
@@ -494,12 +508,8 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
     for (const char* name : {"a.png", "b.png", "c.png"}) {
         folders.addPicture(name);
     }
-    workerGate gate;
-    fakeDesktop desktop;
-    desktop.gate = &gate;
-    watermarkGUI window(desktop.seams());
-    window.show();
-    fillFields(window, folders);
+    gatedWindow gated(folders);
+    auto& [gate, desktop, window] = gated;
     auto& progress = child<QProgressBar>(window, "progress");
 
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
@@ -531,13 +541,8 @@ void watermarkGUITests::copyingShowsItsOwnProgress() {
     folders.addPicture("a.bmp", "BMP");
     folders.addPicture("b.bmp", "BMP");
     folders.addPicture("c.png");
-    workerGate gate;
-    fakeDesktop desktop;
-    desktop.gate = &gate;
-    desktop.holdAfterFirstCopy = true;
-    watermarkGUI window(desktop.seams());
-    window.show();
-    fillFields(window, folders);
+    gatedWindow gated(folders, true);
+    auto& [gate, desktop, window] = gated;
     auto& progress = child<QProgressBar>(window, "progress");
 
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
@@ -561,12 +566,8 @@ void watermarkGUITests::closingDuringABatchStopsAfterThePicture() {
     for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
         folders.addPicture(name);
     }
-    workerGate gate;
-    fakeDesktop desktop;
-    desktop.gate = &gate;
-    watermarkGUI window(desktop.seams());
-    window.show();
-    fillFields(window, folders);
+    gatedWindow gated(folders);
+    auto& [gate, desktop, window] = gated;
     auto& progress = child<QProgressBar>(window, "progress");
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
