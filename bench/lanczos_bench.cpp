@@ -1,7 +1,7 @@
 // Times stretching a watermark-sized RGBA float picture to a photo's size with our Lanczos-3
 // against libvips's own resize (bicubic when enlarging), in the same run.
 // Usage: lanczos_bench [out-width out-height [repeats]]
-#include "lanczosResampler.hpp"
+#include "pixels/lanczosResampler.hpp"
 
 #include <vips/vips8>
 

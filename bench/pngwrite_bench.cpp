@@ -3,7 +3,7 @@
 // Usage: pngwrite_bench [--repeats N] [PICTURE...]
 // Without pictures it makes a photo-like 3840x2160 RGB one. Each picture is decoded into memory
 // first, so only the writing is timed; the median of N runs is printed with the file size.
-#include "pngWriter.hpp"
+#include "png/pngWriter.hpp"
 
 #include <vips/vips8>
 

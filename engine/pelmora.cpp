@@ -1,9 +1,7 @@
 #include "pelmora.hpp"
 
-#include "conversionPass.hpp"
+#include "batch/batch.hpp"
 #include "imageLibrary.hpp"
-#include "watermarkImage.hpp"
-#include "watermarkPass.hpp"
 
 #include <iostream>
 
@@ -26,12 +24,7 @@ void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, 
     batchObserver silent;
     batchObserver& listener = observer ? *observer : silent;
 
-    const watermarkImage mark = watermarkImage::open(watermarkdir);
-    // An empty output text would name the file-system root; refuse it before anything is written.
-    if (outputdir.empty()) throw pelmoraError("no output directory given");
-    const madeCopies copies = runConversionPass(dir, listener);
-    if (listener.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, mark, copies, listener);
+    runBatch(dir, watermarkdir, outputdir, listener);
 }
 
 }  // namespace pelmora

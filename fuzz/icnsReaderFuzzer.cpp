@@ -1,6 +1,6 @@
 // The ICNS reader on arbitrary bytes: every input gives a picture or a pelmoraError, nothing else.
 #include "fuzzSupport.hpp"
-#include "icnsReader.hpp"
+#include "reading/formats/icnsReader.hpp"
 #include "pelmoraError.hpp"
 
 #include <cstddef>

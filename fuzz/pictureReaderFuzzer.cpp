@@ -3,10 +3,10 @@
 // pelmoraError naming the file; never a crash, a leak or an exception of another type.
 #include "fuzzSupport.hpp"
 #include "pelmoraError.hpp"
-#include "pictureReader.hpp"
-#include "pngPixels.hpp"
-#include "pngOutput.hpp"
-#include "watermarkImage.hpp"
+#include "reading/pictureReader.hpp"
+#include "reading/pngPixels.hpp"
+#include "png/savePng.hpp"
+#include "pixels/watermarkImage.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // with libpng and compared sample for sample.
 #include "fuzzSupport.hpp"
 #include "pelmoraError.hpp"
-#include "pngWriter.hpp"
+#include "png/pngWriter.hpp"
 
 #include <png.h>
 

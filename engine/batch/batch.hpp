@@ -1,0 +1,14 @@
+#pragma once
+
+#include "batchObserver.hpp"
+
+#include <filesystem>
+
+namespace pelmora {
+
+// One whole batch: open the watermark, make the PNG copies, watermark every PNG picture of `dir`
+// into `outputdir`. Throws pelmoraError on the first failure that ends it.
+void runBatch(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
+              const std::filesystem::path& outputdir, batchObserver& observer);
+
+}  // namespace pelmora

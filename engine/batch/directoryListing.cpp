@@ -1,0 +1,38 @@
+#include "batch/directoryListing.hpp"
+
+#include "pelmoraError.hpp"
+
+#include <system_error>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string whyNotListable(const fs::path& dir, const std::error_code& error) {
+    std::error_code ignored;
+    if (error == std::errc::no_such_file_or_directory && !fs::exists(fs::symlink_status(dir, ignored)))
+        return "cannot read the folder " + displayPath(dir) + ": it does not exist";
+    if (error == std::errc::not_a_directory)
+        return "cannot read the folder " + displayPath(dir) + ": it is not a folder";
+    return "cannot read the folder " + displayPath(dir) + ": " + describeErrno(error.value());
+}
+
+}  // namespace
+
+std::vector<fs::path> listDirectory(const fs::path& dir) {
+    if (dir.empty()) throw pelmoraError("no base directory given");
+    std::error_code error;
+    fs::directory_iterator it(dir, error);
+    if (error) throw pelmoraError(whyNotListable(dir, error));
+    std::vector<fs::path> names;
+    for (fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        names.push_back(it->path().filename());
+    }
+    if (error) throw pelmoraError(whyNotListable(dir, error));
+    return names;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "pixels/watermarkImage.hpp"
+
+#include <vips/vips8>
+
+namespace pelmora {
+
+// The picture (PNG-ready pixels) with the watermark stretched over all of it and mixed through
+// the watermark's mask: colour = m * watermark + (1 - m) * picture. A picture with alpha keeps its
+// own opacity: alpha and colours are composited "over". The result has the picture's pixel
+// format, interpretation and colour profile; it is a lazy pipeline.
+vips::VImage applyWatermark(const vips::VImage& picture, const watermarkImage& watermark);
+
+}  // namespace pelmora

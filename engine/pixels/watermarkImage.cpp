@@ -1,0 +1,83 @@
+#include "pixels/watermarkImage.hpp"
+
+#include "pelmoraError.hpp"
+#include "reading/pictureReader.hpp"
+#include "reading/pngPixels.hpp"
+
+#include <string>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+[[noreturn]] void refuse(const fs::path& file, const std::string& why) {
+    throw pelmoraError("cannot use " + displayPath(file) + " as the watermark: " + why);
+}
+
+struct colourAndMask {
+    VImage colour;  // 1 or 3 channels, as the file holds them
+    VImage mask;    // float in [0, 1]
+};
+
+// Grey and one-bit pictures without alpha are their own mask.
+colourAndMask splitMask(const fs::path& file, const picture& opened) {
+    if (opened.image.interpretation() == VIPS_INTERPRETATION_CMYK)
+        refuse(file, "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
+    const VImage image = toPngPixels(opened.image);
+    const double maximum = channelMaximum(image);
+    const auto unit = [&](const VImage& band) { return band.cast(VIPS_FORMAT_FLOAT) / maximum; };
+    switch (image.bands()) {
+        case 1:
+            return {image, unit(image)};
+        case 2:
+            return {image[0], unit(image[1])};
+        case 4:
+            return {image.extract_band(0, VImage::option()->set("n", 3)), unit(image[3])};
+        default:
+            refuse(file, "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
+    }
+}
+
+bool isFullyOpaque(const VImage& mask) { return mask.min() >= 1.0; }
+
+// Through libvips's own sRGB to grey conversion, so the grey matches what viewers show.
+VImage greyOf(const VImage& colour) {
+    if (colour.bands() == 1) return colour;
+    const bool deep = colour.format() == VIPS_FORMAT_USHORT;
+    return colour
+        .copy(VImage::option()->set("interpretation", deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB))
+        .colourspace(deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W);
+}
+
+VImage rgbOf(const VImage& colour) {
+    return colour.bands() == 3 ? colour : VImage::bandjoin(std::vector<VImage>{colour, colour, colour});
+}
+
+// Channels scaled to [0, 1] and multiplied by the mask, the mask appended, decoded into memory.
+VImage premultiplied(const VImage& colour, const VImage& mask) {
+    const VImage unit = colour.cast(VIPS_FORMAT_FLOAT) / channelMaximum(colour);
+    return (unit * mask).bandjoin(mask).copy_memory();
+}
+
+}  // namespace
+
+watermarkImage watermarkImage::open(const fs::path& file) {
+    picture opened = openPicture(file, pixelAccess::random);
+    try {
+        auto [colour, mask] = splitMask(file, opened);
+        // Decode once, now: a damaged watermark must stop the batch before anything is written.
+        colour = colour.copy_memory();
+        mask = mask.copy_memory();
+        // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
+        if (opened.format == "gif" && isFullyOpaque(mask))
+            refuse(file, "it is a palette picture without transparency; give it a transparent colour");
+        return watermarkImage(premultiplied(rgbOf(colour), mask), premultiplied(greyOf(colour), mask));
+    } catch (const vips::VError& error) {
+        throw pelmoraError("cannot read " + displayPath(file) + ": not a picture or damaged (" + error.what() + ")");
+    }
+}
+
+}  // namespace pelmora

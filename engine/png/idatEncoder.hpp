@@ -1,0 +1,45 @@
+#pragma once
+
+#include "png/bufferedFdWriter.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pelmora {
+
+// How the unfiltered pixel rows of a picture are laid out.
+struct pixelRows {
+    std::size_t rowBytes = 0;       // bytes in one row, without the filter byte
+    std::size_t bytesPerPixel = 0;  // the filters' left neighbour distance
+    std::size_t height = 0;
+    bool sixteenBit = false;  // rows come in native byte order and are written big-endian
+};
+
+// Turns the rows of a picture, given top to bottom, into the IDAT chunks of a PNG: one zlib
+// stream, made of strips that are filtered and deflated in parallel. Each strip is deflated on
+// its own with the previous strip's last 32 KiB of filtered data as dictionary and ends on a byte
+// boundary (sync flush), so the strips join into one valid stream; the checksums are combined.
+// Strips leave in order; at most a few strips per thread are held at any time.
+class idatEncoder {
+public:
+    // Unfiltered bytes per strip: large enough that restarting at each strip costs well under 1 %
+    // in size, small enough that a picture splits into many strips for all cores.
+    static constexpr std::size_t stripBytes = 256 * 1024;
+
+    idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, unsigned threads);
+    ~idatEncoder();
+    idatEncoder(const idatEncoder&) = delete;
+    idatEncoder& operator=(const idatEncoder&) = delete;
+
+    // Takes the next `count` rows, `stride` bytes apart. Blocks while too many strips are in flight.
+    void addRows(const std::uint8_t* rows, std::size_t count, std::size_t stride);
+    // After the last row: waits for the remaining strips and writes them.
+    void finish();
+
+private:
+    struct state;
+    std::unique_ptr<state> s;
+};
+
+}  // namespace pelmora

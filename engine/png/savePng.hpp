@@ -1,0 +1,18 @@
+#pragma once
+
+#include "png/pngWriter.hpp"
+
+#include <filesystem>
+#include <vector>
+
+#include <vips/vips8>
+
+namespace pelmora {
+
+// Writes `image` (PNG-ready pixels) as PNG to `target` atomically. A failure leaves whatever was
+// at `target` untouched and throws pelmoraError: "cannot read <source>: ..." when the picture
+// itself proves damaged while its pixels are computed, "cannot write <target>: ..." otherwise.
+void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
+             std::vector<pngText> texts = {});
+
+}  // namespace pelmora

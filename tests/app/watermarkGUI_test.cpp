@@ -1,0 +1,604 @@
+#include "equiluxTheme.hpp"
+#include "watermarkGUI.hpp"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+using namespace pelmora;
+
+namespace {
+
+constexpr int batchTimeoutMs = 30000;
+
+// Holds the worker inside its first pictureDone until the test opens it.
+class workerGate {
+public:
+    void holdFirstTime() {
+        std::unique_lock lock(mutex);
+        if (held) {
+            return;
+        }
+        held = true;
+        // Bounded, so a window that waits for its worker on the event thread fails instead of hanging.
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return isOpen; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex);
+            isOpen = true;
+        }
+        opened.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = false;
+    bool isOpen = false;
+};
+
+// Passes everything on to the window's observer, then waits at the gate after the first picture
+// (or, with `holdAfterCopy`, after the first copy).
+class gatedObserver : public batchObserver {
+public:
+    gatedObserver(batchObserver& inner, workerGate& gate, bool holdAfterCopy)
+        : inner(inner), gate(gate), holdAfterCopy(holdAfterCopy) {}
+    void conversionStarted(std::size_t entries) override { inner.conversionStarted(entries); }
+    void copyStarted(const std::filesystem::path& name) override { inner.copyStarted(name); }
+    void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override {
+        inner.copyMade(source, copy);
+        if (holdAfterCopy) gate.holdFirstTime();
+    }
+    void entrySkipped(const std::filesystem::path& name, const std::string& reason) override {
+        inner.entrySkipped(name, reason);
+    }
+    void watermarkStarted(std::size_t pictures) override { inner.watermarkStarted(pictures); }
+    void pictureStarted(const std::filesystem::path& name) override { inner.pictureStarted(name); }
+    void pictureDone(const std::filesystem::path& name) override {
+        inner.pictureDone(name);
+        gate.holdFirstTime();
+    }
+    bool stopRequested() override { return inner.stopRequested(); }
+
+private:
+    batchObserver& inner;
+    workerGate& gate;
+    bool holdAfterCopy;
+};
+
+struct shownBox {
+    QString title;
+    QString text;
+};
+
+// Stands in for the desktop: answers choosers from a script and records every box and address.
+struct fakeDesktop {
+    QString directoryAnswer;
+    QString fileAnswer;
+    QStringList choosersAsked;
+    QList<shownBox> informations;
+    QList<shownBox> warnings;
+    QList<QUrl> openedAddresses;
+    workerGate* gate = nullptr;
+    bool holdAfterFirstCopy = false;
+
+    windowSeams seams() {
+        windowSeams fake = desktopSeams();
+        fake.chooseDirectory = [this](QWidget*) {
+            choosersAsked << QStringLiteral("directory");
+            return directoryAnswer;
+        };
+        fake.chooseFile = [this](QWidget*) {
+            choosersAsked << QStringLiteral("file");
+            return fileAnswer;
+        };
+        fake.showInformation = [this](QWidget*, const QString& title, const QString& text) {
+            informations.append({title, text});
+        };
+        fake.showWarning = [this](QWidget*, const QString& title, const QString& text) {
+            warnings.append({title, text});
+        };
+        fake.openBrowser = [this](const QUrl& address) { openedAddresses.append(address); };
+        fake.runBatch = [this](const directoryManager& job, batchObserver& observer) {
+            if (gate == nullptr) {
+                job.runScript(&observer);
+                return;
+            }
+            gatedObserver gated(observer, *gate, holdAfterFirstCopy);
+            job.runScript(&gated);
+        };
+        return fake;
+    }
+};
+
+// A base folder of pictures, a watermark and an empty output folder, all in one temporary folder.
+// The watermark is opaque red on its left half and clear on its right half.
+struct batchFolders {
+    QTemporaryDir root;
+    QString base;
+    QString watermark;
+    QString output;
+
+    explicit batchFolders(const QString& baseName = QStringLiteral("pictures"),
+                          const QString& watermarkName = QStringLiteral("logo.png"),
+                          const QString& outputName = QStringLiteral("marked")) {
+        base = root.filePath(baseName);
+        watermark = root.filePath(watermarkName);
+        output = root.filePath(outputName);
+        QDir().mkpath(base);
+        QDir().mkpath(output);
+        QImage logo(8, 8, QImage::Format_ARGB32);
+        logo.fill(Qt::transparent);
+        for (int y = 0; y < logo.height(); ++y) {
+            for (int x = 0; x < logo.width() / 2; ++x) {
+                logo.setPixelColor(x, y, Qt::red);
+            }
+        }
+        logo.save(watermark, "PNG");
+    }
+
+    void addPicture(const QString& name, const char* format = "PNG", QSize size = {40, 30}) const {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(QDir(base).filePath(name), format));
+    }
+
+    QStringList baseEntries() const { return QDir(base).entryList(QDir::Files | QDir::Hidden); }
+    QStringList written() const { return QDir(output).entryList(QDir::Files | QDir::Hidden); }
+};
+
+template <typename T>
+T& child(watermarkGUI& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (found == nullptr) {
+        throw std::logic_error("no " + name.toStdString() + " in the window");
+    }
+    return *found;
+}
+
+// Types the folders' three paths into the window's fields.
+void fillFields(watermarkGUI& window, const batchFolders& folders) {
+    child<QLineEdit>(window, "inputDir_entry").setText(folders.base);
+    child<QLineEdit>(window, "watermarkDir_entry").setText(folders.watermark);
+    child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
+}
+
+// A shown window over `folders` whose batch waits at a gate after its first picture (or copy).
+struct gatedWindow {
+    workerGate gate;
+    fakeDesktop desktop;
+    watermarkGUI window{desktop.seams()};
+
+    explicit gatedWindow(const batchFolders& folders, bool holdAfterFirstCopy = false) {
+        desktop.gate = &gate;
+        desktop.holdAfterFirstCopy = holdAfterFirstCopy;
+        window.show();
+        fillFields(window, folders);
+    }
+};
+
+// The controls a running batch disables.
+QStringList lockedDuringABatch() {
+    QStringList names{QStringLiteral("buttonGo")};
+    for (const QString row : {"inputDir", "watermarkDir", "outputDir"}) {
+        names << row + "_entry" << row + "_button";
+    }
+    return names;
+}
+
+}  // namespace
+
+class watermarkGUITests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyEquiluxTheme(); }
+
+    void layoutFollowsTheTables_data();
+    void layoutFollowsTheTables();
+    void windowIsFixedThemedAndIdle();
+    void choosersFillTheirField_data();
+    void choosersFillTheirField();
+    void droppedItemsFillTheField_data();
+    void droppedItemsFillTheField();
+    void donateOpensTheFixedAddress();
+    void chosenFieldsRunABatchToTheDoneBox();
+    void typedPathsWithSpacesAreUsedUnchanged();
+    void failedBatchWarnsWritesNothingAndAllowsARetry();
+    void controlsAreLockedAndProgressShownDuringABatch();
+    void copyingShowsItsOwnProgress();
+    void closingDuringABatchStopsAfterThePicture_data();
+    void closingDuringABatchStopsAfterThePicture();
+    void quitWithoutABatchClosesAtOnce();
+};
+
+void watermarkGUITests::layoutFollowsTheTables_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("row");  // grid row, or -1 for a button placed at (x, y)
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QPoint>("placedAt");
+
+    const QPoint onGrid{-1, -1};
+    // clang-format off
+    QTest::newRow("base label")        << "inputDir_label"      << "Base directory:"      << 0  << 0  << onGrid;
+    QTest::newRow("base entry")        << "inputDir_entry"      << ""                     << 0  << 1  << onGrid;
+    QTest::newRow("base chooser")      << "inputDir_button"     << "..."                  << 0  << 2  << onGrid;
+    QTest::newRow("watermark label")   << "watermarkDir_label"  << "Watermark directory:" << 1  << 0  << onGrid;
+    QTest::newRow("watermark entry")   << "watermarkDir_entry"  << ""                     << 1  << 1  << onGrid;
+    QTest::newRow("watermark chooser") << "watermarkDir_button" << "..."                  << 1  << 2  << onGrid;
+    QTest::newRow("output label")      << "outputDir_label"     << "Output directory:"    << 2  << 0  << onGrid;
+    QTest::newRow("output entry")      << "outputDir_entry"     << ""                     << 2  << 1  << onGrid;
+    QTest::newRow("output chooser")    << "outputDir_button"    << "..."                  << 2  << 2  << onGrid;
+    QTest::newRow("donate")            << "buttonDonate"        << "Donate!"              << -1 << -1 << QPoint(200, 110);
+    QTest::newRow("watermark")         << "buttonGo"            << "Watermark!"           << -1 << -1 << QPoint(300, 110);
+    QTest::newRow("quit")              << "buttonQuit"          << "Quit"                 << -1 << -1 << QPoint(400, 110);
+    // clang-format on
+}
+
+void watermarkGUITests::layoutFollowsTheTables() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QPoint, placedAt);
+
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto& widget = child<QWidget>(window, name);
+    const QRect box = widget.geometry();
+    QVERIFY2(window.rect().contains(box), "the widget is cut off by the window's edge");
+    QCOMPARE(widget.property("text").toString(), text);
+    QVERIFY(widget.isEnabled());
+
+    if (row < 0) {
+        QCOMPARE(box.topLeft(), placedAt);
+        return;
+    }
+    auto* grid = qobject_cast<QGridLayout*>(window.layout());
+    QVERIFY(grid != nullptr);
+    const QRect cell = grid->cellRect(row, column);
+    QVERIFY(cell.contains(box));
+    QVERIFY(qAbs(box.center().y() - cell.center().y()) <= 1);
+    switch (column) {
+        case 0:  // sticky west, 5 pixels of padding
+            QCOMPARE(box.left(), cell.left() + 5);
+            break;
+        case 1:  // sticky east, 5 pixels of padding, 50 average characters wide
+            QCOMPARE(box.right(), cell.right() - 5);
+            QVERIFY(box.width() > 50 * widget.fontMetrics().averageCharWidth());
+            QVERIFY(box.top() >= cell.top() + 5);
+            break;
+        default:  // no sticky side: centred
+            QVERIFY(qAbs(box.center().x() - cell.center().x()) <= 1);
+    }
+}
+
+void watermarkGUITests::windowIsFixedThemedAndIdle() {
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pelmora by Ostrevin"));
+    QCOMPARE(window.size(), QSize(500, 200));
+    QCOMPARE(window.minimumSize(), QSize(500, 200));
+    QCOMPARE(window.maximumSize(), QSize(500, 200));
+    window.resize(800, 400);
+    QCOMPARE(window.size(), QSize(500, 200));
+    QCOMPARE(child<QPushButton>(window, "buttonQuit").pos(), QPoint(400, 110));
+    const QRect donate = child<QPushButton>(window, "buttonDonate").geometry();
+    const QRect go = child<QPushButton>(window, "buttonGo").geometry();
+    const QRect quit = child<QPushButton>(window, "buttonQuit").geometry();
+    QVERIFY(donate.right() < go.left() && go.right() < quit.left());
+    QVERIFY2(child<QWidget>(window, "outputDir_entry").geometry().bottom() < go.top(),
+             "the rows run into the placed buttons");
+
+    auto* grid = qobject_cast<QGridLayout*>(window.layout());
+    QVERIFY(grid != nullptr);
+    // Weights 1: the spare width beyond what each column's widgets ask for is shared equally.
+    QList<int> spare;
+    for (int column = 0; column < 3; ++column) {
+        QCOMPARE(grid->columnStretch(column), 1);
+        int asked = 0;
+        for (int row = 0; row < 3; ++row) {
+            asked = qMax(asked, grid->itemAtPosition(row, column)->sizeHint().width());
+        }
+        spare << grid->cellRect(0, column).width() - asked;
+    }
+    QVERIFY2(spare[0] >= 0 && qAbs(spare[0] - spare[1]) <= 1 && qAbs(spare[1] - spare[2]) <= 1,
+             qPrintable(QStringLiteral("spare widths %1 %2 %3").arg(spare[0]).arg(spare[1]).arg(spare[2])));
+
+    QCOMPARE(window.style()->name(), QStringLiteral("fusion"));
+    QVERIFY(window.autoFillBackground());
+    QCOMPARE(window.palette().color(QPalette::Window), equiluxBackground());
+    QVERIFY(window.palette().color(QPalette::Window).lightness() < 100);
+    QVERIFY(!child<QProgressBar>(window, "progress").isVisible());
+}
+
+void watermarkGUITests::choosersFillTheirField_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("chooser");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+
+    const QString before = QStringLiteral("/typed before");
+    // clang-format off
+    QTest::newRow("base, chosen")         << "inputDir_button"     << "inputDir_entry"     << "directory"
+                                          << "/home/ann/Pictures"  << "/home/ann/Pictures";
+    QTest::newRow("base, cancelled")      << "inputDir_button"     << "inputDir_entry"     << "directory"
+                                          << ""                    << before;
+    QTest::newRow("watermark, chosen")    << "watermarkDir_button" << "watermarkDir_entry" << "file"
+                                          << "/home/ann/logo.png"  << "/home/ann/logo.png";
+    QTest::newRow("watermark, cancelled") << "watermarkDir_button" << "watermarkDir_entry" << "file"
+                                          << ""                    << before;
+    QTest::newRow("output, chosen")       << "outputDir_button"    << "outputDir_entry"    << "directory"
+                                          << "/home/ann/Marked"    << "/home/ann/Marked";
+    QTest::newRow("output, cancelled")    << "outputDir_button"    << "outputDir_entry"    << "directory"
+                                          << ""                    << before;
+    // clang-format on
+}
+
+void watermarkGUITests::choosersFillTheirField() {
+    QFETCH(QString, button);
+    QFETCH(QString, entry);
+    QFETCH(QString, chooser);
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+
+    fakeDesktop desktop;
+    desktop.directoryAnswer = desktop.fileAnswer = answer;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    child<QLineEdit>(window, entry).setText(QStringLiteral("/typed before"));
+
+    QTest::mouseClick(&child<QPushButton>(window, button), Qt::LeftButton);
+
+    QCOMPARE(desktop.choosersAsked, QStringList{chooser});
+    QCOMPARE(child<QLineEdit>(window, entry).text(), expected);
+    for (const QString other : {"inputDir_entry", "watermarkDir_entry", "outputDir_entry"}) {
+        if (other != entry) {
+            QCOMPARE(child<QLineEdit>(window, other).text(), QString());
+        }
+    }
+}
+
+void watermarkGUITests::droppedItemsFillTheField_data() {
+    QTest::addColumn<QUrl>("dropped");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a local file replaces the text")
+        << QUrl::fromLocalFile("/home/ann/my logo.png") << "/home/ann/my logo.png";
+    QTest::newRow("a web address is refused") << QUrl("https://example.com/logo.png") << "old";
+}
+
+void watermarkGUITests::droppedItemsFillTheField() {
+    QFETCH(QUrl, dropped);
+    QFETCH(QString, expected);
+
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    auto& entry = child<QLineEdit>(window, "watermarkDir_entry");
+    entry.setText(QStringLiteral("old"));
+    QMimeData data;
+    data.setUrls({dropped});
+    QDragEnterEvent enter(entry.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(entry.rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+
+    QApplication::sendEvent(&entry, &enter);
+    QApplication::sendEvent(&entry, &drop);
+
+    QCOMPARE(entry.text(), expected);
+}
+
+void watermarkGUITests::donateOpensTheFixedAddress() {
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonDonate"), Qt::LeftButton);
+
+    QCOMPARE(desktop.openedAddresses, QList<QUrl>{QUrl(QString::fromLatin1(donationUrl))});
+    QCOMPARE(desktop.openedAddresses.constFirst().scheme(), QStringLiteral("https"));
+    QVERIFY(desktop.informations.isEmpty() && desktop.warnings.isEmpty());
+}
+
+void watermarkGUITests::chosenFieldsRunABatchToTheDoneBox() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {40, 30});
+    folders.addPicture("b.png", "PNG", {20, 50});
+    folders.addPicture("c.bmp", "BMP", {16, 16});
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    desktop.directoryAnswer = folders.base;
+    QTest::mouseClick(&child<QPushButton>(window, "inputDir_button"), Qt::LeftButton);
+    desktop.fileAnswer = folders.watermark;
+    QTest::mouseClick(&child<QPushButton>(window, "watermarkDir_button"), Qt::LeftButton);
+    desktop.directoryAnswer = folders.output;
+    QTest::mouseClick(&child<QPushButton>(window, "outputDir_button"), Qt::LeftButton);
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    QCOMPARE(desktop.informations.constFirst().title, QStringLiteral("Done!"));
+    QCOMPARE(desktop.informations.constFirst().text, QStringLiteral("Your pictures are now watermarked!"));
+    QVERIFY(desktop.warnings.isEmpty());
+    QCOMPARE(folders.baseEntries(), QStringList({"a.png", "b.png", "c.bmp", "c.bmp.png"}));
+    QCOMPARE(folders.written(), QStringList({"a.png", "b.png", "c.bmp.png"}));
+    // Stretched to each picture: red where the watermark is opaque, the picture where it is clear.
+    for (const auto& [name, size] : {std::pair{"a.png", QSize(40, 30)}, {"b.png", QSize(20, 50)}}) {
+        const QImage marked(QDir(folders.output).filePath(name));
+        QCOMPARE(marked.size(), size);
+        QCOMPARE(marked.pixelColor(1, size.height() / 2).rgb(), QColor(Qt::red).rgb());
+        QCOMPARE(marked.pixelColor(size.width() - 2, size.height() / 2).rgb(), QColor(Qt::blue).rgb());
+    }
+    QVERIFY(child<QPushButton>(window, "buttonGo").isEnabled());
+    QVERIFY(!child<QProgressBar>(window, "progress").isVisible());
+}
+
+void watermarkGUITests::typedPathsWithSpacesAreUsedUnchanged() {
+    // Leading and trailing spaces are part of these names: trimming them would miss the folders.
+    batchFolders folders(" my pictures ", "logo file .png", " marked out");
+    folders.addPicture("photo one.png");
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QTest::keyClicks(&child<QLineEdit>(window, "inputDir_entry"), folders.base);
+    QTest::keyClicks(&child<QLineEdit>(window, "watermarkDir_entry"), folders.watermark);
+    QTest::keyClicks(&child<QLineEdit>(window, "outputDir_entry"), folders.output);
+    QCOMPARE(child<QLineEdit>(window, "outputDir_entry").text(), folders.output);
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size() + desktop.warnings.size(), 1, batchTimeoutMs);
+    QCOMPARE(desktop.informations.size(), 1);
+    QCOMPARE(folders.written(), QStringList{"photo one.png"});
+}
+
+void watermarkGUITests::failedBatchWarnsWritesNothingAndAllowsARetry() {
+    batchFolders folders;
+    folders.addPicture("a.png");
+    folders.addPicture("c.bmp", "BMP");
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    child<QLineEdit>(window, "inputDir_entry").setText(folders.base);
+    child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pelmora: .+"));
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
+    QVERIFY(!desktop.warnings.constFirst().title.isEmpty());
+    QVERIFY(desktop.warnings.constFirst().text.size() > 10);
+    QVERIFY(desktop.informations.isEmpty());
+    QCOMPARE(folders.written(), QStringList());
+    QCOMPARE(folders.baseEntries(), QStringList({"a.png", "c.bmp"}));
+    for (const QString& name : lockedDuringABatch()) {
+        QVERIFY2(child<QWidget>(window, name).isEnabled(), qPrintable(name));
+    }
+
+    child<QLineEdit>(window, "watermarkDir_entry").setText(folders.watermark);
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    QCOMPARE(desktop.warnings.size(), 1);
+    QCOMPARE(folders.written(), QStringList({"a.png", "c.bmp.png"}));
+}
+
+void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
+    batchFolders folders;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        folders.addPicture(name);
+    }
+    gatedWindow gated(folders);
+    auto& [gate, desktop, window] = gated;
+    auto& progress = child<QProgressBar>(window, "progress");
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
+    QVERIFY(progress.isVisible());
+    QCOMPARE(progress.maximum(), 3);
+    QVERIFY2(progress.text().contains(QRegularExpression("^1 of 3: [abc]\\.png$")),
+             qPrintable(progress.text()));
+    QVERIFY(progress.geometry().top() > child<QPushButton>(window, "buttonGo").geometry().bottom());
+    QVERIFY(window.rect().contains(progress.geometry()));
+    for (const QString& name : lockedDuringABatch()) {
+        QVERIFY2(!child<QWidget>(window, name).isEnabled(), qPrintable(name));
+    }
+    QVERIFY(child<QPushButton>(window, "buttonQuit").isEnabled());
+    QVERIFY(desktop.informations.isEmpty());
+
+    gate.open();
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    QCOMPARE(folders.written().size(), 3);
+    for (const QString& name : lockedDuringABatch()) {
+        QVERIFY2(child<QWidget>(window, name).isEnabled(), qPrintable(name));
+    }
+}
+
+void watermarkGUITests::copyingShowsItsOwnProgress() {
+    batchFolders folders;
+    folders.addPicture("a.bmp", "BMP");
+    folders.addPicture("b.bmp", "BMP");
+    folders.addPicture("c.png");
+    gatedWindow gated(folders, true);
+    auto& [gate, desktop, window] = gated;
+    auto& progress = child<QProgressBar>(window, "progress");
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(progress.text().startsWith("Copying 1 of 2: "), batchTimeoutMs);
+    QCOMPARE(progress.maximum(), 2);
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    QCOMPARE(folders.written().size(), 3);
+}
+
+void watermarkGUITests::closingDuringABatchStopsAfterThePicture_data() {
+    QTest::addColumn<bool>("byQuitButton");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Quit") << true;
+}
+
+void watermarkGUITests::closingDuringABatchStopsAfterThePicture() {
+    QFETCH(bool, byQuitButton);
+    batchFolders folders;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+        folders.addPicture(name);
+    }
+    gatedWindow gated(folders);
+    auto& [gate, desktop, window] = gated;
+    auto& progress = child<QProgressBar>(window, "progress");
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
+
+    if (byQuitButton) {
+        QTest::mouseClick(&child<QPushButton>(window, "buttonQuit"), Qt::LeftButton);
+    } else {
+        QVERIFY(!window.close());
+    }
+
+    // The window waits for the picture in hand instead of leaving it half written.
+    QVERIFY(window.isVisible());
+    QVERIFY(progress.text().startsWith(QStringLiteral("Stopping")));
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), batchTimeoutMs);
+    QCOMPARE(folders.written().size(), 1);
+    QVERIFY(desktop.informations.isEmpty());
+    QVERIFY(desktop.warnings.isEmpty());
+}
+
+void watermarkGUITests::quitWithoutABatchClosesAtOnce() {
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonQuit"), Qt::LeftButton);
+
+    QVERIFY(!window.isVisible());
+    QVERIFY(desktop.informations.isEmpty() && desktop.warnings.isEmpty());
+}
+
+QTEST_MAIN(watermarkGUITests)
+#include "watermarkGUI_test.moc"

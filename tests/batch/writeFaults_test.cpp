@@ -1,0 +1,348 @@
+// Writes that fail part-way or cannot start: a file-size limit, a full disk, a read-only folder
+// (read-only even for root), an output folder that disappears between two pictures. After each:
+// no half-written or temporary file anywhere, no original changed, every picture finished before
+// the fault intact, and an error that names the file and the cause.
+#include "batch/conversionPass.hpp"
+#include "pelmora.hpp"
+#include "pelmoraError.hpp"
+#include "support/testSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+namespace pelmora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+using namespace std::chrono_literals;
+
+constexpr auto runLimit = 180s;
+
+// Noise compresses badly, so a picture's PNG size follows its pixel count.
+VImage noisy(int width, int height, int seed) {
+    const VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 70.0)->set("seed", seed));
+    return VImage::bandjoin({noise, noise.flip(VIPS_DIRECTION_HORIZONTAL), noise.flip(VIPS_DIRECTION_VERTICAL)})
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// Small pictures, one large PNG and one large JPEG whose copy is large too. The written files of
+// the small ones stay far below the limits below, those of the large ones far above.
+struct batchFolders {
+    tempDir scratch;
+    fs::path base = scratch.folder("base");
+    fs::path out = scratch.folder("out");
+    fs::path mark = scratch / "mark.png";
+
+    explicit batchFolders(bool outputIsBase = false) {
+        if (outputIsBase) out = base;
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) save(noisy(40, 30, name[0]), base / name);
+        save(noisy(600, 400, 1), base / "large.png");
+        save(noisy(30, 20, 2), base / "small.jpg");
+        save(noisy(600, 400, 3), base / "large.jpg");
+        save(solid(16, 16, {255, 0, 0, 128}), mark);
+    }
+};
+
+constexpr std::size_t smallFileLimit = std::size_t{200} * 1024;
+
+std::vector<std::string> temporaryFiles(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().native().rfind(".pelmora-", 0) == 0) found.push_back(entry.path().filename());
+    return found;
+}
+
+// Pixel for pixel: both decode, and their difference is zero everywhere.
+bool samePicture(const fs::path& a, const fs::path& b) {
+    const VImage left = load(a), right = load(b);
+    return left.width() == right.width() && left.height() == right.height() && left.bands() == right.bands() &&
+           (left - right).abs().max() == 0.0;
+}
+
+// The copies ("copy/NAME") and watermarked results ("out/NAME") a fault-free run makes from the
+// same pictures.
+std::map<std::string, fs::path> referenceResults(const std::map<std::string, std::string>& pictures, const fs::path& mark,
+                                                 const tempDir& place) {
+    const fs::path base = place.folder("base"), out = place.folder("out");
+    for (const auto& [name, content] : pictures) writeBytes(base / name, content);
+    imageManager::watermark(base, mark, out);
+    std::map<std::string, fs::path> results;
+    for (const auto& entry : fs::directory_iterator(out)) results["out/" + entry.path().filename().native()] = entry.path();
+    for (const auto& entry : fs::directory_iterator(base))
+        if (!pictures.count(entry.path().filename())) results["copy/" + entry.path().filename().native()] = entry.path();
+    return results;
+}
+
+bool matchesOneOf(const fs::path& file, const std::map<std::string, fs::path>& reference, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys)
+        if (reference.count(key) && samePicture(file, reference.at(key))) return true;
+    return false;
+}
+
+// What every fault must leave: no temporary file; the base folder's originals as they were (or,
+// written in place, replaced by their whole result); copies and results whole, as a fault-free
+// run makes them; in the output folder nothing else, and earlier files there untouched.
+void expectNothingLost(const fs::path& base, const fs::path& out, const fs::path& mark,
+                       const std::map<std::string, std::string>& baseBefore,
+                       const std::map<std::string, std::string>& outBefore, const std::string& context) {
+    const tempDir place;
+    const auto reference = referenceResults(baseBefore, mark, place);
+    const bool inPlace = out == base;
+    for (const fs::path& dir : {base, out})
+        if (fs::exists(dir)) {
+            EXPECT_TRUE(temporaryFiles(dir).empty()) << dir << "\n" << context;
+        }
+
+    for (const auto& [name, content] : snapshot(base)) {
+        const auto original = baseBefore.find(name);
+        if (original != baseBefore.end() && content == original->second) continue;
+        if (original != baseBefore.end()) {
+            ASSERT_TRUE(inPlace) << name << " was changed\n" << context;
+        }
+        // A copy, or in place also a copy watermarked since, or an original's result.
+        EXPECT_TRUE(matchesOneOf(base / name, reference, {"copy/" + name, inPlace ? "out/" + name : ""}))
+            << name << " is not whole, or should not be there\n" << context;
+    }
+    if (inPlace || !fs::exists(out)) return;
+    for (const auto& [name, content] : snapshot(out)) {
+        const auto earlier = outBefore.find(name);
+        if (earlier != outBefore.end() && earlier->second == content) continue;
+        EXPECT_TRUE(matchesOneOf(out / name, reference, {"out/" + name})) << name << " is not whole, or should not be there\n"
+                                                                         << context;
+    }
+}
+
+limitedCommandResult runBatch(const batchFolders& folders, const std::function<bool()>& inChild) {
+    return runCommandWithin({PELMORA_CLI_PATH, folders.base.native(), folders.mark.native(), folders.out.native()}, runLimit,
+                            inChild);
+}
+
+std::string describe(const limitedCommandResult& run) {
+    return "exit " + std::to_string(run.exitCode) + (run.timedOut ? " (timed out)" : "") + "\nstdout: " + run.out +
+           "\nstderr: " + run.err;
+}
+
+// --- The file-size limit: writes fail part-way, as on a full disk -------------------------------------
+
+struct sizeLimitRow {
+    const char* label;
+    bool outputIsBase;
+};
+
+void PrintTo(const sizeLimitRow& row, std::ostream* out) { *out << row.label; }
+
+class fileSizeLimit : public ::testing::TestWithParam<sizeLimitRow> {};
+
+TEST_P(fileSizeLimit, stopsAtTheLargePictureAndLosesNothing) {
+    const batchFolders folders(GetParam().outputIsBase);
+    // A result from an earlier batch, which the failed write must leave as it was.
+    if (!GetParam().outputIsBase) save(solid(5, 5, {1, 2, 3}), folders.out / "large.png");
+    const auto baseBefore = snapshot(folders.base), outBefore = snapshot(folders.out);
+
+    const limitedCommandResult run = runBatch(folders, [] {
+        const rlimit limit{smallFileLimit, smallFileLimit};
+        // Without the signal ignored, the first write past the limit kills the process.
+        return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    });
+    const std::string context = describe(run);
+
+    ASSERT_FALSE(run.timedOut) << context;
+    EXPECT_EQ(run.exitCode, 1) << context;
+    // The large JPEG's copy fails within the conversion pass: one skip line, and the pass goes on.
+    EXPECT_EQ(run.out, std::string(skipLine) + "\n") << context;
+    EXPECT_NE(run.err.find("cannot write " + (folders.base / "large.jpg.png").native()), std::string::npos) << context;
+    // The large PNG ends the batch, with the file and the cause named.
+    EXPECT_NE(run.err.find("pelmora-cli: cannot write " + (folders.out / "large.png").native() +
+                           ": the file is too large for this disk or account"),
+              std::string::npos)
+        << context;
+    EXPECT_TRUE(fs::exists(folders.base / "small.jpg.png")) << context;
+    EXPECT_FALSE(fs::exists(folders.base / "large.jpg.png")) << context;
+    expectNothingLost(folders.base, folders.out, folders.mark, baseBefore, outBefore, context);
+}
+
+INSTANTIATE_TEST_SUITE_P(writes, fileSizeLimit,
+                         ::testing::Values(sizeLimitRow{"intoOutputFolder", false}, sizeLimitRow{"inPlace", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- Folders that cannot be written, even by root; a disk that fills up ------------------------------
+
+// In the child: a private mount namespace (a user namespace too when not root) where `folder`
+// is read-only, or is a tiny file system of its own. Only system calls: this runs between fork
+// and exec.
+bool enterPrivateMounts() {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool makeReadOnly(const char* folder) {
+    return enterPrivateMounts() && ::mount(folder, folder, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, folder, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+struct folderRow {
+    const char* label;
+    bool baseReadOnly;  // otherwise the output folder is
+    bool outputIsBase;
+    int exitCode;
+    std::vector<std::string> refusedCopies;  // each with a skip line
+    bool batchFails;                         // at the first picture, on the output folder
+};
+
+void PrintTo(const folderRow& row, std::ostream* out) { *out << row.label; }
+
+class unwritableFolder : public ::testing::TestWithParam<folderRow> {};
+
+TEST_P(unwritableFolder, isReportedAndLosesNothing) {
+    const folderRow& row = GetParam();
+    const batchFolders folders(row.outputIsBase);
+    const auto baseBefore = snapshot(folders.base), outBefore = snapshot(folders.out);
+    const std::string readOnly = (row.baseReadOnly ? folders.base : folders.out).native();
+    const char* readOnlyPath = readOnly.c_str();
+
+    const limitedCommandResult run = runBatch(folders, [readOnlyPath] { return makeReadOnly(readOnlyPath); });
+    if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no private mount namespace here (needs root or user namespaces)";
+    const std::string context = describe(run);
+
+    ASSERT_FALSE(run.timedOut) << context;
+    EXPECT_EQ(run.exitCode, row.exitCode) << context;
+    std::string skipLines;
+    for (const std::string& copy : row.refusedCopies) {
+        skipLines += std::string(skipLine) + "\n";
+        EXPECT_NE(run.err.find("cannot write " + (folders.base / copy).native() + ": the disk is read-only"), std::string::npos)
+            << copy << "\n" << context;
+    }
+    EXPECT_EQ(run.out, skipLines) << context;
+    if (row.batchFails) {
+        const std::size_t at = run.err.find("pelmora-cli: cannot write " + folders.out.native() + "/");
+        ASSERT_NE(at, std::string::npos) << context;
+        EXPECT_NE(run.err.find(": the disk is read-only", at), std::string::npos) << context;
+    }
+    expectNothingLost(folders.base, folders.out, folders.mark, baseBefore, outBefore, context);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    mountedReadOnly, unwritableFolder,
+    ::testing::Values(
+        // Copies are made in the base folder; the first picture ends the batch.
+        folderRow{"outputFolder", false, false, 1, {}, true},
+        // Every copy is refused with a skip line; the pictures are still watermarked into the output.
+        folderRow{"baseFolder", true, false, 0, {"small.jpg.png", "large.jpg.png"}, false},
+        // Written in place: copies refused, then the first picture ends the batch, originals untouched.
+        folderRow{"baseFolderAsOutput", true, true, 1, {"small.jpg.png", "large.jpg.png"}, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(fullDisk, endsTheBatchAndKeepsWhatWasFinished) {
+    const batchFolders folders;
+    const auto baseBefore = snapshot(folders.base), outBefore = snapshot(folders.out);
+    // The output folder becomes a 200 KiB file system for the run; what the run left in it is
+    // copied out before the namespace, and the file system with it, goes away.
+    const fs::path kept = folders.scratch.folder("kept");
+    const std::string out = folders.out.native();
+    const char* outPath = out.c_str();
+    const limitedCommandResult run = runCommandWithin(
+        {"/bin/sh", "-c", "\"$0\" \"$1\" \"$2\" \"$3\"; status=$?; cp -a \"$3\"/. \"$4\"; exit $status", PELMORA_CLI_PATH,
+         folders.base.native(), folders.mark.native(), out, kept.native()},
+        runLimit, [outPath] {
+            return enterPrivateMounts() && ::mount("pelmora-test", outPath, "tmpfs", 0, "size=200k") == 0;
+        });
+    if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no private mount namespace here (needs root or user namespaces)";
+    const std::string context = describe(run);
+
+    ASSERT_FALSE(run.timedOut) << context;
+    EXPECT_EQ(run.exitCode, 1) << context;
+    // The large picture or the large copy, whichever comes first, ends the batch.
+    const std::size_t at = run.err.find("pelmora-cli: cannot write " + out + "/large.");
+    ASSERT_NE(at, std::string::npos) << context;
+    EXPECT_NE(run.err.find("png: no space left on the disk", at), std::string::npos) << context;
+    EXPECT_TRUE(fs::is_empty(folders.out)) << "the real output folder was written\n" << context;
+    // What the run left on its small disk is judged as the output folder.
+    EXPECT_FALSE(fs::exists(kept / "large.png") && fs::exists(kept / "large.jpg.png")) << context;
+    expectNothingLost(folders.base, kept, folders.mark, baseBefore, outBefore, context);
+}
+
+// --- The output folder goes away between two pictures ------------------------------------------------
+
+enum class disappearance { removed, movedAway, replacedByFile };
+
+struct vanishingRow {
+    const char* label;
+    disappearance how;
+    std::string cause;
+};
+
+// Does something to the output folder once the first picture is written.
+struct vanishingOutput : recordingObserver {
+    fs::path out, movedTo;
+    disappearance how = disappearance::removed;
+
+    void pictureDone(const fs::path& name) override {
+        recordingObserver::pictureDone(name);
+        if (done.size() != 1) return;
+        switch (how) {
+        case disappearance::removed: fs::remove_all(out); break;
+        case disappearance::movedAway: fs::rename(out, movedTo); break;
+        case disappearance::replacedByFile:
+            fs::rename(out, movedTo);
+            writeBytes(out, "not a folder");
+            break;
+        }
+    }
+};
+
+void PrintTo(const vanishingRow& row, std::ostream* out) { *out << row.label; }
+
+class outputFolderVanishes : public ::testing::TestWithParam<vanishingRow> {};
+
+TEST_P(outputFolderVanishes, betweenTwoPictures) {
+    const vanishingRow& row = GetParam();
+    const batchFolders folders;
+    const auto baseBefore = snapshot(folders.base);
+    vanishingOutput observer;
+    observer.out = folders.out;
+    observer.movedTo = folders.scratch / "moved";
+    observer.how = row.how;
+
+    std::string message = "(no error)";
+    try {
+        imageManager::watermark(folders.base, folders.mark, folders.out, &observer);
+    } catch (const pelmoraError& error) {
+        message = error.what();
+    }
+    ASSERT_EQ(observer.done.size(), 1u) << message;
+    ASSERT_EQ(observer.started.size(), 2u) << message;
+    std::string cause = row.cause;
+    cause.replace(cause.find("OUT"), 3, folders.out.native());
+    EXPECT_EQ(message, "cannot write " + (folders.out / observer.started[1]).native() + ": " + cause);
+
+    // The picture finished before the folder went is whole wherever the folder went.
+    const fs::path wentTo = row.how == disappearance::removed ? folders.scratch / "gone" : observer.movedTo;
+    if (row.how != disappearance::removed) {
+        EXPECT_EQ(namesIn(wentTo), std::set<std::string>{observer.done[0]}) << message;
+    }
+    expectNothingLost(folders.base, wentTo, folders.mark, baseBefore, {}, message);
+    if (row.how == disappearance::replacedByFile) {
+        EXPECT_EQ(readBytes(folders.out), "not a folder");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    firstPictureDone, outputFolderVanishes,
+    ::testing::Values(vanishingRow{"removed", disappearance::removed, "the folder OUT does not exist"},
+                      vanishingRow{"movedAway", disappearance::movedAway, "the folder OUT does not exist"},
+                      vanishingRow{"replacedByFile", disappearance::replacedByFile, "OUT is not a folder"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace pelmora::testing

@@ -1,0 +1,688 @@
+// Every picture format the batch reads, written from a known picture and carried through the
+// real batch: the PNG copy and the watermarked result must show the picture the right way up,
+// in the right colours. Entries that are not pictures must give one skip line and no copy.
+#include "batch/conversionPass.hpp"
+#include "pelmora.hpp"
+#include "support/testSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+using namespace pelmora::testing;
+
+// --- Reference pictures ----------------------------------------------------------------------------
+
+enum class scene { colour, grey, bilevel };
+
+// Colour and grey: red | green over blue | white. One-bit formats: black | white over white | white,
+// which still tells every flip and turn apart.
+VImage referencePicture(scene kind, int width, int height) {
+    if (kind == scene::colour) return quadrants(width, height);
+    if (kind == scene::grey) return quadrants(width, height).colourspace(VIPS_INTERPRETATION_B_W);
+    const int halfW = width / 2, halfH = height / 2;
+    const VImage top = solid(halfW, halfH, {0}).join(solid(width - halfW, halfH, {255}), VIPS_DIRECTION_HORIZONTAL);
+    return top.join(solid(width, height - halfH, {255}), VIPS_DIRECTION_VERTICAL);
+}
+
+struct point {
+    int x, y;
+};
+
+// The centres of the four quadrants.
+std::array<point, 4> quadrantCentres(int width, int height) {
+    return {{{width / 4, height / 4}, {3 * width / 4, height / 4}, {width / 4, 3 * height / 4}, {3 * width / 4, 3 * height / 4}}};
+}
+
+// R, G, B on a 0..255 scale, whatever the picture's bands and depth.
+std::array<double, 3> rgbAt(const VImage& image, int x, int y) {
+    const std::vector<double> pixel = pixelAt(image, x, y);
+    const double scale = image.format() == VIPS_FORMAT_USHORT ? 257.0 : 1.0;
+    if (image.bands() <= 2) return {pixel[0] / scale, pixel[0] / scale, pixel[0] / scale};
+    return {pixel[0] / scale, pixel[1] / scale, pixel[2] / scale};
+}
+
+void expectShowsPicture(const VImage& image, const VImage& reference, double tolerance, const std::string& what) {
+    ASSERT_EQ(image.width(), reference.width()) << what;
+    ASSERT_EQ(image.height(), reference.height()) << what;
+    for (const point at : quadrantCentres(reference.width(), reference.height())) {
+        const auto got = rgbAt(image, at.x, at.y);
+        const auto want = rgbAt(reference, at.x, at.y);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(got[channel], want[channel], tolerance)
+                << what << " at (" << at.x << ", " << at.y << ") channel " << channel;
+    }
+}
+
+// --- Writers ---------------------------------------------------------------------------------------
+
+// Writes `picture` to `file`; returns why it cannot when this machine has no writer for the format.
+using writer = std::function<std::optional<std::string>(const VImage& picture, const fs::path& scratch, const fs::path& file)>;
+
+writer byVips() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        save(picture, file);
+        return std::nullopt;
+    };
+}
+
+writer byVipsEncoder(std::string encoder) {
+    return [encoder](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        try {
+            save(picture, file);
+        } catch (const vips::VError& error) {
+            vips_error_clear();
+            return "libvips here cannot write " + encoder + ": " + error.what();
+        }
+        return std::nullopt;
+    };
+}
+
+writer jpegWhateverTheName() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        picture.jpegsave(file.c_str());
+        return std::nullopt;
+    };
+}
+
+writer ppmAscii() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        picture.ppmsave(file.c_str(), VImage::option()->set("ascii", true));
+        return std::nullopt;
+    };
+}
+
+writer byMagick(std::vector<std::string> options = {}) {
+    return [options](const VImage& picture, const fs::path& scratch, const fs::path& file) -> std::optional<std::string> {
+        const fs::path source = scratch / "source.png";
+        save(picture, source);
+        std::vector<std::string> arguments{source};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(file);
+        if (!imageMagickConvert(arguments)) throw std::runtime_error("ImageMagick could not write " + file.native());
+        return std::nullopt;
+    };
+}
+
+// An icon with three sizes, the largest in the middle, so neither first nor last wins by chance.
+writer iconWithThreeSizes() {
+    return [](const VImage& picture, const fs::path& scratch, const fs::path& file) -> std::optional<std::string> {
+        const fs::path small = scratch / "small.png", large = scratch / "large.png", middle = scratch / "middle.png";
+        save(quadrants(picture.width() / 4, picture.height() / 4), small);
+        save(picture, large);
+        save(quadrants(picture.width() / 2, picture.height() / 2), middle);
+        if (!imageMagickConvert({small, large, middle, file})) throw std::runtime_error("ImageMagick could not write an icon");
+        return std::nullopt;
+    };
+}
+
+// Two frames, the picture first and a black one after it: only the first may show.
+writer withSecondFrame() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        VImage frames = picture.join(solid(picture.width(), picture.height(), std::vector<double>(std::size_t(picture.bands()), 0)),
+                                     VIPS_DIRECTION_VERTICAL)
+                            .copy(VImage::option()->set("interpretation", picture.interpretation()));
+        frames.set(VIPS_META_PAGE_HEIGHT, picture.height());
+        save(frames, file);
+        return std::nullopt;
+    };
+}
+
+void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A 24-bit BMP whose negative height says its rows run top to bottom; writers rarely make one.
+writer bmpTopDown() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        const VImage bgr = picture[2].bandjoin(picture[1]).bandjoin(picture[0]).copy_memory();
+        std::size_t size = 0;
+        void* pixels = bgr.write_to_memory(&size);
+        const std::string rows(static_cast<const char*>(pixels), size);
+        g_free(pixels);
+        const auto width = std::uint32_t(picture.width()), height = std::uint32_t(picture.height());
+        if ((width * 3) % 4 != 0) throw std::runtime_error("rows would need padding");
+        std::string bytes = "BM";
+        appendLittleEndian(bytes, 54 + std::uint32_t(rows.size()), 4);
+        appendLittleEndian(bytes, 0, 4);
+        appendLittleEndian(bytes, 54, 4);
+        appendLittleEndian(bytes, 40, 4);
+        appendLittleEndian(bytes, width, 4);
+        appendLittleEndian(bytes, std::uint32_t(-std::int32_t(height)), 4);
+        appendLittleEndian(bytes, 1, 2);
+        appendLittleEndian(bytes, 24, 2);
+        appendLittleEndian(bytes, 0, 4);
+        appendLittleEndian(bytes, std::uint32_t(rows.size()), 4);
+        for (int i = 0; i < 4; ++i) appendLittleEndian(bytes, i < 2 ? 2835 : 0, 4);
+        writeBytes(file, bytes + rows);
+        return std::nullopt;
+    };
+}
+
+void appendBigEndian32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+std::string icnsElement(const std::string& type, const std::string& payload) {
+    std::string out = type;
+    appendBigEndian32(out, static_cast<std::uint32_t>(payload.size() + 8));
+    return out + payload;
+}
+
+std::string icnsFile(const std::string& elements) {
+    std::string out = "icns";
+    appendBigEndian32(out, static_cast<std::uint32_t>(elements.size() + 8));
+    return out + elements;
+}
+
+std::string pngBytes(const VImage& picture) {
+    void* data = nullptr;
+    std::size_t size = 0;
+    picture.write_to_buffer(".png", &data, &size);
+    std::string bytes(static_cast<const char*>(data), size);
+    g_free(data);
+    return bytes;
+}
+
+// Apple's icon run-length code with literal runs only, which every reader must take.
+std::string packLiterally(const std::string& channel) {
+    std::string out;
+    for (std::size_t at = 0; at < channel.size(); at += 128) {
+        const std::size_t run = std::min<std::size_t>(128, channel.size() - at);
+        out.push_back(static_cast<char>(run - 1));
+        out.append(channel, at, run);
+    }
+    return out;
+}
+
+// A modern icon: one 'ic07' element holding PNG bytes, plus a smaller 'ic11' one.
+writer icnsWithPng() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        writeBytes(file, icnsFile(icnsElement("ic11", pngBytes(quadrants(32, 32))) + icnsElement("ic07", pngBytes(picture))));
+        return std::nullopt;
+    };
+}
+
+// An older icon: packed 24-bit 'it32' (128 x 128) with its separate 8-bit 't8mk' mask.
+writer icnsWithPackedRgb() {
+    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        const VImage pixels = picture.copy_memory();
+        std::size_t size = 0;
+        const auto* rgb = static_cast<const unsigned char*>(pixels.write_to_memory(&size));
+        std::array<std::string, 3> channels;
+        for (std::size_t i = 0; i < size; ++i) channels[i % 3].push_back(static_cast<char>(rgb[i]));
+        g_free(const_cast<unsigned char*>(rgb));
+        const std::string packed = std::string(4, '\0') + packLiterally(channels[0]) + packLiterally(channels[1]) +
+                                   packLiterally(channels[2]);
+        const std::string mask(std::size_t(pixels.width()) * pixels.height(), '\xff');
+        writeBytes(file, icnsFile(icnsElement("it32", packed) + icnsElement("t8mk", mask)));
+        return std::nullopt;
+    };
+}
+
+// --- Every readable format through the batch ------------------------------------------------------
+
+struct formatRow {
+    std::string label;
+    std::string entry;
+    writer write;
+    double tolerance;
+    scene kind = scene::colour;
+    int width = 64, height = 48;
+};
+
+void PrintTo(const formatRow& row, std::ostream* out) { *out << row.label; }
+
+const std::vector<formatRow> formatRows{
+    {"bmp", "x.bmp", byMagick(), 0},
+    {"bmpTopDown", "x.bmp", bmpTopDown(), 0},
+    {"bmpPalette", "x.bmp", byMagick({"-type", "Palette"}), 0},
+    {"dds", "x.dds", byMagick(), 8},
+    {"ddsUncompressed", "x.dds", byMagick({"-define", "dds:compression=none"}), 0},
+    {"gif", "x.gif", byVips(), 0},
+    {"gifAnimatedFirstFrame", "moving.gif", withSecondFrame(), 0},
+    {"icnsPng", "x.icns", icnsWithPng(), 0, scene::colour, 128, 128},
+    {"icnsPackedRgb", "x.icns", icnsWithPackedRgb(), 0, scene::colour, 128, 128},
+    {"icoLargestOfThree", "x.ico", iconWithThreeSizes(), 0},
+    {"jpeg", "x.jpg", byVips(), 25},
+    {"jpeg2000", "x.jp2", byVips(), 25},
+    {"pcx", "x.pcx", byMagick(), 0},
+    {"ppm", "x.ppm", byVips(), 0},
+    {"pgm", "x.pgm", byVips(), 0, scene::grey},
+    {"pbm", "x.pbm", byVips(), 0, scene::bilevel},
+    {"ppmAscii", "x.ppm", ppmAscii(), 0},
+    {"pgmAscii", "x.pgm", ppmAscii(), 0, scene::grey},
+    {"pbmAscii", "x.pbm", ppmAscii(), 0, scene::bilevel},
+    {"pfmFloat", "x.pfm", byVips(), 1},
+    {"psd", "x.psd", byMagick(), 0},
+    {"psdRaw", "x.psd", byMagick({"-compress", "None"}), 0},
+    {"psdRle", "x.psd", byMagick({"-compress", "RLE"}), 0},
+    {"sgi", "x.sgi", byMagick(), 0},
+    {"sgiVerbatim", "x.sgi", byMagick({"-compress", "None"}), 0},
+    {"tgaBottomLeft", "x.tga", byMagick(), 0},
+    {"tgaTopLeft", "x.tga", byMagick({"-orient", "TopLeft"}), 0},
+    {"tgaTrueColourRle", "x.tga", byMagick({"-type", "TrueColor", "-compress", "RLE"}), 0},
+    {"tgaUpperCaseName", "X.TGA", byMagick(), 0},
+    {"tiff", "x.tif", byVips(), 0},
+    {"tiffFirstOfTwoPages", "pages.tif", withSecondFrame(), 0},
+    {"webp", "x.webp", byVips(), 25},
+    {"webpAnimatedFirstFrame", "moving.webp", withSecondFrame(), 25},
+    {"xbm", "x.xbm", byMagick(), 0, scene::bilevel},
+    {"xpm", "x.xpm", byMagick(), 0},
+    {"heic", "x.heic", byVipsEncoder("HEIC"), 25},
+    {"avif", "x.avif", byVipsEncoder("AVIF"), 25},
+    {"jpegXl", "x.jxl", byVipsEncoder("JPEG XL"), 25},
+    // Radiance decodes a zero as half a step of its shared exponent; the sRGB curve lifts that to 13.
+    {"radiance", "x.hdr", byVips(), 16},
+    {"vipsNative", "x.v", byVips(), 0},
+    {"jpegNamedGif", "x.gif", jpegWhateverTheName(), 25},
+    {"jpegWithoutExtension", "photo", jpegWhateverTheName(), 25},
+};
+
+// A watermark that hides nothing, so every result equals its picture.
+fs::path invisibleWatermark(const tempDir& temp) {
+    const fs::path file = temp / "invisible.png";
+    save(solid(8, 8, {0, 0, 0, 0}), file);
+    return file;
+}
+
+class pictureFormats : public ::testing::TestWithParam<formatRow> {};
+
+TEST_P(pictureFormats, copyAndResultShowThePictureUpright) {
+    const formatRow& row = GetParam();
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
+    const VImage reference = referencePicture(row.kind, row.width, row.height);
+    if (const auto absent = row.write(reference, scratch, base / row.entry)) GTEST_SKIP() << *absent;
+
+    recordingObserver observer;
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out, &observer);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    const std::string copyName = row.entry + ".png";
+    EXPECT_EQ(namesIn(base), (std::set<std::string>{row.entry, copyName}));
+    ASSERT_TRUE(fs::exists(base / copyName));
+    expectShowsPicture(load(base / copyName), reference, row.tolerance, "the copy");
+    EXPECT_EQ(namesIn(out), std::set<std::string>{copyName});
+    ASSERT_TRUE(fs::exists(out / copyName));
+    expectShowsPicture(load(out / copyName), reference, row.tolerance, "the watermarked result");
+}
+
+INSTANTIATE_TEST_SUITE_P(readable, pictureFormats, ::testing::ValuesIn(formatRows),
+                         [](const auto& info) { return info.param.label; });
+
+// --- What is not a picture -------------------------------------------------------------------------
+
+// Writes the entry into `base` (a file or a folder).
+using entryMaker = std::function<void(const fs::path& entry, const fs::path& scratch)>;
+
+entryMaker withBytes(std::string bytes) {
+    return [bytes](const fs::path& entry, const fs::path&) { writeBytes(entry, bytes); };
+}
+
+// A noisy picture, so its compressed data is long and cutting it lands inside the pixels.
+// Formats libvips cannot write come from ImageMagick, with `options` before the output name.
+std::string noisyPictureBytes(const fs::path& scratch, const std::string& extension, const std::vector<std::string>& options = {}) {
+    const auto band = [] { return VImage::gaussnoise(256, 256).cast(VIPS_FORMAT_UCHAR); };
+    const VImage noise = band().bandjoin(band()).bandjoin(band()).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    static const std::set<std::string> byMagickOnly{".bmp", ".dds", ".ico", ".pcx", ".psd", ".sgi", ".tga", ".xpm"};
+    const fs::path file = scratch / ("noise" + extension);
+    if (byMagickOnly.count(extension)) {
+        save(noise, scratch / "noise.png");
+        std::vector<std::string> arguments{scratch / "noise.png"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(file);
+        if (!imageMagickConvert(arguments)) throw std::runtime_error("ImageMagick could not write " + file.native());
+    } else {
+        save(noise, file);
+    }
+    return readBytes(file);
+}
+
+entryMaker firstHalfOf(std::string extension, std::vector<std::string> options = {}) {
+    return [extension, options](const fs::path& entry, const fs::path& scratch) {
+        const std::string whole = noisyPictureBytes(scratch, extension, options);
+        writeBytes(entry, whole.substr(0, whole.size() / 2));
+    };
+}
+
+entryMaker withoutLastBytes(std::size_t missing, std::string extension, std::vector<std::string> options = {}) {
+    return [missing, extension, options](const fs::path& entry, const fs::path& scratch) {
+        const std::string whole = noisyPictureBytes(scratch, extension, options);
+        writeBytes(entry, whole.substr(0, whole.size() - missing));
+    };
+}
+
+// A run-length coded CMYK Photoshop file whose row lengths all say zero: nothing to decode from.
+entryMaker cmykPsdWithEmptyRows() {
+    return [](const fs::path& entry, const fs::path& scratch) {
+        std::string bytes = noisyPictureBytes(scratch, ".psd", {"-colorspace", "CMYK", "-compress", "RLE", "-depth", "8"});
+        const auto number = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+            return value;
+        };
+        std::size_t at = 26;
+        for (int section = 0; section < 3; ++section) at += 4 + number(at);
+        if (bytes[at + 1] != 1) throw std::runtime_error("ImageMagick did not run-length code the picture");
+        const std::size_t rows = std::size_t(number(12) >> 16) * number(14);
+        std::fill_n(bytes.begin() + std::ptrdiff_t(at + 2), 2 * rows, '\0');
+        writeBytes(entry, bytes);
+    };
+}
+
+entryMaker truncatedIcns() {
+    return [](const fs::path& entry, const fs::path& scratch) {
+        const auto band = [] { return VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR); };
+        const VImage noise = band().bandjoin(band()).bandjoin(band()).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        const fs::path whole = scratch / "whole.icns";
+        icnsWithPng()(noise, scratch, whole);
+        const std::string bytes = readBytes(whole);
+        writeBytes(entry, bytes.substr(0, bytes.size() / 2));
+    };
+}
+
+entryMaker byVipsSaver() {
+    return [](const fs::path& entry, const fs::path&) { save(quadrants(8, 6).extract_band(0), entry); };
+}
+
+entryMaker aFolder() {
+    return [](const fs::path& entry, const fs::path&) { fs::create_directory(entry); };
+}
+
+const std::string minimalPdf =
+    "%PDF-1.4\n"
+    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 64 48] /Contents 4 0 R >> endobj\n"
+    "4 0 obj << /Length 27 >> stream\n1 0 0 rg 0 0 32 24 re f\nendstream endobj\n"
+    "trailer << /Root 1 0 R /Size 5 >>\n%%EOF\n";
+
+const std::string smallSvg =
+    "<?xml version=\"1.0\"?>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"48\">"
+    "<rect width=\"32\" height=\"24\" fill=\"red\"/></svg>\n";
+
+struct notPictureRow {
+    std::string label;
+    std::string entry;
+    entryMaker make;
+};
+
+void PrintTo(const notPictureRow& row, std::ostream* out) { *out << row.label; }
+
+const std::vector<notPictureRow> notPictureRows{
+    {"pdf", "x.pdf", withBytes(minimalPdf)},
+    {"svg", "x.svg", withBytes(smallSvg)},
+    {"svgWithoutDeclaration", "drawing", withBytes(smallSvg.substr(smallSvg.find("<svg")))},
+    {"csv", "x.csv", byVipsSaver()},
+    {"matrix", "x.mat", byVipsSaver()},
+    {"textNamedJpeg", "x.jpg", withBytes("Not a picture at all, just some words.\n")},
+    {"emptyFile", "x.jpg", withBytes("")},
+    {"truncatedJpeg", "x.jpg", firstHalfOf(".jpg")},
+    {"truncatedPng", "x.gif", firstHalfOf(".png")},
+    {"truncatedBmp", "x.bmp", firstHalfOf(".bmp")},
+    {"truncatedDds", "x.dds", firstHalfOf(".dds")},
+    {"truncatedGif", "x.gif", firstHalfOf(".gif")},
+    {"truncatedIco", "x.ico", firstHalfOf(".ico")},
+    {"truncatedJpeg2000", "x.jp2", firstHalfOf(".jp2")},
+    {"truncatedPcx", "x.pcx", firstHalfOf(".pcx")},
+    {"truncatedPpm", "x.ppm", firstHalfOf(".ppm")},
+    {"truncatedPsd", "x.psd", firstHalfOf(".psd")},
+    {"truncatedPsdRaw", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "None"})},
+    {"truncatedPsdRle", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "RLE"})},
+    {"truncatedCmykPsd", "x.psd", withoutLastBytes(100, ".psd", {"-colorspace", "CMYK", "-compress", "RLE"})},
+    {"cmykPsdWithEmptyRows", "x.psd", cmykPsdWithEmptyRows()},
+    {"truncatedSgi", "x.sgi", firstHalfOf(".sgi")},
+    {"truncatedSgiRle", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "RLE"})},
+    {"truncatedSgiVerbatim", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "None"})},
+    {"pcxWithoutItsPalette", "x.pcx", withoutLastBytes(100, ".pcx", {"-colors", "200"})},
+    {"icoWithItsLastSizeCut", "x.ico", withoutLastBytes(100, ".ico", {"-define", "icon:auto-resize=256,32"})},
+    {"truncatedTga", "x.tga", firstHalfOf(".tga")},
+    {"truncatedTiff", "x.tif", firstHalfOf(".tif")},
+    {"truncatedWebp", "x.webp", firstHalfOf(".webp")},
+    {"truncatedXpm", "x.xpm", firstHalfOf(".xpm")},
+    {"truncatedHeic", "x.heic", firstHalfOf(".heic")},
+    {"truncatedAvif", "x.avif", firstHalfOf(".avif")},
+    {"truncatedJpegXl", "x.jxl", firstHalfOf(".jxl")},
+    {"truncatedIcns", "x.icns", truncatedIcns()},
+    {"subFolder", "folder.jpg", aFolder()},
+};
+
+class notPictures : public ::testing::TestWithParam<notPictureRow> {};
+
+TEST_P(notPictures, giveOneSkipLineAndNoCopy) {
+    const notPictureRow& row = GetParam();
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
+    row.make(base / row.entry, scratch);
+
+    recordingObserver observer;
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out, &observer);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "This is not an image, but a folder, ignore this.\n");
+
+    EXPECT_EQ(namesIn(base), std::set<std::string>{row.entry});
+    EXPECT_TRUE(namesIn(out).empty());
+    EXPECT_EQ(observer.skipped, std::vector<std::string>{row.entry});
+}
+
+INSTANTIATE_TEST_SUITE_P(skipped, notPictures, ::testing::ValuesIn(notPictureRows),
+                         [](const auto& info) { return info.param.label; });
+
+// A read error in the last rows can reach only some of libvips's threads, which then paste black
+// rows and report success; a few runs make that race show.
+TEST(truncatedNearTheEnd, neverGivesACopyWithBlackRows) {
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
+    const fs::path watermark = invisibleWatermark(temp);
+    const std::string whole = noisyPictureBytes(scratch, ".jpg");
+    for (const std::size_t missing : {2, 10, 400}) {
+        writeBytes(base / "x.jpg", whole.substr(0, whole.size() - missing));
+        for (int run = 0; run < 10; ++run) {
+            ::testing::internal::CaptureStdout();
+            imageManager::watermark(base, watermark, out);
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "This is not an image, but a folder, ignore this.\n")
+                << missing << " bytes missing, run " << run;
+            ASSERT_EQ(namesIn(base), std::set<std::string>{"x.jpg"}) << missing << " bytes missing, run " << run;
+        }
+    }
+}
+
+// --- Pixel formats that need care ------------------------------------------------------------------
+
+struct pixelRow {
+    std::string label;
+    std::string entry;
+    std::function<void(const fs::path& file, const fs::path& scratch)> write;
+    std::function<void(const VImage& copy)> check;
+};
+
+void PrintTo(const pixelRow& row, std::ostream* out) { *out << row.label; }
+
+// Red | green over blue | transparent.
+VImage quadrantsWithHole(int width, int height) {
+    const VImage alpha = solid(width, height / 2, {255}).join(
+        solid(width / 2, height - height / 2, {255}).join(solid(width - width / 2, height - height / 2, {0}), VIPS_DIRECTION_HORIZONTAL),
+        VIPS_DIRECTION_VERTICAL);
+    return quadrants(width, height).bandjoin(alpha);
+}
+
+void expectAlphaHole(const VImage& copy) {
+    ASSERT_EQ(copy.bands(), 4);
+    EXPECT_EQ(pixelAt(copy, 48, 36)[3], 0);
+    EXPECT_EQ(pixelAt(copy, 16, 12), (std::vector<double>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(copy, 48, 12), (std::vector<double>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(copy, 16, 36), (std::vector<double>{0, 0, 255, 255}));
+}
+
+// Each quadrant's own channel leads clearly; a press profile cannot reach pure sRGB primaries.
+void expectRoughQuadrants(const VImage& copy) {
+    ASSERT_TRUE(copy.interpretation() == VIPS_INTERPRETATION_sRGB || copy.interpretation() == VIPS_INTERPRETATION_RGB16);
+    ASSERT_GE(copy.bands(), 3);
+    const auto centres = quadrantCentres(64, 48);
+    for (int primary = 0; primary < 3; ++primary) {
+        const auto rgb = rgbAt(copy, centres[std::size_t(primary)].x, centres[std::size_t(primary)].y);
+        for (int other = 0; other < 3; ++other)
+            if (other != primary) {
+                EXPECT_GT(rgb[primary], rgb[other] + 60) << "quadrant " << primary;
+            }
+    }
+    for (const double value : rgbAt(copy, centres[3].x, centres[3].y)) EXPECT_GT(value, 230);
+}
+
+// The quadrants at 16 bits: 255 and 65535, so a trip through 8 bits would show.
+VImage deepQuadrants() {
+    return (quadrants(64, 48) * 256 + 255)
+        .cast(VIPS_FORMAT_USHORT)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+}
+
+void expectDeepQuadrants(const VImage& copy) {
+    ASSERT_EQ(copy.format(), VIPS_FORMAT_USHORT);
+    ASSERT_EQ(copy.bands(), 3);
+    EXPECT_EQ(pixelAt(copy, 16, 12), (std::vector<double>{65535, 255, 255}));
+    EXPECT_EQ(pixelAt(copy, 48, 12), (std::vector<double>{255, 65535, 255}));
+    EXPECT_EQ(pixelAt(copy, 16, 36), (std::vector<double>{255, 255, 65535}));
+    EXPECT_EQ(pixelAt(copy, 48, 36), (std::vector<double>{65535, 65535, 65535}));
+}
+
+// Writes `picture` through ImageMagick, with `options` before the output name.
+std::function<void(const fs::path&, const fs::path&)> byMagickFrom(VImage picture, std::vector<std::string> options = {}) {
+    return [picture, options](const fs::path& file, const fs::path& scratch) {
+        const fs::path source = scratch / "source.png";
+        save(picture, source);
+        std::vector<std::string> arguments{source};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(file);
+        ASSERT_TRUE(imageMagickConvert(arguments)) << "ImageMagick could not write " << file;
+    };
+}
+
+// The quadrants stored with orientation 6: viewers show them turned a quarter clockwise.
+void storedTurned(const fs::path& file, const fs::path&) {
+    VImage picture = quadrants(64, 48).copy();
+    picture.set(VIPS_META_ORIENTATION, 6);
+    save(picture, file);
+    ASSERT_EQ(VImage::new_from_file(file.c_str()).get_int(VIPS_META_ORIENTATION), 6);
+}
+
+void expectTurnedQuarterClockwise(const VImage& copy) {
+    ASSERT_EQ(copy.width(), 48);
+    ASSERT_EQ(copy.height(), 64);
+    EXPECT_FALSE(copy.get_typeof(VIPS_META_ORIENTATION) && copy.get_int(VIPS_META_ORIENTATION) != 1);
+    const std::vector<std::pair<point, std::array<double, 3>>> expected{
+        {{35, 16}, {255, 0, 0}}, {{35, 48}, {0, 255, 0}}, {{11, 16}, {0, 0, 255}}, {{11, 48}, {255, 255, 255}}};
+    for (const auto& [at, colour] : expected) {
+        const auto rgb = rgbAt(copy, at.x, at.y);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(rgb[channel], colour[channel], 25) << "at (" << at.x << ", " << at.y << ")";
+    }
+}
+
+const std::vector<pixelRow> pixelRows{
+    {"sixteenBitTiffStaysSixteenBit", "deep.tif",
+     [](const fs::path& file, const fs::path&) { save(deepQuadrants(), file); }, expectDeepQuadrants},
+    {"greyJpegStaysGrey", "grey.jpg",
+     [](const fs::path& file, const fs::path&) { save(referencePicture(scene::grey, 64, 48), file); },
+     [](const VImage& copy) {
+         EXPECT_EQ(copy.bands(), 1);
+         expectShowsPicture(copy, referencePicture(scene::grey, 64, 48), 25, "the copy");
+     }},
+    {"cmykJpegBecomesSrgb", "press.jpg",
+     [](const fs::path& file, const fs::path& scratch) {
+         save(quadrants(64, 48), scratch / "source.png");
+         ASSERT_TRUE(imageMagickConvert({scratch / "source.png", "-colorspace", "CMYK", file}));
+         ASSERT_EQ(VImage::new_from_file(file.c_str()).interpretation(), VIPS_INTERPRETATION_CMYK);
+     },
+     expectRoughQuadrants},
+    {"cmykPsdBecomesSrgb", "press.psd", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK"}), expectRoughQuadrants},
+    {"cmykPsdRunLengthCodedBecomesSrgb", "press.psd", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-compress", "RLE"}),
+     expectRoughQuadrants},
+    {"cmykPsdWithAlphaKeepsIt", "press.psd",
+     byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-alpha", "on", "-channel", "A", "-evaluate", "set", "50%",
+                                      "+channel", "-depth", "8"}),
+     [](const VImage& copy) {
+         expectRoughQuadrants(copy);
+         ASSERT_EQ(copy.bands(), 4);
+         EXPECT_NEAR(pixelAt(copy, 16, 12)[3], 128, 1);
+     }},
+    {"sixteenBitCmykStaysSixteenBit", "press.psd", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-depth", "16"}),
+     [](const VImage& copy) {
+         EXPECT_EQ(copy.format(), VIPS_FORMAT_USHORT);
+         expectRoughQuadrants(copy);
+     }},
+    {"sixteenBitCmykTiffStaysSixteenBit", "press.tif", byMagickFrom(quadrants(64, 48), {"-colorspace", "CMYK", "-depth", "16"}),
+     [](const VImage& copy) {
+         EXPECT_EQ(copy.format(), VIPS_FORMAT_USHORT);
+         expectRoughQuadrants(copy);
+     }},
+    {"exifTurnedJpegIsUpright", "phone.jpg", storedTurned, expectTurnedQuarterClockwise},
+    {"tiffOrientationTagIsApplied", "scan.tif", storedTurned, expectTurnedQuarterClockwise},
+    {"webpExifOrientationIsApplied", "phone.webp", storedTurned, expectTurnedQuarterClockwise},
+    {"bmpWithAlphaKeepsIt", "hole.bmp", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"tgaWithAlphaKeepsIt", "hole.tga", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"psdWithAlphaKeepsIt", "hole.psd", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"tiffWithAlphaKeepsIt", "hole.tif", [](const fs::path& file, const fs::path&) { save(quadrantsWithHole(64, 48), file); },
+     expectAlphaHole},
+    {"webpLosslessWithAlphaKeepsIt", "hole.webp",
+     [](const fs::path& file, const fs::path&) {
+         quadrantsWithHole(64, 48).webpsave(file.c_str(), VImage::option()->set("lossless", true));
+     },
+     expectAlphaHole},
+    {"greyWithAlphaTiffKeepsBoth", "grey.tif",
+     [](const fs::path& file, const fs::path&) { save(solid(64, 48, {90, 128}), file); },
+     [](const VImage& copy) { EXPECT_EQ(pixelAt(copy, 10, 10), (std::vector<double>{90, 128})); }},
+    {"sixteenBitPpmStaysSixteenBit", "deep.ppm",
+     [](const fs::path& file, const fs::path&) { save(deepQuadrants(), file); }, expectDeepQuadrants},
+    {"sixteenBitPngNamedOtherwiseStaysSixteenBit", "deep.PNG",
+     [](const fs::path& file, const fs::path&) { save(deepQuadrants(), file); }, expectDeepQuadrants},
+    {"sixteenBitPsdStaysSixteenBit", "deep.psd", byMagickFrom(deepQuadrants(), {"-depth", "16"}), expectDeepQuadrants},
+    {"palettePngWithTransparencyGetsAlpha", "indexed.PNG",
+     [](const fs::path& file, const fs::path&) {
+         quadrantsWithHole(64, 48).pngsave(file.c_str(), VImage::option()->set("palette", true));
+         ASSERT_EQ(VImage::new_from_file(file.c_str()).get_int("palette-bit-depth"), 8);
+     },
+     expectAlphaHole},
+    {"gifWithTransparencyGetsAlpha", "hole.gif",
+     [](const fs::path& file, const fs::path&) { save(quadrantsWithHole(64, 48), file); }, expectAlphaHole},
+};
+
+class pixelFormats : public ::testing::TestWithParam<pixelRow> {};
+
+TEST_P(pixelFormats, copyKeepsWhatPngCanHold) {
+    const pixelRow& row = GetParam();
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
+    row.write(base / row.entry, scratch);
+    if (HasFatalFailure()) return;
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    const fs::path copy = base / (row.entry + ".png");
+    ASSERT_TRUE(fs::exists(copy));
+    row.check(load(copy));
+    EXPECT_TRUE(fs::exists(out / (row.entry + ".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(careful, pixelFormats, ::testing::ValuesIn(pixelRows),
+                         [](const auto& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace pelmora

@@ -1,0 +1,161 @@
+#include "support/testSupport.hpp"
+
+#include "imageLibrary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pelmora::testing {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+struct imageLibraryEnvironment : ::testing::Environment {
+    void SetUp() override { startImageLibrary(); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new imageLibraryEnvironment);
+
+}  // namespace
+
+tempDir::tempDir() {
+    std::string pattern = (fs::temp_directory_path() / "pelmora-test-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+tempDir::~tempDir() {
+    std::error_code ignored;
+    // Tests may leave folders read-only; make them writable so they can go.
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+fs::path tempDir::folder(const fs::path& name) const {
+    fs::create_directories(path_ / name);
+    return path_ / name;
+}
+
+VImage solid(int width, int height, const std::vector<double>& pixel, VipsBandFormat format) {
+    VImage image = (VImage::black(width, height, VImage::option()->set("bands", int(pixel.size()))) + pixel).cast(format);
+    const bool deep = format == VIPS_FORMAT_USHORT;
+    const VipsInterpretation kind = pixel.size() <= 2 ? (deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W)
+                                                      : (deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB);
+    return image.copy(VImage::option()->set("interpretation", kind));
+}
+
+VImage quadrants(int width, int height) {
+    const int halfW = width / 2, halfH = height / 2;
+    const VImage top = solid(halfW, halfH, {255, 0, 0}).join(solid(width - halfW, halfH, {0, 255, 0}), VIPS_DIRECTION_HORIZONTAL);
+    const VImage bottom = solid(halfW, height - halfH, {0, 0, 255})
+                              .join(solid(width - halfW, height - halfH, {255, 255, 255}), VIPS_DIRECTION_HORIZONTAL);
+    return top.join(bottom, VIPS_DIRECTION_VERTICAL).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+void save(const VImage& image, const fs::path& file) { image.write_to_file(file.c_str()); }
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+VImage load(const fs::path& file) { return VImage::new_from_file(file.c_str()).copy_memory(); }
+
+std::vector<double> pixelAt(const VImage& image, int x, int y) { return image.getpoint(x, y); }
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename()] = entry.is_regular_file() ? readBytes(entry.path()) : "(folder)";
+    return files;
+}
+
+commandResult runCommand(const std::vector<std::string>& arguments) {
+    // Long enough for any command a test runs; a hang still ends instead of blocking the suite.
+    return runCommandWithin(arguments, std::chrono::minutes(10));
+}
+
+limitedCommandResult runCommandWithin(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
+                                      const std::function<bool()>& inChild) {
+    std::array<int, 2> out{}, err{};
+    if (::pipe(out.data()) != 0 || ::pipe(err.data()) != 0) throw std::runtime_error("pipe failed");
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::close(out[0]), ::close(err[0]), ::close(out[1]), ::close(err[1]);
+        if (inChild && !inChild()) ::_exit(childSetupFailed);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]), ::close(err[1]);
+    limitedCommandResult result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::array<pollfd, 2> fds{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
+    int open = 2;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        if (::poll(fds.data(), fds.size(), int(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR) break;
+        for (auto& fd : fds) {
+            if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP))) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                ::close(fd.fd);
+                fd.fd = -1;
+                --open;
+            } else {
+                (fd.fd == out[0] ? result.out : result.err).append(buffer, std::size_t(got));
+            }
+        }
+    }
+    for (auto& fd : fds)
+        if (fd.fd >= 0) ::close(fd.fd);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool imageMagickConvert(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"convert"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command).exitCode == 0;
+}
+
+}  // namespace pelmora::testing
