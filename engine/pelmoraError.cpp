@@ -5,6 +5,34 @@
 
 namespace pelmora {
 
+namespace {
+
+pelmoraError failure(std::string_view verb, const std::filesystem::path& file, std::string_view cause) {
+    std::string message(verb);
+    message += displayPath(file);
+    message += ": ";
+    message += cause;
+    return pelmoraError(message);
+}
+
+}  // namespace
+
+pelmoraError cannotRead(const std::filesystem::path& file, std::string_view cause) {
+    return failure("cannot read ", file, cause);
+}
+
+pelmoraError cannotWrite(const std::filesystem::path& file, std::string_view cause) {
+    return failure("cannot write ", file, cause);
+}
+
+pelmoraError cannotReadFolder(const std::filesystem::path& folder, std::string_view cause) {
+    return failure("cannot read the folder ", folder, cause);
+}
+
+pelmoraError cannotUse(const std::filesystem::path& file, std::string_view role, std::string_view cause) {
+    return pelmoraError("cannot use " + displayPath(file) + " as " + std::string(role) + ": " + std::string(cause));
+}
+
 std::string displayPath(const std::filesystem::path& path) { return path.native(); }
 
 std::string describeErrno(int errorNumber) {
@@ -33,6 +61,23 @@ std::string describeErrno(int errorNumber) {
         default:
             return std::strerror(errorNumber);
     }
+}
+
+std::string escapedBytes(std::string_view bytes, std::string_view prefix, std::string_view alsoEscaped) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && alsoEscaped.find(c) == std::string_view::npos) {
+            text += c;
+        } else {
+            text += prefix;
+            text += hex[byte >> 4];
+            text += hex[byte & 0xF];
+        }
+    }
+    return text;
 }
 
 }  // namespace pelmora

@@ -14,7 +14,7 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
     const watermarkImage mark = watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
-    const madeCopies copies = runConversionPass(dir, observer);
+    const copiesMade copies = runConversionPass(dir, observer);
     if (observer.stopRequested()) return;
     runWatermarkPass(dir, outputdir, mark, copies, observer);
 }

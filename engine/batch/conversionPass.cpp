@@ -4,63 +4,35 @@
 #include "batch/directoryListing.hpp"
 #include "batch/entryNames.hpp"
 #include "pelmoraError.hpp"
-#include "reading/pictureReader.hpp"
 #include "png/savePng.hpp"
-#include "reading/pngPixels.hpp"
+#include "reading/pngReadyPicture.hpp"
 
 #include <algorithm>
 #include <iostream>
-#include <system_error>
 
 namespace pelmora {
 
 namespace fs = std::filesystem;
-using vips::VImage;
 
 namespace {
 
 void writeSkipLine() { std::cout << skipLine << std::endl; }
 
-bool needsTurning(const VImage& image) {
-    return image.get_typeof(VIPS_META_ORIENTATION) && image.get_int(VIPS_META_ORIENTATION) > 1;
-}
-
-// A file of the copy's name may be replaced only when it is our own earlier copy of this source.
-void checkCopyMayBeWritten(const fs::path& target, const fs::path& name) {
-    std::error_code error;
-    const fs::file_status existing = fs::symlink_status(target, error);
-    if (!fs::exists(existing)) return;
-    if (fs::is_regular_file(existing) && readCopyMark(target) == copyMarkFor(name)) return;
-    throw pelmoraError("not copied: " + displayPath(target) + " already exists and is not a copy Pelmora made of " +
-                       displayPath(name));
-}
-
+// Read the picture, check the copy's place, save the copy.
 void convertEntry(const fs::path& dir, const fs::path& name, batchObserver& observer) {
     const fs::path source = entryPath(dir, name);
     const fs::path copyName = copyNameFor(name);
     const fs::path target = targetPath(dir, copyName);
-    const VImage pixels = copyPixels(source);
+    const vips::VImage pixels = pngReadyPicture(source);
     checkCopyMayBeWritten(target, name);
-    savePng(pixels, target, source, {{copyMarkKey, copyMarkFor(name)}});
+    savePng(pixels, target, source, {copyMarkText(name)});
     observer.copyMade(name, copyName);
 }
 
 }  // namespace
 
-// The copy shows the picture as viewers show its source: upright, in colours PNG can hold.
-VImage copyPixels(const fs::path& source) {
-    picture opened = openPicture(source);
-    if (needsTurning(opened.image)) opened = openPicture(source, pixelAccess::random);
-    VImage image = needsTurning(opened.image) ? opened.image.autorot() : opened.image;
-    try {
-        return toPngPixels(image);
-    } catch (const pelmoraError& error) {
-        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
-    }
-}
-
-madeCopies runConversionPass(const fs::path& dir, batchObserver& observer) {
-    madeCopies copies;
+copiesMade runConversionPass(const fs::path& dir, batchObserver& observer) {
+    copiesMade copies;
     std::vector<fs::path> names;
     try {
         names = listDirectory(dir);
@@ -77,7 +49,7 @@ madeCopies runConversionPass(const fs::path& dir, batchObserver& observer) {
         observer.copyStarted(name);
         try {
             convertEntry(dir, name, observer);
-            copies.emplace(copyNameFor(name), name);
+            copies.record(copyNameFor(name), name);
         } catch (const std::exception& error) {
             writeSkipLine();
             observer.entrySkipped(name, error.what());

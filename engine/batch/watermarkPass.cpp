@@ -1,15 +1,13 @@
 #include "batch/watermarkPass.hpp"
 
-#include "pixels/compositing.hpp"
 #include "batch/copyMark.hpp"
 #include "batch/directoryListing.hpp"
 #include "batch/entryNames.hpp"
-#include "pelmoraError.hpp"
-#include "reading/pictureReader.hpp"
+#include "pixels/compositing.hpp"
 #include "png/savePng.hpp"
-#include "reading/pngPixels.hpp"
+#include "reading/pngReadyPicture.hpp"
 
-#include <algorithm>
+#include <optional>
 
 namespace pelmora {
 
@@ -17,33 +15,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-vips::VImage pixelsOf(const fs::path& source) {
-    const picture opened = openPicture(source);
-    try {
-        return toPngPixels(opened.image);
-    } catch (const pelmoraError& error) {
-        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
-    }
-}
-
+// Read the picture, apply the watermark, save the result.
 void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::path& name,
-                    const watermarkImage& watermark, const madeCopies& copies) {
-    const auto copy = copies.find(name);
-    const fs::path source = entryPath(dir, copy != copies.end() ? copy->second : name);
-    const vips::VImage pixels = copy != copies.end() ? copyPixels(source) : pixelsOf(source);
-    // A copy keeps its mark when watermarked in place, so the next batch still knows it as ours.
-    std::vector<pngText> texts;
-    if (copy != copies.end())
-        texts.push_back({copyMarkKey, copyMarkFor(copy->second)});
-    else if (const auto mark = readCopyMark(source))
-        texts.push_back({copyMarkKey, *mark});
-    savePng(applyWatermark(pixels, watermark), targetPath(outputdir, name), source, std::move(texts));
+                    const watermarkImage& watermark, const copiesMade& copies) {
+    const std::optional<fs::path> madeFrom = copies.sourceOf(name);
+    const fs::path source = entryPath(dir, madeFrom.value_or(name));
+    const vips::VImage pixels = pngReadyPicture(source, madeFrom ? orientation::upright : orientation::asStored);
+    savePng(applyWatermark(pixels, watermark), targetPath(outputdir, name), source, keptCopyMark(source, madeFrom));
 }
 
 }  // namespace
 
 void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
-                      const madeCopies& copies, batchObserver& observer) {
+                      const copiesMade& copies, batchObserver& observer) {
     std::vector<fs::path> names = listDirectory(dir);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
     observer.watermarkStarted(names.size());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "batch/copiesMade.hpp"
 #include "batchObserver.hpp"
-#include "batch/conversionPass.hpp"
 #include "pixels/watermarkImage.hpp"
 
 #include <filesystem>
@@ -10,9 +10,8 @@ namespace pelmora {
 
 // Watermarks every PNG-named picture of `dir` and writes it under the same name into
 // `outputdir`. The first failure ends the pass with pelmoraError; pictures already written stay.
-// The pixels of `copies` just made are decoded again from their sources, which is quicker than
-// reading the copies back and gives the same pixels.
+// The `copies` just made are decoded again from their sources.
 void runWatermarkPass(const std::filesystem::path& dir, const std::filesystem::path& outputdir,
-                      const watermarkImage& watermark, const madeCopies& copies, batchObserver& observer);
+                      const watermarkImage& watermark, const copiesMade& copies, batchObserver& observer);
 
 }  // namespace pelmora

@@ -40,9 +40,9 @@ atomicFile::atomicFile(fs::path target) : target_(std::move(target)) {
         const int error = errno;
         std::error_code ignored;
         if (error == ENOENT && !fs::exists(folder, ignored))
-            fail("the folder " + displayPath(folder) + " does not exist");
-        if (error == ENOTDIR) fail(displayPath(folder) + " is not a folder");
-        fail(describeErrno(error));
+            throw cannotWrite(target_, "the folder " + displayPath(folder) + " does not exist");
+        if (error == ENOTDIR) throw cannotWrite(target_, displayPath(folder) + " is not a folder");
+        throw cannotWrite(target_, describeErrno(error));
     }
     fd_.reset(fd);
     temporary_ = pattern;
@@ -57,19 +57,15 @@ atomicFile::~atomicFile() {
     }
 }
 
-void atomicFile::fail(const std::string& why) const {
-    throw pelmoraError("cannot write " + displayPath(target_) + ": " + why);
-}
-
 void atomicFile::commit() {
     std::error_code ignored;
     const fs::file_status existing = fs::symlink_status(target_, ignored);
-    if (fs::is_directory(existing)) fail("a folder of that name is in the way");
+    if (fs::is_directory(existing)) throw cannotWrite(target_, "a folder of that name is in the way");
     // Only a file that replaces another is synced first: then a crash can never leave the
     // original replaced by an empty file.
-    if (fs::exists(existing) && ::fsync(fd_.get()) != 0) fail(describeErrno(errno));
-    if (fd_.close() != 0) fail(describeErrno(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(describeErrno(errno));
+    if (fs::exists(existing) && ::fsync(fd_.get()) != 0) throw cannotWrite(target_, describeErrno(errno));
+    if (fd_.close() != 0) throw cannotWrite(target_, describeErrno(errno));
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw cannotWrite(target_, describeErrno(errno));
     committed_ = true;
 }
 

@@ -23,7 +23,6 @@ public:
     void commit();
 
 private:
-    [[noreturn]] void fail(const std::string& why) const;
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;

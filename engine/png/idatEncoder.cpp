@@ -1,6 +1,7 @@
 #include "png/idatEncoder.hpp"
 
 #include "pelmoraError.hpp"
+#include "png/bigEndian.hpp"
 #include "png/pngRowFilter.hpp"
 
 #include <algorithm>
@@ -21,13 +22,6 @@ namespace {
 constexpr std::size_t dictionaryBytes = 32 * 1024;
 // Z_FILTERED suits filtered rows: it favours literals over short, far matches.
 constexpr int strategy = Z_FILTERED;
-
-void putBigEndian32(std::uint8_t* out, std::uint32_t value) {
-    out[0] = static_cast<std::uint8_t>(value >> 24);
-    out[1] = static_cast<std::uint8_t>(value >> 16);
-    out[2] = static_cast<std::uint8_t>(value >> 8);
-    out[3] = static_cast<std::uint8_t>(value);
-}
 
 // The two zlib header bytes for a 32 KiB window; the level hint is what zlib itself writes.
 std::array<std::uint8_t, 2> zlibHeader(int level) {
@@ -216,18 +210,17 @@ struct idatEncoder::state {
         std::uint32_t crc = done.crc;
         std::size_t length = done.deflatedLength;
         if (done.last) {
-            putBigEndian32(trailer.data(), adler);
+            trailer = bigEndian32(adler);
             crc = static_cast<std::uint32_t>(crc32(crc, trailer.data(), 4));
             length += 4;
         }
-        putBigEndian32(header.data(), static_cast<std::uint32_t>(length));
+        const std::array<std::uint8_t, 4> lengthField = bigEndian32(static_cast<std::uint32_t>(length));
+        std::copy(lengthField.begin(), lengthField.end(), header.begin());
         std::memcpy(header.data() + 4, "IDAT", 4);
         out.write(header);
         out.write({done.deflated.data(), done.deflatedLength});
         if (done.last) out.write(trailer);
-        std::array<std::uint8_t, 4> crcBytes{};
-        putBigEndian32(crcBytes.data(), crc);
-        out.write(crcBytes);
+        out.write(bigEndian32(crc));
     }
 
     void finish() {
