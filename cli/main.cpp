@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
-int main(int argc, char** argv) {
+// What can still escape is the argument parser's own set-up failing or memory running out; the
+// default end of the program is the right answer to both.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     CLI::App app{
         "Stamps one watermark picture over every picture in a folder.\n"
         "Every non-PNG picture in BASE first gets a PNG copy beside it; then every PNG picture\n"

@@ -11,6 +11,7 @@ packages=(
   imagemagick xvfb xauth x11-apps x11-utils fonts-dejavu-core desktop-file-utils
   time hyperfine util-linux
   clang libclang-rt-14-dev python3
+  clang-tidy cppcheck
 )
 
 missing=()

@@ -21,7 +21,8 @@ struct colourAndMask {
 // Grey and one-bit pictures without alpha are their own mask.
 colourAndMask splitMask(const fs::path& file, const picture& opened) {
     if (opened.image.interpretation() == VIPS_INTERPRETATION_CMYK)
-        throw cannotUse(file, "the watermark", "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
+        throw cannotUse(file, "the watermark",
+                        "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
     const VImage image = toPngPixels(opened.image);
     const double maximum = channelMaximum(image);
     const auto unit = [&](const VImage& band) { return band.cast(VIPS_FORMAT_FLOAT) / maximum; };
@@ -33,7 +34,8 @@ colourAndMask splitMask(const fs::path& file, const picture& opened) {
         case 4:
             return {image.extract_band(0, VImage::option()->set("n", 3)), unit(image[3])};
         default:
-            throw cannotUse(file, "the watermark", "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
+            throw cannotUse(file, "the watermark",
+                            "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
     }
 }
 
@@ -69,7 +71,8 @@ watermarkImage watermarkImage::open(const fs::path& file) {
         mask = mask.copy_memory();
         // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
         if (opened.format == pictureFormat::gif && isFullyOpaque(mask))
-            throw cannotUse(file, "the watermark", "it is a palette picture without transparency; give it a transparent colour");
+            throw cannotUse(file, "the watermark",
+                            "it is a palette picture without transparency; give it a transparent colour");
         return watermarkImage(premultiplied(rgbOf(colour), mask), premultiplied(greyOf(colour), mask));
     } catch (const vips::VError& error) {
         throw cannotRead(file, std::string("not a picture or damaged (") + error.what() + ")");

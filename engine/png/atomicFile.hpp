@@ -23,7 +23,6 @@ public:
     void commit();
 
 private:
-
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     uniqueFd fd_;

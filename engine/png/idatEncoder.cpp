@@ -19,7 +19,7 @@
 namespace pelmora {
 namespace {
 
-constexpr std::size_t dictionaryBytes = 32 * 1024;
+constexpr std::size_t dictionaryBytes = std::size_t{32} * 1024;
 // Z_FILTERED suits filtered rows: it favours literals over short, far matches.
 constexpr int strategy = Z_FILTERED;
 

@@ -19,7 +19,6 @@
 namespace pelmora {
 namespace {
 
-
 struct pngLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

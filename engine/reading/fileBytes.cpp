@@ -43,10 +43,8 @@ std::string readFileHead(const std::filesystem::path& file, std::size_t count) {
 std::string readWholeFile(const std::filesystem::path& file, std::size_t limit) {
     const uniqueFd fd = openForReading(file);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw cannotRead(file, describeErrno(errno));
-    if (std::size_t(info.st_size) > limit)
-        throw cannotRead(file, "the file is too large");
+    if (::fstat(fd.get(), &info) != 0) throw cannotRead(file, describeErrno(errno));
+    if (std::size_t(info.st_size) > limit) throw cannotRead(file, "the file is too large");
     return readUpTo(file, fd.get(), std::size_t(info.st_size));
 }
 

@@ -150,7 +150,8 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         // Some decoders fail without a word in libvips's log; then the message has no details.
         std::string details = takeImageLibraryError();
         if (details.empty()) details = oneLine(error.what());
-        throw cannotRead(file, details.empty() ? "not a picture or damaged" : "not a picture or damaged (" + details + ")");
+        throw cannotRead(file,
+                         details.empty() ? "not a picture or damaged" : "not a picture or damaged (" + details + ")");
     }
     throw cannotRead(file, "not a picture");
 }

@@ -92,10 +92,11 @@ std::vector<element> listElements(byteSpan file) {
     if (file.size() < headerSize) throw pelmoraError("too short to hold a header");
     if (in.bigEndian(0, 4) != fourCc("icns")) throw pelmoraError("it does not start with \"icns\"");
     const std::uint64_t declared = in.bigEndian(4, 4);
-    if (declared < headerSize) throw pelmoraError("its header gives a length of " + std::to_string(declared) + " bytes");
+    if (declared < headerSize)
+        throw pelmoraError("its header gives a length of " + std::to_string(declared) + " bytes");
     if (declared > file.size())
         throw pelmoraError("truncated: the header gives " + std::to_string(declared) + " bytes, the file has " +
-                std::to_string(file.size()));
+                           std::to_string(file.size()));
 
     const byteSpan body = file.first(declared);
     std::vector<element> elements;
@@ -308,7 +309,7 @@ vips::VImage decodeLargestElement(byteSpan file) {
         }
     }
     throw pelmoraError(candidates.size() == 1 ? firstFailure
-                                   : "no picture element can be read (the largest, " + firstFailure + ")");
+                                              : "no picture element can be read (the largest, " + firstFailure + ")");
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ vips::VImage decodeCmykPsd(std::string_view bytes) {
 
     in.skip(in.nextBigEndian(4));  // colour mode data
     const std::string_view iccProfile = findIccProfile(in.take(in.nextBigEndian(4)));
-    const bool alpha = mergedHasAlpha(in.take(in.nextBigEndian(header.large ? 8 : 4)), header.large) && header.channels >= 5;
+    const bool alpha =
+        mergedHasAlpha(in.take(in.nextBigEndian(header.large ? 8 : 4)), header.large) && header.channels >= 5;
 
     const int bands = alpha ? 5 : 4;
     const std::vector<std::uint8_t> planes = readPlanes(in, header, std::uint64_t(bands));
