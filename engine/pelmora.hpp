@@ -2,21 +2,25 @@
 
 #include "batchObserver.hpp"
 #include "pelmoraError.hpp"
+#include "watermarkPlacement.hpp"
 
 #include <filesystem>
 
 namespace pelmora {
 
-// One press of "Watermark!": the three paths exactly as the user gave them.
+// One press of "Watermark!": the three paths exactly as the user gave them, and how the
+// watermark is placed (by default stretched over each whole picture).
 class directoryManager {
 public:
-    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir);
+    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir,
+                     watermarkPlacement placement = {});
 
     // Writes the base directory and the watermark path to standard output, one line each.
     void displayDirs() const;
     const std::filesystem::path& returnImageDir() const { return dir; }
     const std::filesystem::path& returnWatermarkDir() const { return watermarkdir; }
     const std::filesystem::path& returnOutputDir() const { return outputdir; }
+    const watermarkPlacement& returnPlacement() const { return placement; }
 
     // Runs the batch; a failure throws pelmoraError to the caller.
     void runScript(batchObserver* observer = nullptr) const;
@@ -25,6 +29,7 @@ private:
     std::filesystem::path dir;
     std::filesystem::path watermarkdir;
     std::filesystem::path outputdir;
+    watermarkPlacement placement;
 };
 
 class imageManager {
@@ -35,6 +40,11 @@ public:
     // watermark every PNG-named picture of `dir` into `outputdir`.
     static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
                           const std::filesystem::path& outputdir, batchObserver* observer = nullptr);
+    // The same batch with the watermark placed as `placement` says; with text, `watermarkdir` is
+    // not used.
+    static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
+                          const std::filesystem::path& outputdir, const watermarkPlacement& placement,
+                          batchObserver* observer = nullptr);
 };
 
 }  // namespace pelmora
