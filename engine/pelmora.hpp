@@ -1,22 +1,25 @@
 #pragma once
 
 #include "batchObserver.hpp"
+#include "outputSettings.hpp"
 #include "pelmoraError.hpp"
 
 #include <filesystem>
 
 namespace pelmora {
 
-// One press of "Watermark!": the three paths exactly as the user gave them.
+// One press of "Watermark!": the three paths exactly as the user gave them, and how to write.
 class directoryManager {
 public:
-    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir);
+    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir,
+                     outputSettings output = {});
 
     // Writes the base directory and the watermark path to standard output, one line each.
     void displayDirs() const;
     const std::filesystem::path& returnImageDir() const { return dir; }
     const std::filesystem::path& returnWatermarkDir() const { return watermarkdir; }
     const std::filesystem::path& returnOutputDir() const { return outputdir; }
+    const outputSettings& returnOutputSettings() const { return output; }
 
     // Runs the batch; a failure throws pelmoraError to the caller.
     void runScript(batchObserver* observer = nullptr) const;
@@ -25,6 +28,7 @@ private:
     std::filesystem::path dir;
     std::filesystem::path watermarkdir;
     std::filesystem::path outputdir;
+    outputSettings output;
 };
 
 class imageManager {
@@ -35,6 +39,10 @@ public:
     // watermark every PNG-named picture of `dir` into `outputdir`.
     static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
                           const std::filesystem::path& outputdir, batchObserver* observer = nullptr);
+    // The same batch written as `output` says (no copies, another format, sub-folders, metadata).
+    static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
+                          const std::filesystem::path& outputdir, const outputSettings& output,
+                          batchObserver* observer = nullptr);
 };
 
 }  // namespace pelmora

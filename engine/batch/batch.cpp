@@ -10,7 +10,8 @@ namespace pelmora {
 namespace fs = std::filesystem;
 
 void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
-              batchObserver& observer) {
+              const outputSettings& output, batchObserver& observer) {
+    checkOutputSettings(output);
     const watermarkImage mark = watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
