@@ -65,21 +65,22 @@ TEST_F(commandLine, exitCodes) {
 }
 
 TEST_F(commandLine, aFailureEndsWithTheErrorAndASummaryOfWhatWasDoneBeforeIt) {
-    writeBytes(base / "c.png", "\x89PNG\r\n\x1a\n garbage");
     struct row {
         const char* name;
         fs::path output;
-        const char* error;  // the line before the summary, after "pelmora-cli: "
+        bool damagedPicture;
+        const char* error;  // in the line before the summary, after "pelmora-cli: "
     };
     const row rows[] = {
         // Copies are made before the output folder is needed.
-        {"missing output folder", dir / "nowhere", "nowhere"},
+        {"missing output folder", dir / "nowhere", false, "nowhere"},
         // The damaged picture ends the batch after the ones listed before it.
-        {"damaged picture", out, "cannot read "},
+        {"damaged picture", out, true, "c.png"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fs::remove(base / "a.jpg.png");
+        if (row.damagedPicture) writeBytes(base / "c.png", "\x89PNG\r\n\x1a\n garbage");
         for (const auto& name : namesIn(out)) fs::remove(out / name);
         const commandResult run = runCommand({cli, base, mark, row.output});
         EXPECT_EQ(run.exitCode, 1) << run.err;
