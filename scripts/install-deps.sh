@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libcli11-dev
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
   imagemagick xvfb xauth x11-apps x11-utils fonts-dejavu-core desktop-file-utils
+  netpbm strace
   time hyperfine util-linux
   clang libclang-rt-14-dev python3
 )
