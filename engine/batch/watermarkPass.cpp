@@ -17,24 +17,25 @@ namespace {
 
 // Read the picture, apply the watermark, save the result.
 void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::path& name,
-                    const watermarkImage& watermark, const copiesMade& copies) {
+                    const watermarkImage& watermark, const watermarkPlacement& placement, const copiesMade& copies) {
     const std::optional<fs::path> madeFrom = copies.sourceOf(name);
     const fs::path source = entryPath(dir, madeFrom.value_or(name));
     const vips::VImage pixels = pngReadyPicture(source, madeFrom ? orientation::upright : orientation::asStored);
-    savePng(applyWatermark(pixels, watermark), targetPath(outputdir, name), source, keptCopyMark(source, madeFrom));
+    savePng(applyWatermark(pixels, watermark, placement), targetPath(outputdir, name), source,
+            keptCopyMark(source, madeFrom));
 }
 
 }  // namespace
 
 void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
-                      const copiesMade& copies, batchObserver& observer) {
+                      const watermarkPlacement& placement, const copiesMade& copies, batchObserver& observer) {
     std::vector<fs::path> names = listDirectory(dir);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
     observer.watermarkStarted(names.size());
     for (const fs::path& name : names) {
         if (observer.stopRequested()) return;
         observer.pictureStarted(name);
-        watermarkEntry(dir, outputdir, name, watermark, copies);
+        watermarkEntry(dir, outputdir, name, watermark, placement, copies);
         observer.pictureDone(name);
     }
 }
