@@ -93,9 +93,7 @@ picture openWithMagick(const fs::path& file, pictureFormat format) {
         checkSize(file, image);
         // The decoder has already expanded the whole picture; keep our own copy and let its go.
         image = image.copy_memory();
-        // ImageMagick already stores Targa rows top-down but also reports the file's row order
-        // as an orientation; turning by it would show the picture upside down.
-        if (format == pictureFormat::tga) image.remove(VIPS_META_ORIENTATION);
+        image = placedAsHeaderSays(format, bytes, image);
         vips_area_unref(VIPS_AREA(blob));
         return {image, format};
     } catch (...) {

@@ -269,6 +269,17 @@ std::optional<claimedSize> tgaClaimedSize(const byteReader& in) {
     return claimedSize{in.littleEndian(12, 2), in.littleEndian(14, 2)};
 }
 
+constexpr std::uint32_t tgaTopOrigin = 0x20, tgaRightOrigin = 0x10;
+
+vips::VImage tgaPlaced(const byteReader& in, vips::VImage image) {
+    const std::uint32_t descriptor = in.byte(17);
+    if ((descriptor & tgaTopOrigin) == 0) image = image.flip(VIPS_DIRECTION_VERTICAL);
+    if ((descriptor & tgaRightOrigin) != 0) image = image.flip(VIPS_DIRECTION_HORIZONTAL);
+    // The rows are where they belong now; turning by the tag as well would undo that.
+    image.remove(VIPS_META_ORIENTATION);
+    return image;
+}
+
 // --- The table ------------------------------------------------------------------------------------
 
 struct magickRules {
@@ -308,6 +319,12 @@ std::optional<pictureFormat> magickFormatOf(std::string_view head, const fs::pat
 std::optional<claimedSize> claimedMagickSize(pictureFormat format, std::string_view bytes) {
     const magickRules* rules = rulesFor(format);
     return rules ? rules->claimed(byteReader(bytes)) : std::nullopt;
+}
+
+vips::VImage placedAsHeaderSays(pictureFormat format, std::string_view bytes, const vips::VImage& decoded) {
+    // A Targa is only recognised with its whole 18-byte header at hand.
+    if (format == pictureFormat::tga) return tgaPlaced(byteReader(bytes), decoded);
+    return decoded;
 }
 
 bool isCutShort(pictureFormat format, std::string_view bytes) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include <vips/vips8>
+
 namespace pelmora {
 
 // Formats that only libvips's ImageMagick loader reads. It is the least trusted decoder we call,
@@ -26,5 +28,12 @@ std::optional<claimedSize> claimedMagickSize(pictureFormat format, std::string_v
 // PCX (its palette sits at the end) and icons (each size's data must lie inside the file).
 // Other formats give false.
 bool isCutShort(pictureFormat format, std::string_view bytes);
+
+// `decoded`, the picture ImageMagick made of a file of `format`, laid out as the file's header
+// says. ImageMagick hands a Targa's rows over in the order the file stores them and reports the
+// origin only as an orientation tag; the header's descriptor byte says where the first stored
+// pixel belongs (bit 5 set: top, else bottom; bit 4 set: right, else left). Other formats and
+// the tag are left as they are.
+vips::VImage placedAsHeaderSays(pictureFormat format, std::string_view bytes, const vips::VImage& decoded);
 
 }  // namespace pelmora
