@@ -260,6 +260,8 @@ void watermarkGUI::finishBatch(const batchOutcome& outcome) {
 #ifndef PELMORA_WINDOW_WITHOUT_MAIN
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // At logout the session sends SIGTERM: a batch's temporary file goes with the process.
+    pelmora::removeTemporaryFilesOnSignals();
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
     pelmora::applyEquiluxTheme();
