@@ -1,15 +1,19 @@
 // The window script: builds the window, runs its handlers, and is the program's entry.
 #include "watermarkGUI.hpp"
 
+#include "displayCheck.hpp"
 #include "equiluxTheme.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
+#include <QIcon>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 
 namespace pelmora {
 namespace {
@@ -106,6 +110,7 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     setPalette(background);
     setAutoFillBackground(true);
     setWindowTitle(tr("Pelmora by Ostrevin"));
+    setWindowIcon(QIcon(QString::fromLatin1(windowIconPath)));
     setFixedSize(500, 200);
     grid.setContentsMargins(0, 0, 0, 0);
     grid.setSpacing(0);
@@ -123,7 +128,8 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     placeButtons({&buttonDonate, &buttonGo, &buttonQuit},
                  {QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop), QPoint(400, placedButtonsTop)});
     connect(&buttonDonate, &QPushButton::clicked, this, &watermarkGUI::openDonate);
-    connect(&buttonGo, &QPushButton::clicked, this, &watermarkGUI::runScript);
+    // During a batch the same button reads "Stop".
+    connect(&buttonGo, &QPushButton::clicked, this, [this] { batchRunning ? stopBatch() : runScript(); });
     connect(&buttonQuit, &QPushButton::clicked, this, &QWidget::close);
 
     // Below the placed buttons, as wide as the rows above; shown only while a batch runs.
@@ -168,16 +174,25 @@ void watermarkGUI::runScript() {
     runner.start(std::move(job));
 }
 
+void watermarkGUI::stopBatch() {
+    if (!batchRunning) {
+        return;
+    }
+    stopAsked = true;
+    runner.requestStop();
+    buttonGo.setEnabled(false);
+    showProgressCaption(tr("Stopping after the current picture..."));
+}
+
 void watermarkGUI::closeEvent(QCloseEvent* event) {
     if (!batchRunning) {
         event->accept();
         return;
     }
     closeWhenStopped = true;
-    runner.requestStop();
+    stopBatch();
     buttonDonate.setEnabled(false);
     buttonQuit.setEnabled(false);
-    showProgressCaption(tr("Stopping after the current picture..."));
     event->ignore();
 }
 
@@ -187,8 +202,11 @@ void watermarkGUI::showBatchRunning(bool running) {
         row->entry.setEnabled(!running);
         row->button.setEnabled(!running);
     }
-    buttonGo.setEnabled(!running);
+    buttonGo.setText(running ? tr("Stop") : tr("Watermark!"));
+    buttonGo.setEnabled(true);
     if (running) {
+        stopAsked = false;
+        watermarking = false;
         picturesDone = 0;
         copiesLookedAt = 0;
         progress.setRange(0, 1);
@@ -207,29 +225,31 @@ void watermarkGUI::showCopiesCounted(int total) {
 
 void watermarkGUI::showCopyStarted(const QString& name) {
     progress.setValue(copiesLookedAt++);
-    if (!closeWhenStopped) {
+    if (!stopAsked) {
         showProgressCaption(tr("Copying %1 of %2: %3").arg(copiesLookedAt).arg(progress.maximum()).arg(name));
     }
 }
 
 void watermarkGUI::showPicturesCounted(int total) {
+    watermarking = true;
+    picturesTotal = total;
     progress.setRange(0, std::max(total, 1));
     progress.setValue(0);
-    if (!closeWhenStopped) {
+    if (!stopAsked) {
         showProgressCaption(tr("0 of %1").arg(total));
     }
 }
 
 void watermarkGUI::showPictureStarted(const QString& name) {
-    if (!closeWhenStopped) {
-        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    if (!stopAsked) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(picturesTotal).arg(name));
     }
 }
 
 void watermarkGUI::showPictureDone(const QString& name) {
     progress.setValue(++picturesDone);
-    if (!closeWhenStopped) {
-        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    if (!stopAsked) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(picturesTotal).arg(name));
     }
 }
 
@@ -247,23 +267,46 @@ void watermarkGUI::finishBatch(const batchOutcome& outcome) {
         close();
         return;
     }
+    if (outcome.result == batchOutcome::kind::stopped) {
+        // The bar stays, saying how far the batch got, until the next one starts.
+        showProgressCaption(stoppedCaption());
+        return;
+    }
     if (outcome.result == batchOutcome::kind::done) {
         seams.showInformation(this, tr("Done!"), tr("Your pictures are now watermarked!"));
-    } else if (outcome.result == batchOutcome::kind::failed) {
+    } else {
         seams.showWarning(this, tr("Watermarking failed"), outcome.message);
     }
     progress.hide();
+}
+
+QString watermarkGUI::stoppedCaption() const {
+    if (!watermarking) {
+        return tr("Stopped while making copies (%1 of %2 looked at); no pictures watermarked")
+            .arg(copiesLookedAt)
+            .arg(progress.maximum());
+    }
+    return tr("Stopped: %1 of %2 pictures watermarked").arg(picturesDone).arg(picturesTotal);
 }
 
 }  // namespace pelmora
 
 #ifndef PELMORA_WINDOW_WITHOUT_MAIN
 int main(int argc, char* argv[]) {
+    // Without a display Qt would abort; say why and name the command line instead.
+    const std::filesystem::path program = argc > 0 ? argv[0] : "pelmora";
+    if (const std::string message = pelmora::missingDisplayMessage(program); !message.empty()) {
+        std::fputs(message.c_str(), stderr);
+        return 1;
+    }
+    std::optional<pelmora::displayFailureGuard> displayGuard(std::in_place, program);
     QApplication application(argc, argv);
+    displayGuard.reset();
     // At logout the session sends SIGTERM: a batch's temporary file goes with the process.
     pelmora::removeTemporaryFilesOnSignals();
     QApplication::setApplicationName(QStringLiteral("pelmora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    // The name of the installed .desktop file, so desktops show its icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.Pelmora"));
     pelmora::applyEquiluxTheme();
     pelmora::watermarkGUI window;
     window.show();

@@ -10,7 +10,9 @@ namespace pelmora {
 
 namespace fs = std::filesystem;
 
-void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir, batchObserver& observer) {
+void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
+              const watermarkPlacement& placement, const outputSettings& output, batchObserver& observer) {
+    checkOutputSettings(output);
     if (watermarkdir.empty()) throw pelmoraError("no watermark given");
     const watermarkImage mark = watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
@@ -19,7 +21,7 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
     const keptFile watermarkFile(watermarkdir);
     const madeCopies copies = runConversionPass(dir, watermarkFile, observer);
     if (observer.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, mark, watermarkFile, copies, observer);
+    runWatermarkPass(dir, outputdir, mark, placement, watermarkFile, copies, observer);
 }
 
 }  // namespace pelmora
