@@ -1,5 +1,6 @@
 #include "pelmoraError.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +36,56 @@ pelmoraError cannotUse(const std::filesystem::path& file, std::string_view role,
 
 std::string displayPath(const std::filesystem::path& path) { return path.native(); }
 
+namespace {
+
+constexpr const char* lowerHex = "0123456789abcdef";
+constexpr const char* upperHex = "0123456789ABCDEF";
+
+// `prefix` and the byte's two hex digits: the one way every escape here is written.
+std::string escaped(std::string_view prefix, unsigned char value, const char* digits = lowerHex) {
+    std::string text(prefix);
+    text += digits[value >> 4];
+    text += digits[value & 0xF];
+    return text;
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when there is none.
+std::size_t utf8Length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if (!isContinuation(static_cast<unsigned char>(text[i]))) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string printableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text[0]);
+        const std::size_t length = utf8Length(text);
+        const bool strayC1 = length == 0 && byte >= 0x80 && byte < 0xA0;
+        if (byte < 0x20 || byte == 0x7F || strayC1) {
+            out += escaped("\\x", byte);
+        } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
+            out += escaped("\\u00", static_cast<unsigned char>(text[1]));
+        } else {
+            out.append(text.substr(0, std::max<std::size_t>(length, 1)));
+        }
+        text.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return out;
+}
+
 std::string describeErrno(int errorNumber) {
     switch (errorNumber) {
         case ENOSPC:
@@ -64,18 +115,14 @@ std::string describeErrno(int errorNumber) {
 }
 
 std::string escapedBytes(std::string_view bytes, std::string_view prefix, std::string_view alsoEscaped) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && alsoEscaped.find(c) == std::string_view::npos) {
+        if (byte >= 0x20 && byte < 0x7F && alsoEscaped.find(c) == std::string_view::npos)
             text += c;
-        } else {
-            text += prefix;
-            text += hex[byte >> 4];
-            text += hex[byte & 0xF];
-        }
+        else
+            text += escaped(prefix, byte, upperHex);
     }
     return text;
 }

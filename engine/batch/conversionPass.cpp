@@ -8,7 +8,6 @@
 #include "reading/pngReadyPicture.hpp"
 
 #include <algorithm>
-#include <iostream>
 
 namespace pelmora {
 
@@ -16,13 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeSkipLine() { std::cout << skipLine << std::endl; }
-
 // Read the picture, check the copy's place, save the copy.
-void convertEntry(const fs::path& dir, const fs::path& name, batchObserver& observer) {
+void convertEntry(const fs::path& dir, const fs::path& name, const keptFile& watermark, batchObserver& observer) {
     const fs::path source = entryPath(dir, name);
     const fs::path copyName = copyNameFor(name);
     const fs::path target = targetPath(dir, copyName);
+    if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
     const vips::VImage pixels = pngReadyPicture(source);
     checkCopyMayBeWritten(target, name);
     savePng(pixels, target, source, {copyMarkText(name)});
@@ -31,7 +29,7 @@ void convertEntry(const fs::path& dir, const fs::path& name, batchObserver& obse
 
 }  // namespace
 
-copiesMade runConversionPass(const fs::path& dir, batchObserver& observer) {
+copiesMade runConversionPass(const fs::path& dir, const keptFile& watermark, batchObserver& observer) {
     copiesMade copies;
     std::vector<fs::path> names;
     try {
@@ -48,7 +46,7 @@ copiesMade runConversionPass(const fs::path& dir, batchObserver& observer) {
         if (isPngName(name)) continue;
         observer.copyStarted(name);
         try {
-            convertEntry(dir, name, observer);
+            convertEntry(dir, name, watermark, observer);
             copies.record(copyNameFor(name), name);
         } catch (const std::exception& error) {
             writeSkipLine();
