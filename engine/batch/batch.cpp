@@ -1,6 +1,7 @@
 #include "batch/batch.hpp"
 
 #include "batch/conversionPass.hpp"
+#include "batch/keptFile.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/textWatermark.hpp"
@@ -14,13 +15,16 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
               const watermarkPlacement& placement, const outputSettings& output, batchObserver& observer) {
     checkOutputSettings(output);
     checkPlacement(placement);
+    if (!placement.isText() && watermarkdir.empty()) throw pelmoraError("no watermark given");
     const watermarkImage mark =
         placement.isText() ? renderTextWatermark(placement) : watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
-    const madeCopies copies = runConversionPass(dir, observer);
+    // Neither pass ever writes over the watermark, whatever name leads to it.
+    const keptFile watermarkFile = placement.isText() ? keptFile() : keptFile(watermarkdir);
+    const madeCopies copies = runConversionPass(dir, watermarkFile, observer);
     if (observer.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, mark, placement, copies, observer);
+    runWatermarkPass(dir, outputdir, mark, placement, watermarkFile, copies, observer);
 }
 
 }  // namespace pelmora
