@@ -113,7 +113,8 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     const outputSettings& output = options.output;
     settings.beginGroup(QStringLiteral("output"));
     settings.setValue(QStringLiteral("copies"), output.copies);
-    settings.setValue(QStringLiteral("format"), QString::fromLatin1(outputFormatName(output.format)));
+    settings.setValue(QStringLiteral("format"), QString::fromLatin1(outputFormatName(output.format).data(),
+                                                                    qsizetype(outputFormatName(output.format).size())));
     settings.setValue(QStringLiteral("quality"), output.quality);
     settings.setValue(QStringLiteral("recursive"), output.recursive);
     settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));
