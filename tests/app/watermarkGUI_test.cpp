@@ -1,4 +1,6 @@
 #include "equiluxTheme.hpp"
+#include "pelmora.hpp"
+#include "pelmoraError.hpp"
 #include "watermarkGUI.hpp"
 
 #include <QDir>
@@ -188,6 +190,23 @@ struct gatedWindow {
         fillFields(window, folders);
     }
 };
+
+// The engine's own words for the batch the window's fields describe, or nothing when it succeeds.
+QString engineMessageFor(const QString& base, const QString& watermark, const QString& output) {
+    try {
+        directoryManager(base.toStdString(), watermark.toStdString(), output.toStdString()).runScript();
+    } catch (const pelmoraError& error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+// The success box, word for word.
+void expectDoneBox(const fakeDesktop& desktop) {
+    QCOMPARE(desktop.informations.size(), 1);
+    QCOMPARE(desktop.informations.constFirst().title, QStringLiteral("Done!"));
+    QCOMPARE(desktop.informations.constFirst().text, QStringLiteral("Your pictures are now watermarked!"));
+}
 
 // The controls a running batch disables ("Watermark!" stays, reading "Stop").
 QStringList lockedDuringABatch() {
@@ -475,7 +494,7 @@ void watermarkGUITests::typedPathsWithSpacesAreUsedUnchanged() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size() + desktop.warnings.size(), 1, batchTimeoutMs);
-    QCOMPARE(desktop.informations.size(), 1);
+    expectDoneBox(desktop);
     QCOMPARE(folders.written(), QStringList{"photo one.png"});
 }
 
@@ -493,8 +512,11 @@ void watermarkGUITests::failedBatchWarnsWritesNothingAndAllowsARetry() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
-    QVERIFY(!desktop.warnings.constFirst().title.isEmpty());
-    QVERIFY(desktop.warnings.constFirst().text.size() > 10);
+    QCOMPARE(desktop.warnings.constFirst().title, QStringLiteral("Watermarking failed"));
+    // The engine's message, word for word: it names the cause the user must mend.
+    const QString expected = engineMessageFor(folders.base, QString(), folders.output);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(desktop.warnings.constFirst().text, expected);
     QVERIFY(desktop.informations.isEmpty());
     QCOMPARE(folders.written(), QStringList());
     QCOMPARE(folders.baseEntries(), QStringList({"a.png", "c.bmp"}));
@@ -506,6 +528,7 @@ void watermarkGUITests::failedBatchWarnsWritesNothingAndAllowsARetry() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    expectDoneBox(desktop);
     QCOMPARE(desktop.warnings.size(), 1);
     QCOMPARE(folders.written(), QStringList({"a.png", "c.bmp.png"}));
 }

@@ -64,6 +64,38 @@ TEST_F(commandLine, exitCodes) {
     }
 }
 
+TEST_F(commandLine, aFailureEndsWithTheErrorAndASummaryOfWhatWasDoneBeforeIt) {
+    struct row {
+        const char* name;
+        fs::path output;
+        bool damagedPicture;
+        const char* error;  // in the line before the summary, after "pelmora-cli: "
+    };
+    const row rows[] = {
+        // Copies are made before the output folder is needed.
+        {"missing output folder", dir / "nowhere", false, "nowhere"},
+        // The damaged picture ends the batch after the ones listed before it.
+        {"damaged picture", out, true, "c.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(base / "a.jpg.png");
+        if (row.damagedPicture) writeBytes(base / "c.png", "\x89PNG\r\n\x1a\n garbage");
+        for (const auto& name : namesIn(out)) fs::remove(out / name);
+        const commandResult run = runCommand({cli, base, mark, row.output});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.out, skip);
+        const std::size_t written = fs::exists(row.output) ? namesIn(row.output).size() : 0;
+        const std::string summary = std::to_string(written) + (written == 1 ? " picture" : " pictures") +
+                                    " watermarked, 1 copy made, 1 entry skipped before the failure\n";
+        ASSERT_TRUE(run.err.ends_with(summary)) << run.err;
+        const std::string beforeSummary = "\n" + run.err.substr(0, run.err.size() - summary.size());
+        const std::size_t lastLine = beforeSummary.rfind("\npelmora-cli: ");
+        ASSERT_NE(lastLine, std::string::npos) << run.err;
+        EXPECT_NE(beforeSummary.find(row.error, lastLine), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(commandLine, pathsWithSpacesAndNonUtf8BytesPassThrough) {
     const fs::path odd = dir.folder("my pictures \xff");
     save(quadrants(8, 8), odd / "x.jpg");
