@@ -134,10 +134,10 @@ void optionsDialog::buildPlacement() {
         button.setToolTip(tr(choice.tip));
         button.setCheckable(true);
         // Fusion's sunken look is too faint on our dark theme to tell the chosen place.
-        button.setStyleSheet(QStringLiteral("QToolButton:checked { background-color: %1; color: white; "
-                                            "border: 1px solid %2; border-radius: 2px; }")
-                                 .arg(palette().color(QPalette::Highlight).name(),
-                                      palette().color(QPalette::Shadow).name()));
+        button.setStyleSheet(
+            QStringLiteral("QToolButton:checked { background-color: %1; color: white; "
+                           "border: 1px solid %2; border-radius: 2px; }")
+                .arg(palette().color(QPalette::Highlight).name(), palette().color(QPalette::Shadow).name()));
         positions.addButton(&button, int(i));
         if (choice.position == watermarkPosition::automatic) {
             button.setMinimumWidth(3 * button.sizeHint().height());

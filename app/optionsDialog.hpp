@@ -48,6 +48,8 @@ public:
     void setOptions(const watermarkOptions& options);
     // The last preview shown, as the worker gave it.
     const previewResult& shownPreview() const { return shown; }
+    // A preview is being drawn, or waits to be shown.
+    bool previewRendering() const { return renderer.isRendering(); }
 
 signals:
     void previewShown();

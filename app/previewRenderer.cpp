@@ -20,10 +20,10 @@ void previewRenderer::setPicture(const std::filesystem::path& newPicture, QSize 
 
 void previewRenderer::request(const std::filesystem::path& watermark, const watermarkPlacement& placement) {
     pending = job{picture, box, watermark, placement};
-    if (!isRendering()) startNext();
+    if (!busy) startNext();
 }
 
-bool previewRenderer::isRendering() const { return watcher.isRunning(); }
+bool previewRenderer::isRendering() const { return busy; }
 
 void previewRenderer::startNext() {
     if (!pending) return;
@@ -31,11 +31,13 @@ void previewRenderer::startNext() {
     pending.reset();
     const bool reopen = pictureChanged;
     pictureChanged = false;
+    busy = true;
     watcher.setFuture(QtConcurrent::run([work, kept = kept, reopen] { return render(work, *kept, reopen); }));
 }
 
 void previewRenderer::reportRendered() {
     const previewResult result = watcher.result();
+    busy = false;
     // A newer request is rendered at once; the one just done is still shown meanwhile.
     startNext();
     emit rendered(result);

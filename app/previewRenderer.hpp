@@ -37,6 +37,7 @@ public:
     // The picture to preview, shrunk to fit `box`; an empty path shows nothing.
     void setPicture(const std::filesystem::path& picture, QSize box);
     void request(const std::filesystem::path& watermark, const watermarkPlacement& placement);
+    // From a request until its result (or the newest after it) has been reported.
     bool isRendering() const;
 
 signals:
@@ -64,6 +65,7 @@ private:
     std::filesystem::path picture;
     QSize box;
     bool pictureChanged = true;
+    bool busy = false;
     // Held by the worker while it renders; only ever used by one thread at a time.
     std::shared_ptr<keptPicture> kept = std::make_shared<keptPicture>();
     QFutureWatcher<previewResult> watcher;
