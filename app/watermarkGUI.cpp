@@ -346,6 +346,8 @@ int main(int argc, char* argv[]) {
     std::optional<pelmora::displayFailureGuard> displayGuard(std::in_place, program);
     QApplication application(argc, argv);
     displayGuard.reset();
+    // At logout the session sends SIGTERM: a batch's temporary file goes with the process.
+    pelmora::removeTemporaryFilesOnSignals();
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     // Options are kept in ~/.config/pelmora/pelmora.conf.
     QApplication::setOrganizationName(QStringLiteral("pelmora"));

@@ -285,7 +285,7 @@ TEST_F(batchTest, refusedWatermarksStopBeforeAnythingIsWritten) {
         {"text file", [&] { writeBytes(dir / "t.png", "hello"); return dir / "t.png"; }, "not a picture"},
         {"missing file", [&] { return dir / "missing.png"; }, "missing.png"},
         {"a folder", [&] { return dir.path(); }, "folder"},
-        {"empty path", [&] { return fs::path(); }, "no file given"},
+        {"empty path", [&] { return fs::path(); }, "no watermark given"},
     };
     save(quadrants(20, 20), base / "a.jpg");
     save(quadrants(20, 20), base / "b.png");
