@@ -302,6 +302,8 @@ int main(int argc, char* argv[]) {
     std::optional<pelmora::displayFailureGuard> displayGuard(std::in_place, program);
     QApplication application(argc, argv);
     displayGuard.reset();
+    // At logout the session sends SIGTERM: a batch's temporary file goes with the process.
+    pelmora::removeTemporaryFilesOnSignals();
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     // The name of the installed .desktop file, so desktops show its icon for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.Pelmora"));

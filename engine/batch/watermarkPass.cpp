@@ -43,9 +43,17 @@ void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::pa
 }  // namespace
 
 void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
-                      const watermarkPlacement& placement, const madeCopies& copies, batchObserver& observer) {
+                      const watermarkPlacement& placement, const keptFile& watermarkFile, const madeCopies& copies,
+                      batchObserver& observer) {
     std::vector<fs::path> names = listDirectory(dir);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
+    std::erase_if(names, [&](const fs::path& name) {
+        const fs::path target = targetPath(outputdir, name);
+        if (!watermarkFile.isAt(target)) return false;
+        writeSkipLine();
+        observer.entrySkipped(name, "not watermarked: " + displayPath(target) + " is the watermark");
+        return true;
+    });
     observer.watermarkStarted(names.size());
     for (const fs::path& name : names) {
         if (observer.stopRequested()) return;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -243,6 +244,7 @@ private slots:
     void closingDuringABatchStopsAfterThePicture_data();
     void closingDuringABatchStopsAfterThePicture();
     void quitWithoutABatchClosesAtOnce();
+    void controlCharactersInNamesShowEscaped();
 };
 
 void watermarkGUITests::layoutFollowsTheTables_data() {
@@ -685,6 +687,41 @@ void watermarkGUITests::quitWithoutABatchClosesAtOnce() {
 
     QVERIFY(!window.isVisible());
     QVERIFY(desktop.informations.isEmpty() && desktop.warnings.isEmpty());
+}
+
+bool holdsControlCharacters(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+void watermarkGUITests::controlCharactersInNamesShowEscaped() {
+    const QString odd = QStringLiteral("x\x1b[2J\x1b]0;owned\x07");
+    const QString shown = QStringLiteral("x\\x1b[2J\\x1b]0;owned\\x07");
+    batchFolders folders;
+    folders.addPicture(odd + ".png");
+    {
+        gatedWindow gated(folders);
+        auto& [gate, desktop, window] = gated;
+        auto& progress = child<QProgressBar>(window, "progress");
+        QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
+        QVERIFY2(progress.text().endsWith(shown + ".png"), qPrintable(progress.text()));
+        QVERIFY(!holdsControlCharacters(progress.text()));
+        gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    }
+
+    // The failure names the missing watermark in the warning box.
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+    child<QLineEdit>(window, "watermarkDir_entry").setText(QDir(folders.root.path()).filePath(odd + "-logo.png"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pelmora: .+"));
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
+    const QString text = desktop.warnings.constFirst().text;
+    QVERIFY2(text.contains(shown + "-logo.png"), qPrintable(text));
+    QVERIFY(!holdsControlCharacters(text));
 }
 
 QTEST_MAIN(watermarkGUITests)

@@ -411,7 +411,7 @@ TEST(badWatermarks, anEmptyWatermarkPathEndsTheBatchBeforeAnythingIsWritten) {
     const limitedCommandResult run = runCommandWithin({PELMORA_CLI_PATH, base.native(), "", out.native()}, caseTimeLimit);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("pelmora-cli: no file given"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("pelmora-cli: no watermark given"), std::string::npos) << run.err;
     EXPECT_EQ(entriesOf(base).size(), before.size());
     EXPECT_TRUE(fs::is_empty(out));
 }
@@ -496,7 +496,7 @@ TEST(truncatedPictures, areRefusedEveryTimeTheyAreRead) {
     // The conversion pass, one truncated picture after another in the same batch.
     recordingObserver observer;
     ::testing::internal::CaptureStdout();
-    runConversionPass(base, observer);
+    runConversionPass(base, {}, observer);
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(observer.copies.empty()) << observer.copies.size() << " copies made";
     EXPECT_EQ(observer.skipped.size(), std::size_t(reads));
