@@ -62,6 +62,10 @@ VImage premultiplied(const VImage& colour, const VImage& mask) {
 
 }  // namespace
 
+watermarkImage watermarkImage::fromColourAndMask(const VImage& colour, const VImage& mask) {
+    return watermarkImage(premultiplied(rgbOf(colour), mask), premultiplied(greyOf(colour), mask));
+}
+
 watermarkImage watermarkImage::open(const fs::path& file) {
     picture opened = openPicture(file, pixelAccess::random);
     try {
@@ -73,7 +77,7 @@ watermarkImage watermarkImage::open(const fs::path& file) {
         if (opened.format == pictureFormat::gif && isFullyOpaque(mask))
             throw cannotUse(file, "the watermark",
                             "it is a palette picture without transparency; give it a transparent colour");
-        return watermarkImage(premultiplied(rgbOf(colour), mask), premultiplied(greyOf(colour), mask));
+        return fromColourAndMask(colour, mask);
     } catch (const vips::VError& error) {
         throw cannotRead(file, std::string("not a picture or damaged (") + error.what() + ")");
     }
