@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
+#include <QIcon>
 
 #include <algorithm>
 #include <array>
@@ -106,6 +107,7 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     setPalette(background);
     setAutoFillBackground(true);
     setWindowTitle(tr("Pelmora by Ostrevin"));
+    setWindowIcon(QIcon(QString::fromLatin1(windowIconPath)));
     setFixedSize(500, 200);
     grid.setContentsMargins(0, 0, 0, 0);
     grid.setSpacing(0);
@@ -123,7 +125,8 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     placeButtons({&buttonDonate, &buttonGo, &buttonQuit},
                  {QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop), QPoint(400, placedButtonsTop)});
     connect(&buttonDonate, &QPushButton::clicked, this, &watermarkGUI::openDonate);
-    connect(&buttonGo, &QPushButton::clicked, this, &watermarkGUI::runScript);
+    // During a batch the same button reads "Stop".
+    connect(&buttonGo, &QPushButton::clicked, this, [this] { batchRunning ? stopBatch() : runScript(); });
     connect(&buttonQuit, &QPushButton::clicked, this, &QWidget::close);
 
     // Below the placed buttons, as wide as the rows above; shown only while a batch runs.
@@ -168,16 +171,25 @@ void watermarkGUI::runScript() {
     runner.start(std::move(job));
 }
 
+void watermarkGUI::stopBatch() {
+    if (!batchRunning) {
+        return;
+    }
+    stopAsked = true;
+    runner.requestStop();
+    buttonGo.setEnabled(false);
+    showProgressCaption(tr("Stopping after the current picture..."));
+}
+
 void watermarkGUI::closeEvent(QCloseEvent* event) {
     if (!batchRunning) {
         event->accept();
         return;
     }
     closeWhenStopped = true;
-    runner.requestStop();
+    stopBatch();
     buttonDonate.setEnabled(false);
     buttonQuit.setEnabled(false);
-    showProgressCaption(tr("Stopping after the current picture..."));
     event->ignore();
 }
 
@@ -187,8 +199,11 @@ void watermarkGUI::showBatchRunning(bool running) {
         row->entry.setEnabled(!running);
         row->button.setEnabled(!running);
     }
-    buttonGo.setEnabled(!running);
+    buttonGo.setText(running ? tr("Stop") : tr("Watermark!"));
+    buttonGo.setEnabled(true);
     if (running) {
+        stopAsked = false;
+        watermarking = false;
         picturesDone = 0;
         copiesLookedAt = 0;
         progress.setRange(0, 1);
@@ -207,29 +222,31 @@ void watermarkGUI::showCopiesCounted(int total) {
 
 void watermarkGUI::showCopyStarted(const QString& name) {
     progress.setValue(copiesLookedAt++);
-    if (!closeWhenStopped) {
+    if (!stopAsked) {
         showProgressCaption(tr("Copying %1 of %2: %3").arg(copiesLookedAt).arg(progress.maximum()).arg(name));
     }
 }
 
 void watermarkGUI::showPicturesCounted(int total) {
+    watermarking = true;
+    picturesTotal = total;
     progress.setRange(0, std::max(total, 1));
     progress.setValue(0);
-    if (!closeWhenStopped) {
+    if (!stopAsked) {
         showProgressCaption(tr("0 of %1").arg(total));
     }
 }
 
 void watermarkGUI::showPictureStarted(const QString& name) {
-    if (!closeWhenStopped) {
-        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    if (!stopAsked) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(picturesTotal).arg(name));
     }
 }
 
 void watermarkGUI::showPictureDone(const QString& name) {
     progress.setValue(++picturesDone);
-    if (!closeWhenStopped) {
-        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    if (!stopAsked) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(picturesTotal).arg(name));
     }
 }
 
@@ -247,12 +264,26 @@ void watermarkGUI::finishBatch(const batchOutcome& outcome) {
         close();
         return;
     }
+    if (outcome.result == batchOutcome::kind::stopped) {
+        // The bar stays, saying how far the batch got, until the next one starts.
+        showProgressCaption(stoppedCaption());
+        return;
+    }
     if (outcome.result == batchOutcome::kind::done) {
         seams.showInformation(this, tr("Done!"), tr("Your pictures are now watermarked!"));
-    } else if (outcome.result == batchOutcome::kind::failed) {
+    } else {
         seams.showWarning(this, tr("Watermarking failed"), outcome.message);
     }
     progress.hide();
+}
+
+QString watermarkGUI::stoppedCaption() const {
+    if (!watermarking) {
+        return tr("Stopped while making copies (%1 of %2 looked at); no pictures watermarked")
+            .arg(copiesLookedAt)
+            .arg(progress.maximum());
+    }
+    return tr("Stopped: %1 of %2 pictures watermarked").arg(picturesDone).arg(picturesTotal);
 }
 
 }  // namespace pelmora

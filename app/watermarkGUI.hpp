@@ -16,6 +16,8 @@ namespace pelmora {
 
 // The maker's donation page, opened by "Donate!".
 inline constexpr char donationUrl[] = "https://ko-fi.com/ostrevin";
+// The program's icon, built into the program as a Qt resource.
+inline constexpr char windowIconPath[] = ":/pelmora/pelmora.svg";
 
 // A progress bar that shows our own caption verbatim: file names may hold "%v" or "%m".
 class captionedProgressBar : public QProgressBar {
@@ -41,6 +43,8 @@ public:
     void setOutputPath();
     void openDonate();
     void runScript();
+    // "Stop": the batch ends after its current picture; the progress bar then says how far it got.
+    void stopBatch();
 
 protected:
     // Closing during a batch stops it after the current picture and closes once it has stopped.
@@ -68,6 +72,7 @@ private:
     void showPictureDone(const QString& name);
     void showProgressCaption(const QString& text);
     void finishBatch(const batchOutcome& outcome);
+    QString stoppedCaption() const;
 
     windowSeams seams;
     QGridLayout grid;
@@ -82,6 +87,9 @@ private:
 
     bool batchRunning = false;
     bool closeWhenStopped = false;
+    bool stopAsked = false;
+    bool watermarking = false;  // past the copies, in the watermark pass
+    int picturesTotal = 0;
     int picturesDone = 0;
     int copiesLookedAt = 0;
     // Last, so it is destroyed first: it waits for the worker while the widgets still exist.

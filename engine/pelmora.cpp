@@ -9,27 +9,38 @@ namespace pelmora {
 
 namespace fs = std::filesystem;
 
-directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path outputdir, outputSettings output)
-    : dir(std::move(dir)), watermarkdir(std::move(watermarkdir)), outputdir(std::move(outputdir)), output(output) {}
+directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path outputdir,
+                                   watermarkPlacement placement, outputSettings output)
+    : dir(std::move(dir)),
+      watermarkdir(std::move(watermarkdir)),
+      outputdir(std::move(outputdir)),
+      placement(std::move(placement)),
+      output(output) {}
 
 void directoryManager::displayDirs() const { std::cout << dir.native() << '\n' << watermarkdir.native() << std::endl; }
 
 void directoryManager::runScript(batchObserver* observer) const {
-    imageManager::watermark(dir, watermarkdir, outputdir, output, observer);
+    imageManager::watermark(dir, watermarkdir, outputdir, placement, output, observer);
 }
 
 void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
                              batchObserver* observer) {
-    watermark(dir, watermarkdir, outputdir, outputSettings{}, observer);
+    watermark(dir, watermarkdir, outputdir, watermarkPlacement{}, outputSettings{}, observer);
 }
 
 void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
                              const outputSettings& output, batchObserver* observer) {
+    watermark(dir, watermarkdir, outputdir, watermarkPlacement{}, output, observer);
+}
+
+void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
+                             const watermarkPlacement& placement, const outputSettings& output,
+                             batchObserver* observer) {
     startImageLibrary();
     batchObserver silent;
     batchObserver& listener = observer ? *observer : silent;
 
-    runBatch(dir, watermarkdir, outputdir, output, listener);
+    runBatch(dir, watermarkdir, outputdir, placement, output, listener);
 }
 
 }  // namespace pelmora

@@ -3,22 +3,25 @@
 #include "batchObserver.hpp"
 #include "outputSettings.hpp"
 #include "pelmoraError.hpp"
+#include "watermarkPlacement.hpp"
 
 #include <filesystem>
 
 namespace pelmora {
 
-// One press of "Watermark!": the three paths exactly as the user gave them, and how to write.
+// One press of "Watermark!": the three paths exactly as the user gave them, how the watermark is
+// placed (by default stretched over each whole picture) and how to write.
 class directoryManager {
 public:
     directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir,
-                     outputSettings output = {});
+                     watermarkPlacement placement = {}, outputSettings output = {});
 
     // Writes the base directory and the watermark path to standard output, one line each.
     void displayDirs() const;
     const std::filesystem::path& returnImageDir() const { return dir; }
     const std::filesystem::path& returnWatermarkDir() const { return watermarkdir; }
     const std::filesystem::path& returnOutputDir() const { return outputdir; }
+    const watermarkPlacement& returnPlacement() const { return placement; }
     const outputSettings& returnOutputSettings() const { return output; }
 
     // Runs the batch; a failure throws pelmoraError to the caller.
@@ -28,6 +31,7 @@ private:
     std::filesystem::path dir;
     std::filesystem::path watermarkdir;
     std::filesystem::path outputdir;
+    watermarkPlacement placement;
     outputSettings output;
 };
 
@@ -43,6 +47,11 @@ public:
     static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
                           const std::filesystem::path& outputdir, const outputSettings& output,
                           batchObserver* observer = nullptr);
+    // The same batch with the watermark placed as `placement` says (with text, `watermarkdir` is
+    // not used) and written as `output` says.
+    static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
+                          const std::filesystem::path& outputdir, const watermarkPlacement& placement,
+                          const outputSettings& output, batchObserver* observer = nullptr);
 };
 
 }  // namespace pelmora

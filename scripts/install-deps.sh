@@ -8,7 +8,7 @@ packages=(
   libvips-dev libvips-tools libpng-dev zlib1g-dev libexif-dev
   libimage-exiftool-perl
   libgtest-dev libgmock-dev libcli11-dev
-  qt6-base-dev libgl-dev libxkbcommon-dev
+  qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
   imagemagick xvfb xauth x11-apps x11-utils fonts-dejavu-core desktop-file-utils
   time hyperfine util-linux
   clang libclang-rt-14-dev python3

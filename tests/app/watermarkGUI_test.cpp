@@ -189,9 +189,9 @@ struct gatedWindow {
     }
 };
 
-// The controls a running batch disables.
+// The controls a running batch disables ("Watermark!" stays, reading "Stop").
 QStringList lockedDuringABatch() {
-    QStringList names{QStringLiteral("buttonGo")};
+    QStringList names;
     for (const QString row : {"inputDir", "watermarkDir", "outputDir"}) {
         names << row + "_entry" << row + "_button";
     }
@@ -219,6 +219,8 @@ private slots:
     void failedBatchWarnsWritesNothingAndAllowsARetry();
     void controlsAreLockedAndProgressShownDuringABatch();
     void copyingShowsItsOwnProgress();
+    void stopEndsTheBatchAfterTheCurrentStep_data();
+    void stopEndsTheBatchAfterTheCurrentStep();
     void closingDuringABatchStopsAfterThePicture_data();
     void closingDuringABatchStopsAfterThePicture();
     void quitWithoutABatchClosesAtOnce();
@@ -295,6 +297,11 @@ void watermarkGUITests::windowIsFixedThemedAndIdle() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Pelmora by Ostrevin"));
+    // The program's own icon, drawn from its SVG at the sizes a title bar and taskbar ask for.
+    QVERIFY(!window.windowIcon().isNull());
+    const QImage icon = window.windowIcon().pixmap(QSize(48, 48)).toImage();
+    QCOMPARE(icon.size(), QSize(48, 48));
+    QVERIFY(icon.pixelColor(24, 24).alpha() == 255 && icon.pixelColor(0, 0).alpha() == 0);
     QCOMPARE(window.size(), QSize(500, 200));
     QCOMPARE(window.minimumSize(), QSize(500, 200));
     QCOMPARE(window.maximumSize(), QSize(500, 200));
@@ -525,6 +532,8 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
         QVERIFY2(!child<QWidget>(window, name).isEnabled(), qPrintable(name));
     }
     QVERIFY(child<QPushButton>(window, "buttonQuit").isEnabled());
+    QVERIFY(child<QPushButton>(window, "buttonGo").isEnabled());
+    QCOMPARE(child<QPushButton>(window, "buttonGo").text(), QStringLiteral("Stop"));
     QVERIFY(desktop.informations.isEmpty());
 
     gate.open();
@@ -534,6 +543,7 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
     for (const QString& name : lockedDuringABatch()) {
         QVERIFY2(child<QWidget>(window, name).isEnabled(), qPrintable(name));
     }
+    QCOMPARE(child<QPushButton>(window, "buttonGo").text(), QStringLiteral("Watermark!"));
 }
 
 void watermarkGUITests::copyingShowsItsOwnProgress() {
@@ -552,6 +562,60 @@ void watermarkGUITests::copyingShowsItsOwnProgress() {
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
     QCOMPARE(folders.written().size(), 3);
+}
+
+void watermarkGUITests::stopEndsTheBatchAfterTheCurrentStep_data() {
+    QTest::addColumn<bool>("holdAfterFirstCopy");
+    QTest::addColumn<int>("writtenWhenStopped");
+    QTest::addColumn<QString>("stoppedCaption");
+
+    QTest::newRow("while watermarking") << false << 1 << "Stopped: 1 of 4 pictures watermarked";
+    QTest::newRow("while copying") << true << 0
+                                   << "Stopped while making copies (1 of 2 looked at); no pictures watermarked";
+}
+
+void watermarkGUITests::stopEndsTheBatchAfterTheCurrentStep() {
+    QFETCH(bool, holdAfterFirstCopy);
+    QFETCH(int, writtenWhenStopped);
+    QFETCH(QString, stoppedCaption);
+    batchFolders folders;
+    for (const char* name : {"a.png", "b.png"}) {
+        folders.addPicture(name);
+    }
+    folders.addPicture("c.bmp", "BMP");
+    folders.addPicture("d.bmp", "BMP");
+    gatedWindow gated(folders, holdAfterFirstCopy);
+    auto& [gate, desktop, window] = gated;
+    auto& progress = child<QProgressBar>(window, "progress");
+    auto& go = child<QPushButton>(window, "buttonGo");
+    QTest::mouseClick(&go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(holdAfterFirstCopy ? progress.text().startsWith("Copying 1 of 2")
+                                                : progress.value() == 1,
+                             batchTimeoutMs);
+    QCOMPARE(go.text(), QStringLiteral("Stop"));
+
+    QTest::mouseClick(&go, Qt::LeftButton);
+
+    // Taken once: the button waits, greyed, for the step in hand to finish.
+    QVERIFY(!go.isEnabled());
+    QVERIFY(progress.text().startsWith(QStringLiteral("Stopping")));
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(go.text(), QStringLiteral("Watermark!"), batchTimeoutMs);
+    QVERIFY(go.isEnabled());
+    QVERIFY(window.isVisible());
+    QVERIFY(progress.isVisible());
+    QCOMPARE(progress.text(), stoppedCaption);
+    QCOMPARE(folders.written().size(), writtenWhenStopped);
+    QVERIFY(desktop.informations.isEmpty() && desktop.warnings.isEmpty());
+    for (const QString& name : lockedDuringABatch()) {
+        QVERIFY2(child<QWidget>(window, name).isEnabled(), qPrintable(name));
+    }
+
+    // The next press runs a whole batch again.
+    QTest::mouseClick(&go, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    QCOMPARE(folders.written(), QStringList({"a.png", "b.png", "c.bmp.png", "d.bmp.png"}));
+    QVERIFY(!progress.isVisible());
 }
 
 void watermarkGUITests::closingDuringABatchStopsAfterThePicture_data() {

@@ -54,7 +54,7 @@ TEST(outputSettingsTest, qualityOutOfRangeIsRefusedBeforeAnythingIsWritten) {
         outputSettings settings;
         settings.quality = quality;
         try {
-            directoryManager(base, dir / "logo.png", out, settings).runScript();
+            directoryManager(base, dir / "logo.png", out, {}, settings).runScript();
             ADD_FAILURE() << "the batch ran";
         } catch (const pelmoraError& error) {
             EXPECT_NE(std::string(error.what()).find("quality"), std::string::npos) << error.what();
