@@ -1,5 +1,6 @@
 // pelmora-cli BASE WATERMARK OUTPUT: the batch that the window's "Watermark!" runs.
 #include "pelmora.hpp"
+#include "outputOptions.hpp"
 #include "progressReporter.hpp"
 
 #include <CLI/CLI.hpp>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     app.add_option("BASE", base, "folder holding the pictures")->required();
     app.add_option("WATERMARK", watermark, "the watermark picture (with transparency, or grey)")->required();
     app.add_option("OUTPUT", output, "existing folder that receives the watermarked pictures")->required();
+    const pelmora::outputOptions writing(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
 
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
     try {
-        pelmora::directoryManager(base, watermark, output).runScript(&progress);
+        pelmora::directoryManager(base, watermark, output, {}, writing.settings()).runScript(&progress);
     } catch (const std::exception& error) {
         progress.finish();
         std::fprintf(stderr, "pelmora-cli: %s\n", error.what());

@@ -1,6 +1,7 @@
 #include "batch/batch.hpp"
 
 #include "batch/conversionPass.hpp"
+#include "batch/folderWalk.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/watermarkImage.hpp"
@@ -15,9 +16,14 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
     const watermarkImage mark = watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
-    const madeCopies copies = runConversionPass(dir, observer);
+    const folderWalk walk = walkFolders(dir, outputdir, output.recursive);
+    if (!output.makesCopies()) {
+        runDirectPass(dir, outputdir, walk, mark, placement, output, observer);
+        return;
+    }
+    const madeCopies copies = runConversionPass(dir, walk, output.metadata, observer);
     if (observer.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, mark, placement, copies, observer);
+    runWatermarkPass(dir, outputdir, walk, mark, placement, output, copies, observer);
 }
 
 }  // namespace pelmora

@@ -43,7 +43,7 @@ VImage withoutMetadata(const VImage& image) {
 }
 
 void setBlob(VImage& image, const char* name, const std::string& bytes) {
-    if (!bytes.empty()) image.set(name, const_cast<char*>(bytes.data()), bytes.size());
+    if (!bytes.empty()) vips_image_set_blob_copy(image.get_image(), name, bytes.data(), bytes.size());
 }
 
 std::string keptXmp(const VImage& image, metadataKeeping keeping) {
@@ -60,7 +60,8 @@ VImage withKeptMetadata(const VImage& image, metadataKeeping keeping) {
     if (keeping == metadataKeeping::off) return kept;
     // The savers rebuild EXIF from the block and the exif- fields; with the fields gone the block,
     // already upright and without GPS, is what they write.
-    setBlob(kept, VIPS_META_EXIF_NAME, uprightExif(blobOf(image, VIPS_META_EXIF_NAME), keeping == metadataKeeping::noGps));
+    setBlob(kept, VIPS_META_EXIF_NAME,
+            uprightExif(blobOf(image, VIPS_META_EXIF_NAME), keeping == metadataKeeping::noGps));
     setBlob(kept, VIPS_META_XMP_NAME, keptXmp(image, keeping));
     setBlob(kept, VIPS_META_IPTC_NAME, blobOf(image, VIPS_META_IPTC_NAME));
     return kept;

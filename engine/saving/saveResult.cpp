@@ -26,7 +26,8 @@ VImage eightBit(const VImage& image) {
 VImage onWhite(const VImage& image) {
     if (!hasAlpha(image)) return image;
     const double white = image.format() == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
-    return image.flatten(VImage::option()->set("background", std::vector<double>(std::size_t(image.bands() - 1), white)))
+    return image
+        .flatten(VImage::option()->set("background", std::vector<double>(std::size_t(image.bands() - 1), white)))
         .cast(image.format())
         .copy(VImage::option()->set("interpretation", image.interpretation()));
 }
@@ -36,31 +37,38 @@ void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice
     switch (choice.format) {
         case savedFormat::jpeg:
             // 4:4:4 keeps the watermark's thin coloured edges crisp where the user asked for quality.
-            eightBit(onWhite(image)).jpegsave_target(
-                target, options()
-                            ->set("Q", choice.quality)
-                            ->set("interlace", true)
-                            ->set("optimize_coding", true)
-                            ->set("subsample_mode",
-                                  choice.quality >= 90 ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON));
+            eightBit(onWhite(image))
+                .jpegsave_target(target, options()
+                                             ->set("Q", choice.quality)
+                                             ->set("interlace", true)
+                                             ->set("optimize_coding", true)
+                                             ->set("subsample_mode", choice.quality >= 90 ? VIPS_FOREIGN_SUBSAMPLE_OFF
+                                                                                          : VIPS_FOREIGN_SUBSAMPLE_ON));
             return;
-        case savedFormat::webp: eightBit(image).webpsave_target(target, options()->set("Q", choice.quality)); return;
+        case savedFormat::webp:
+            eightBit(image).webpsave_target(target, options()->set("Q", choice.quality));
+            return;
         case savedFormat::avif:
         case savedFormat::heic:
-            eightBit(image).heifsave_target(
-                target, options()
-                            ->set("Q", choice.quality)
-                            ->set("compression", choice.format == savedFormat::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
-                                                                                    : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
+            eightBit(image).heifsave_target(target, options()
+                                                        ->set("Q", choice.quality)
+                                                        ->set("compression", choice.format == savedFormat::avif
+                                                                                 ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
+                                                                                 : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
             return;
         case savedFormat::tiff:
             image.tiffsave_target(target, options()
                                               ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
                                               ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL));
             return;
-        case savedFormat::gif: eightBit(image).gifsave_target(target, options()); return;
-        case savedFormat::jpegxl: image.jxlsave_target(target, options()->set("Q", choice.quality)); return;
-        case savedFormat::png: break;
+        case savedFormat::gif:
+            eightBit(image).gifsave_target(target, options());
+            return;
+        case savedFormat::jpegxl:
+            image.jxlsave_target(target, options()->set("Q", choice.quality));
+            return;
+        case savedFormat::png:
+            break;
     }
     throw pelmoraError("PNG is written by our own writer");
 }

@@ -13,14 +13,22 @@ using vips::VImage;
 
 std::string_view extensionOf(savedFormat format) {
     switch (format) {
-        case savedFormat::png: return ".png";
-        case savedFormat::jpeg: return ".jpg";
-        case savedFormat::webp: return ".webp";
-        case savedFormat::avif: return ".avif";
-        case savedFormat::heic: return ".heic";
-        case savedFormat::tiff: return ".tif";
-        case savedFormat::gif: return ".gif";
-        case savedFormat::jpegxl: return ".jxl";
+        case savedFormat::png:
+            return ".png";
+        case savedFormat::jpeg:
+            return ".jpg";
+        case savedFormat::webp:
+            return ".webp";
+        case savedFormat::avif:
+            return ".avif";
+        case savedFormat::heic:
+            return ".heic";
+        case savedFormat::tiff:
+            return ".tif";
+        case savedFormat::gif:
+            return ".gif";
+        case savedFormat::jpegxl:
+            return ".jxl";
     }
     return ".png";
 }
