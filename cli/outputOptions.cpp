@@ -5,7 +5,8 @@ namespace pelmora {
 outputOptions::outputOptions(CLI::App& app) {
     app.add_flag("--no-copies", noCopies_,
                  "write nothing into BASE: every picture, whatever its format, is watermarked straight into "
-                 "OUTPUT under the name it has with copies (photo.jpg -> photo.jpg.png)");
+                 "OUTPUT under the name it has with copies (photo.jpg -> photo.jpg.png)")
+        ->disable_flag_override();
     app.add_option("--format", format_,
                    "format of the results (default png). jpeg, webp, avif: named after the source with the "
                    "format's extension (photo.png -> photo.jpg); JPEG lays pictures with transparency on "
@@ -16,7 +17,8 @@ outputOptions::outputOptions(CLI::App& app) {
         ->check(CLI::Range(lowestQuality, highestQuality));
     app.add_flag("--recursive", recursive_,
                  "walk sub-folders too, each result at the same place under OUTPUT (sub-folders made as "
-                 "needed); OUTPUT is never walked, symbolic links to folders are not followed");
+                 "needed); OUTPUT is never walked, symbolic links to folders are not followed")
+        ->disable_flag_override();
     app.add_flag("--keep-metadata{all}", keepMetadata_,
                  "carry EXIF (orientation set to 1), XMP and IPTC into copies and results where the format "
                  "holds them; --keep-metadata=no-gps leaves out the GPS position. Without it only the "
