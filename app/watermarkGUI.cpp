@@ -1,6 +1,7 @@
 // The window script: builds the window, runs its handlers, and is the program's entry.
 #include "watermarkGUI.hpp"
 
+#include "displayCheck.hpp"
 #include "equiluxTheme.hpp"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 
 namespace pelmora {
 namespace {
@@ -290,9 +293,20 @@ QString watermarkGUI::stoppedCaption() const {
 
 #ifndef PELMORA_WINDOW_WITHOUT_MAIN
 int main(int argc, char* argv[]) {
+    // Without a display Qt would abort; say why and name the command line instead.
+    const std::filesystem::path program = argc > 0 ? argv[0] : "pelmora";
+    if (const std::string message = pelmora::missingDisplayMessage(program); !message.empty()) {
+        std::fputs(message.c_str(), stderr);
+        return 1;
+    }
+    std::optional<pelmora::displayFailureGuard> displayGuard(std::in_place, program);
     QApplication application(argc, argv);
+    displayGuard.reset();
+    // At logout the session sends SIGTERM: a batch's temporary file goes with the process.
+    pelmora::removeTemporaryFilesOnSignals();
     QApplication::setApplicationName(QStringLiteral("pelmora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    // The name of the installed .desktop file, so desktops show its icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.Pelmora"));
     pelmora::applyEquiluxTheme();
     pelmora::watermarkGUI window;
     window.show();

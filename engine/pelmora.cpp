@@ -2,6 +2,7 @@
 
 #include "batch/batch.hpp"
 #include "imageLibrary.hpp"
+#include "temporaryFiles.hpp"
 
 #include <iostream>
 
@@ -22,6 +23,8 @@ void directoryManager::displayDirs() const { std::cout << dir.native() << '\n' <
 void directoryManager::runScript(batchObserver* observer) const {
     imageManager::watermark(dir, watermarkdir, outputdir, placement, output, observer);
 }
+
+void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }
 
 void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
                              batchObserver* observer) {

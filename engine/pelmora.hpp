@@ -35,6 +35,10 @@ private:
     outputSettings output;
 };
 
+// For a program's entry, once: SIGINT, SIGTERM and SIGHUP first remove the temporary file a batch
+// is writing (where it has a name at all), then end the process as the signal would.
+void removeTemporaryFilesOnSignals();
+
 class imageManager {
 public:
     imageManager() = default;

@@ -2,6 +2,7 @@
 
 #include "batch/conversionPass.hpp"
 #include "batch/folderWalk.hpp"
+#include "batch/keptFile.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/watermarkImage.hpp"
@@ -13,17 +14,20 @@ namespace fs = std::filesystem;
 void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
               const watermarkPlacement& placement, const outputSettings& output, batchObserver& observer) {
     checkOutputSettings(output);
+    if (watermarkdir.empty()) throw pelmoraError("no watermark given");
     const watermarkImage mark = watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
+    // Neither pass ever writes over the watermark, whatever name leads to it.
+    const keptFile watermarkFile(watermarkdir);
     const folderWalk walk = walkFolders(dir, outputdir, output.recursive);
     if (!output.makesCopies()) {
-        runDirectPass(dir, outputdir, walk, mark, placement, output, observer);
+        runDirectPass(dir, outputdir, walk, mark, placement, watermarkFile, output, observer);
         return;
     }
-    const madeCopies copies = runConversionPass(dir, walk, output.metadata, observer);
+    const madeCopies copies = runConversionPass(dir, walk, output.metadata, watermarkFile, observer);
     if (observer.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, walk, mark, placement, output, copies, observer);
+    runWatermarkPass(dir, outputdir, walk, mark, placement, watermarkFile, output, copies, observer);
 }
 
 }  // namespace pelmora

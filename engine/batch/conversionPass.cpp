@@ -27,10 +27,12 @@ void checkCopyMayBeWritten(const fs::path& target, const fs::path& name) {
                        displayPath(name.filename()));
 }
 
-void convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping metadata, batchObserver& observer) {
+void convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping metadata, const keptFile& watermark,
+                  batchObserver& observer) {
     const fs::path source = entryPath(dir, name);
     const fs::path copyName = copyNameFor(name);
     const fs::path target = targetPath(dir, copyName);
+    if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
     const sourcePixels pixels = uprightPixels(source);
     checkCopyMayBeWritten(target, name);
     saveResult(pixels.image, target, source,
@@ -60,12 +62,12 @@ std::optional<std::vector<fs::path>> entriesToConvert(const fs::path& dir, const
 
 void writeSkipLine() { std::cout << skipLine << std::endl; }
 
-madeCopies runConversionPass(const fs::path& dir, batchObserver& observer) {
-    return runConversionPass(dir, walkFolders(dir, {}, false), metadataKeeping::off, observer);
+madeCopies runConversionPass(const fs::path& dir, const keptFile& watermark, batchObserver& observer) {
+    return runConversionPass(dir, walkFolders(dir, {}, false), metadataKeeping::off, watermark, observer);
 }
 
 madeCopies runConversionPass(const fs::path& dir, const folderWalk& walk, metadataKeeping metadata,
-                             batchObserver& observer) {
+                             const keptFile& watermark, batchObserver& observer) {
     madeCopies copies;
     const auto listed = entriesToConvert(dir, walk, observer);
     if (!listed) return copies;
@@ -77,7 +79,7 @@ madeCopies runConversionPass(const fs::path& dir, const folderWalk& walk, metada
         if (isPngName(name)) continue;
         observer.copyStarted(name);
         try {
-            convertEntry(dir, name, metadata, observer);
+            convertEntry(dir, name, metadata, watermark, observer);
             copies.emplace(copyNameFor(name), name);
         } catch (const std::exception& error) {
             writeSkipLine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/folderWalk.hpp"
+#include "batch/keptFile.hpp"
 #include "batchObserver.hpp"
 #include "outputSettings.hpp"
 
@@ -19,11 +20,12 @@ void writeSkipLine();
 using madeCopies = std::map<std::filesystem::path, std::filesystem::path>;
 
 // Writes a PNG copy, beside it, of every entry of `dir` whose name is not a PNG name and that
-// opens as a picture. Absorbs every failure: each gives one skip line and the pass goes on.
-madeCopies runConversionPass(const std::filesystem::path& dir, batchObserver& observer);
+// opens as a picture, except over `watermark`. Absorbs every failure: each gives one skip line
+// and the pass goes on.
+madeCopies runConversionPass(const std::filesystem::path& dir, const keptFile& watermark, batchObserver& observer);
 
 // The same over every folder of `walk`, each copy beside its source, keeping `metadata`.
 madeCopies runConversionPass(const std::filesystem::path& dir, const folderWalk& walk, metadataKeeping metadata,
-                             batchObserver& observer);
+                             const keptFile& watermark, batchObserver& observer);
 
 }  // namespace pelmora

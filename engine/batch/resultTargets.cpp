@@ -21,7 +21,8 @@ std::optional<std::pair<dev_t, ino_t>> idOf(const fs::path& file) {
 
 }  // namespace
 
-resultTargets::resultTargets(fs::path outputdir) : outputdir_(std::move(outputdir)) {}
+resultTargets::resultTargets(fs::path outputdir, const keptFile& watermark)
+    : outputdir_(std::move(outputdir)), watermark_(watermark) {}
 
 void resultTargets::protect(const std::vector<fs::path>& sources) {
     for (const fs::path& source : sources)
@@ -30,6 +31,8 @@ void resultTargets::protect(const std::vector<fs::path>& sources) {
 
 std::optional<std::string> resultTargets::claim(const fs::path& entryFile, const fs::path& entry,
                                                 const resultFile& result) {
+    const fs::path path = targetPath(outputdir_, result.name);
+    if (watermark_.isAt(path)) return "not watermarked: " + displayPath(path) + " is the watermark";
     const auto [first, isNew] = claimed_.emplace(result.name, entry);
     if (!isNew)
         return "not written: " + displayPath(targetPath(outputdir_, result.name)) + " is already the result of " +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/entryNames.hpp"
+#include "batch/keptFile.hpp"
 
 #include <filesystem>
 #include <map>
@@ -17,10 +18,10 @@ namespace pelmora {
 // Where a batch's results may go. Two entries whose results share a name: the first keeps it. A
 // result that would replace another source of the batch (output folder inside or equal to the
 // base) is refused, so nothing the user gave is lost; a source replaced by its own result is what
-// an output folder equal to the base asks for.
+// an output folder equal to the base asks for. The watermark is never written over.
 class resultTargets {
 public:
-    explicit resultTargets(std::filesystem::path outputdir);
+    resultTargets(std::filesystem::path outputdir, const keptFile& watermark);
 
     // Remembers the entries (paths to read from) that are sources of this batch.
     void protect(const std::vector<std::filesystem::path>& sources);
@@ -37,6 +38,7 @@ public:
 private:
     using fileId = std::pair<dev_t, ino_t>;
     std::filesystem::path outputdir_;
+    const keptFile& watermark_;
     std::set<fileId> sources_;
     std::map<std::filesystem::path, std::filesystem::path> claimed_;  // result name -> entry
 };

@@ -109,18 +109,20 @@ void checkOutputFolder(const fs::path& outputdir) {
 
 }  // namespace
 
-void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
-                      const watermarkPlacement& placement, const madeCopies& copies, batchObserver& observer) {
-    runWatermarkPass(dir, outputdir, walkFolders(dir, outputdir, false), watermark, placement, outputSettings{}, copies,
-                     observer);
-}
-
 void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
                       const watermarkImage& watermark, const watermarkPlacement& placement,
-                      const outputSettings& output, const madeCopies& copies, batchObserver& observer) {
+                      const keptFile& watermarkFile, const outputSettings& output, const madeCopies& copies,
+                      batchObserver& observer) {
     std::vector<fs::path> names = entriesOfAll(dir, walk, observer);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
-    resultTargets targets(outputdir);
+    std::erase_if(names, [&](const fs::path& name) {
+        const fs::path target = targetPath(outputdir, name);
+        if (!watermarkFile.isAt(target)) return false;
+        writeSkipLine();
+        observer.entrySkipped(name, "not watermarked: " + displayPath(target) + " is the watermark");
+        return true;
+    });
+    resultTargets targets(outputdir, watermarkFile);
     // Sub-folders put results at new places; one must never land on a source.
     if (output.recursive) targets.protect(sourcePaths(dir, names));
     const passContext pass{dir, watermark, placement, output, targets, observer};
@@ -133,8 +135,8 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
 }
 
 void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
-                   const watermarkImage& watermark, const watermarkPlacement& placement, const outputSettings& output,
-                   batchObserver& observer) {
+                   const watermarkImage& watermark, const watermarkPlacement& placement,
+                   const keptFile& watermarkFile, const outputSettings& output, batchObserver& observer) {
     std::vector<fs::path> names;
     try {
         names = entriesOfAll(dir, walk, observer);
@@ -143,7 +145,7 @@ void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderW
         throw;
     }
     checkOutputFolder(outputdir);
-    resultTargets targets(outputdir);
+    resultTargets targets(outputdir, watermarkFile);
     targets.protect(sourcePaths(dir, names));
     const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());

@@ -1,4 +1,6 @@
 #include "equiluxTheme.hpp"
+#include "pelmora.hpp"
+#include "pelmoraError.hpp"
 #include "watermarkGUI.hpp"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -189,6 +192,23 @@ struct gatedWindow {
     }
 };
 
+// The engine's own words for the batch the window's fields describe, or nothing when it succeeds.
+QString engineMessageFor(const QString& base, const QString& watermark, const QString& output) {
+    try {
+        directoryManager(base.toStdString(), watermark.toStdString(), output.toStdString()).runScript();
+    } catch (const pelmoraError& error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+// The success box, word for word.
+void expectDoneBox(const fakeDesktop& desktop) {
+    QCOMPARE(desktop.informations.size(), 1);
+    QCOMPARE(desktop.informations.constFirst().title, QStringLiteral("Done!"));
+    QCOMPARE(desktop.informations.constFirst().text, QStringLiteral("Your pictures are now watermarked!"));
+}
+
 // The controls a running batch disables ("Watermark!" stays, reading "Stop").
 QStringList lockedDuringABatch() {
     QStringList names;
@@ -224,6 +244,7 @@ private slots:
     void closingDuringABatchStopsAfterThePicture_data();
     void closingDuringABatchStopsAfterThePicture();
     void quitWithoutABatchClosesAtOnce();
+    void controlCharactersInNamesShowEscaped();
 };
 
 void watermarkGUITests::layoutFollowsTheTables_data() {
@@ -475,7 +496,7 @@ void watermarkGUITests::typedPathsWithSpacesAreUsedUnchanged() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size() + desktop.warnings.size(), 1, batchTimeoutMs);
-    QCOMPARE(desktop.informations.size(), 1);
+    expectDoneBox(desktop);
     QCOMPARE(folders.written(), QStringList{"photo one.png"});
 }
 
@@ -493,8 +514,11 @@ void watermarkGUITests::failedBatchWarnsWritesNothingAndAllowsARetry() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
-    QVERIFY(!desktop.warnings.constFirst().title.isEmpty());
-    QVERIFY(desktop.warnings.constFirst().text.size() > 10);
+    QCOMPARE(desktop.warnings.constFirst().title, QStringLiteral("Watermarking failed"));
+    // The engine's message, word for word: it names the cause the user must mend.
+    const QString expected = engineMessageFor(folders.base, QString(), folders.output);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(desktop.warnings.constFirst().text, expected);
     QVERIFY(desktop.informations.isEmpty());
     QCOMPARE(folders.written(), QStringList());
     QCOMPARE(folders.baseEntries(), QStringList({"a.png", "c.bmp"}));
@@ -506,6 +530,7 @@ void watermarkGUITests::failedBatchWarnsWritesNothingAndAllowsARetry() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    expectDoneBox(desktop);
     QCOMPARE(desktop.warnings.size(), 1);
     QCOMPARE(folders.written(), QStringList({"a.png", "c.bmp.png"}));
 }
@@ -662,6 +687,41 @@ void watermarkGUITests::quitWithoutABatchClosesAtOnce() {
 
     QVERIFY(!window.isVisible());
     QVERIFY(desktop.informations.isEmpty() && desktop.warnings.isEmpty());
+}
+
+bool holdsControlCharacters(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+void watermarkGUITests::controlCharactersInNamesShowEscaped() {
+    const QString odd = QStringLiteral("x\x1b[2J\x1b]0;owned\x07");
+    const QString shown = QStringLiteral("x\\x1b[2J\\x1b]0;owned\\x07");
+    batchFolders folders;
+    folders.addPicture(odd + ".png");
+    {
+        gatedWindow gated(folders);
+        auto& [gate, desktop, window] = gated;
+        auto& progress = child<QProgressBar>(window, "progress");
+        QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
+        QVERIFY2(progress.text().endsWith(shown + ".png"), qPrintable(progress.text()));
+        QVERIFY(!holdsControlCharacters(progress.text()));
+        gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    }
+
+    // The failure names the missing watermark in the warning box.
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+    child<QLineEdit>(window, "watermarkDir_entry").setText(QDir(folders.root.path()).filePath(odd + "-logo.png"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pelmora: .+"));
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
+    const QString text = desktop.warnings.constFirst().text;
+    QVERIFY2(text.contains(shown + "-logo.png"), qPrintable(text));
+    QVERIFY(!holdsControlCharacters(text));
 }
 
 QTEST_MAIN(watermarkGUITests)
