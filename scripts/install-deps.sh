@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libvips-dev libvips-tools libpng-dev zlib1g-dev
+  libvips-dev libvips-tools libpng-dev zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev libcli11-dev
   qt6-base-dev libgl-dev libxkbcommon-dev
   imagemagick xvfb xauth x11-apps x11-utils fonts-dejavu-core desktop-file-utils
