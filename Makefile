@@ -1,41 +1,56 @@
-# Pelmora: `make run` opens the window, `make test` builds everything and runs the tests.
-# Each target first installs whatever Debian packages are missing.
+# Pelmora: `make run` opens the window, `make test` builds everything and runs the tests,
+# `make package` makes the Debian package. Each target first installs whatever Debian packages
+# are missing: `run` and `package` only what building needs, the others also the test tools.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench fuzz test-sanitize install clean
+# The tests are built once their tools are there (make test installs them), so make run needs none.
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPELMORA_BUILD_TESTS=$$(scripts/install-deps.sh --test --check && echo ON || echo OFF) $(CMAKE_FLAGS) >/dev/null
+compile = cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+
+.PHONY: all deps deps-test build test run package bench fuzz test-sanitize install clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+deps-test:
+	@scripts/install-deps.sh --test
 
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+build: deps
+	@$(configure)
+	@$(compile)
 
-test: build
+test: deps-test
+	@$(configure)
+	@$(compile)
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build
 	@scripts/run-window.sh $(BUILD)/pelmora
 
-bench: build
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+bench: deps-test
+	@$(configure)
+	@$(compile)
 	@bench/run.sh $(BUILD)
 
-fuzz: deps
+fuzz: deps-test
 	@scripts/fuzz.sh
 
-test-sanitize: deps
+test-sanitize: deps-test
 	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory
 	@cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Stripped, as a package would install them; PREFIX=/usr/local unless CMAKE_FLAGS say otherwise.
 install: build
-	@cmake --install $(BUILD)
+	@cmake --install $(BUILD) --strip
 
 clean:
 	@rm -rf $(BUILD) build-sanitize

@@ -9,8 +9,9 @@
 namespace pelmora {
 namespace {
 
+// Control characters in a name or message show as escapes, as on the terminal.
 QString nameForDisplay(const std::filesystem::path& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name.native()));
+    return QFile::decodeName(QByteArray::fromStdString(printableText(name.native())));
 }
 
 int asCount(std::size_t count) {
@@ -45,7 +46,7 @@ batchOutcome batchRunner::work(const directoryManager& job) {
     try {
         runBatch(job, observer);
     } catch (const std::exception& failure) {
-        return {batchOutcome::kind::failed, QString::fromLocal8Bit(failure.what())};
+        return {batchOutcome::kind::failed, QString::fromLocal8Bit(printableText(failure.what()))};
     } catch (...) {
         return {batchOutcome::kind::failed, tr("an unexpected failure ended the batch")};
     }

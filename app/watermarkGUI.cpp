@@ -1,15 +1,21 @@
 // The window script: builds the window, runs its handlers, and is the program's entry.
 #include "watermarkGUI.hpp"
 
+#include "displayCheck.hpp"
 #include "equiluxTheme.hpp"
+#include "optionsDialog.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
+#include <QIcon>
+#include <QSettings>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 
 namespace pelmora {
 namespace {
@@ -45,17 +51,28 @@ void shareSpareWidth(QGridLayout& grid, int width) {
 
 // The placed buttons share one width with room around the longest text; they start 100 pixels
 // apart, so they stay a little narrower than that.
-void placeButtons(const std::array<QPushButton*, 3>& buttons, const std::array<QPoint, 3>& corners) {
-    constexpr int textRoom = 24;
-    constexpr int widest = 92;
+constexpr int buttonTextRoom = 24;
+constexpr int widestPlacedButton = 92;
+
+void placeButtons(const std::array<QPushButton*, 4>& buttons, const std::array<QPoint, 4>& corners) {
     int width = 0;
     for (const QPushButton* button : buttons) {
-        width = std::max(
-            {width, button->sizeHint().width(), button->fontMetrics().horizontalAdvance(button->text()) + textRoom});
+        width = std::max({width, button->sizeHint().width(),
+                          button->fontMetrics().horizontalAdvance(button->text()) + buttonTextRoom});
     }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i]->setGeometry(QRect(corners[i], QSize(std::min(width, widest), buttons[i]->sizeHint().height())));
+        buttons[i]->setGeometry(
+            QRect(corners[i], QSize(std::min(width, widestPlacedButton), buttons[i]->sizeHint().height())));
     }
+}
+
+// "Options (changed)..." is longer than the shared width allows. Rather than cut its words, the
+// button then grows to the left, into the row's free part, keeping its right edge and height.
+void fitOptionsText(QPushButton& button, const QRect& placed) {
+    const int needed = button.fontMetrics().horizontalAdvance(button.text()) + buttonTextRoom;
+    QRect box = placed;
+    if (needed > placed.width()) box.setLeft(std::max(padding, placed.right() + 1 - needed));
+    button.setGeometry(box);
 }
 
 }  // namespace
@@ -96,6 +113,7 @@ watermarkGUI::watermarkGUI(windowSeams seams)
       // 5. The donation page.
       url(QString::fromLatin1(donationUrl)),
       // 6. The placed buttons.
+      buttonOptions(tr("Options..."), this),
       buttonDonate(tr("Donate!"), this),
       buttonGo(tr("Watermark!"), this),
       buttonQuit(tr("Quit"), this),
@@ -106,6 +124,7 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     setPalette(background);
     setAutoFillBackground(true);
     setWindowTitle(tr("Pelmora by Ostrevin"));
+    setWindowIcon(QIcon(QString::fromLatin1(windowIconPath)));
     setFixedSize(500, 200);
     grid.setContentsMargins(0, 0, 0, 0);
     grid.setSpacing(0);
@@ -117,13 +136,18 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     connect(&watermarkDir.button, &QPushButton::clicked, this, &watermarkGUI::setWatermarkPath);
     connect(&outputDir.button, &QPushButton::clicked, this, &watermarkGUI::setOutputPath);
 
+    buttonOptions.setObjectName(QStringLiteral("buttonOptions"));
     buttonDonate.setObjectName(QStringLiteral("buttonDonate"));
     buttonGo.setObjectName(QStringLiteral("buttonGo"));
     buttonQuit.setObjectName(QStringLiteral("buttonQuit"));
-    placeButtons({&buttonDonate, &buttonGo, &buttonQuit},
-                 {QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop), QPoint(400, placedButtonsTop)});
+    placeButtons({&buttonOptions, &buttonDonate, &buttonGo, &buttonQuit},
+                 {QPoint(100, placedButtonsTop), QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop),
+                  QPoint(400, placedButtonsTop)});
+    optionsPlace = buttonOptions.geometry();
+    connect(&buttonOptions, &QPushButton::clicked, this, &watermarkGUI::openOptions);
     connect(&buttonDonate, &QPushButton::clicked, this, &watermarkGUI::openDonate);
-    connect(&buttonGo, &QPushButton::clicked, this, &watermarkGUI::runScript);
+    // During a batch the same button reads "Stop".
+    connect(&buttonGo, &QPushButton::clicked, this, [this] { batchRunning ? stopBatch() : runScript(); });
     connect(&buttonQuit, &QPushButton::clicked, this, &QWidget::close);
 
     // Below the placed buttons, as wide as the rows above; shown only while a batch runs.
@@ -133,6 +157,10 @@ watermarkGUI::watermarkGUI(windowSeams seams)
                          progress.sizeHint().height());
     progress.setTextVisible(true);
     progress.hide();
+
+    QSettings settings;
+    options = loadOptions(settings);
+    showOptionsState();
 
     connect(&runner, &batchRunner::copiesCounted, this, &watermarkGUI::showCopiesCounted);
     connect(&runner, &batchRunner::copyStarted, this, &watermarkGUI::showCopyStarted);
@@ -157,15 +185,46 @@ void watermarkGUI::setPathFromChooser(const std::function<QString(QWidget*)>& ch
 
 void watermarkGUI::openDonate() { seams.openBrowser(url); }
 
+void watermarkGUI::openOptions() {
+    if (batchRunning) {
+        return;
+    }
+    optionsDialog dialog(options, {pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text())},
+                         this);
+    if (!seams.runDialog(dialog)) {
+        return;
+    }
+    options = dialog.options();
+    QSettings settings;
+    saveOptions(settings, options);
+    showOptionsState();
+}
+
+// Nobody should be surprised by a batch that is not the plain one.
+void watermarkGUI::showOptionsState() {
+    buttonOptions.setText(isDefault(options) ? tr("Options...") : tr("Options (changed)..."));
+    fitOptionsText(buttonOptions, optionsPlace);
+}
+
 void watermarkGUI::runScript() {
     if (batchRunning) {
         return;
     }
     // The fields exactly as they stand: the engine reports what is wrong with them.
     directoryManager job(pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text()),
-                         pathFromField(outputDir.entry.text()));
+                         pathFromField(outputDir.entry.text()), options.placement, options.output);
     showBatchRunning(true);
     runner.start(std::move(job));
+}
+
+void watermarkGUI::stopBatch() {
+    if (!batchRunning) {
+        return;
+    }
+    stopAsked = true;
+    runner.requestStop();
+    buttonGo.setEnabled(false);
+    showProgressCaption(tr("Stopping after the current picture..."));
 }
 
 void watermarkGUI::closeEvent(QCloseEvent* event) {
@@ -174,10 +233,9 @@ void watermarkGUI::closeEvent(QCloseEvent* event) {
         return;
     }
     closeWhenStopped = true;
-    runner.requestStop();
+    stopBatch();
     buttonDonate.setEnabled(false);
     buttonQuit.setEnabled(false);
-    showProgressCaption(tr("Stopping after the current picture..."));
     event->ignore();
 }
 
@@ -187,8 +245,12 @@ void watermarkGUI::showBatchRunning(bool running) {
         row->entry.setEnabled(!running);
         row->button.setEnabled(!running);
     }
-    buttonGo.setEnabled(!running);
+    buttonOptions.setEnabled(!running);
+    buttonGo.setText(running ? tr("Stop") : tr("Watermark!"));
+    buttonGo.setEnabled(true);
     if (running) {
+        stopAsked = false;
+        watermarking = false;
         picturesDone = 0;
         copiesLookedAt = 0;
         progress.setRange(0, 1);
@@ -207,29 +269,31 @@ void watermarkGUI::showCopiesCounted(int total) {
 
 void watermarkGUI::showCopyStarted(const QString& name) {
     progress.setValue(copiesLookedAt++);
-    if (!closeWhenStopped) {
+    if (!stopAsked) {
         showProgressCaption(tr("Copying %1 of %2: %3").arg(copiesLookedAt).arg(progress.maximum()).arg(name));
     }
 }
 
 void watermarkGUI::showPicturesCounted(int total) {
+    watermarking = true;
+    picturesTotal = total;
     progress.setRange(0, std::max(total, 1));
     progress.setValue(0);
-    if (!closeWhenStopped) {
+    if (!stopAsked) {
         showProgressCaption(tr("0 of %1").arg(total));
     }
 }
 
 void watermarkGUI::showPictureStarted(const QString& name) {
-    if (!closeWhenStopped) {
-        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    if (!stopAsked) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(picturesTotal).arg(name));
     }
 }
 
 void watermarkGUI::showPictureDone(const QString& name) {
     progress.setValue(++picturesDone);
-    if (!closeWhenStopped) {
-        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(progress.maximum()).arg(name));
+    if (!stopAsked) {
+        showProgressCaption(tr("%1 of %2: %3").arg(picturesDone).arg(picturesTotal).arg(name));
     }
 }
 
@@ -247,21 +311,48 @@ void watermarkGUI::finishBatch(const batchOutcome& outcome) {
         close();
         return;
     }
+    if (outcome.result == batchOutcome::kind::stopped) {
+        // The bar stays, saying how far the batch got, until the next one starts.
+        showProgressCaption(stoppedCaption());
+        return;
+    }
     if (outcome.result == batchOutcome::kind::done) {
         seams.showInformation(this, tr("Done!"), tr("Your pictures are now watermarked!"));
-    } else if (outcome.result == batchOutcome::kind::failed) {
+    } else {
         seams.showWarning(this, tr("Watermarking failed"), outcome.message);
     }
     progress.hide();
+}
+
+QString watermarkGUI::stoppedCaption() const {
+    if (!watermarking) {
+        return tr("Stopped while making copies (%1 of %2 looked at); no pictures watermarked")
+            .arg(copiesLookedAt)
+            .arg(progress.maximum());
+    }
+    return tr("Stopped: %1 of %2 pictures watermarked").arg(picturesDone).arg(picturesTotal);
 }
 
 }  // namespace pelmora
 
 #ifndef PELMORA_WINDOW_WITHOUT_MAIN
 int main(int argc, char* argv[]) {
+    // Without a display Qt would abort; say why and name the command line instead.
+    const std::filesystem::path program = argc > 0 ? argv[0] : "pelmora";
+    if (const std::string message = pelmora::missingDisplayMessage(program); !message.empty()) {
+        std::fputs(message.c_str(), stderr);
+        return 1;
+    }
+    std::optional<pelmora::displayFailureGuard> displayGuard(std::in_place, program);
     QApplication application(argc, argv);
+    displayGuard.reset();
+    // At logout the session sends SIGTERM: a batch's temporary file goes with the process.
+    pelmora::removeTemporaryFilesOnSignals();
     QApplication::setApplicationName(QStringLiteral("pelmora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    // Options are kept in ~/.config/pelmora/pelmora.conf.
+    QApplication::setOrganizationName(QStringLiteral("pelmora"));
+    // The name of the installed .desktop file, so desktops show its icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.Pelmora"));
     pelmora::applyEquiluxTheme();
     pelmora::watermarkGUI window;
     window.show();

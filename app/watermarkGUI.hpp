@@ -2,6 +2,7 @@
 
 #include "batchRunner.hpp"
 #include "pathEntry.hpp"
+#include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
 
 #include <QGridLayout>
@@ -16,6 +17,8 @@ namespace pelmora {
 
 // The maker's donation page, opened by "Donate!".
 inline constexpr char donationUrl[] = "https://ko-fi.com/ostrevin";
+// The program's icon, built into the program as a Qt resource.
+inline constexpr char windowIconPath[] = ":/pelmora/pelmora.svg";
 
 // A progress bar that shows our own caption verbatim: file names may hold "%v" or "%m".
 class captionedProgressBar : public QProgressBar {
@@ -40,7 +43,11 @@ public:
     void setWatermarkPath();
     void setOutputPath();
     void openDonate();
+    // "Options...": the watermark options dialog; what it sets is kept for later runs.
+    void openOptions();
     void runScript();
+    // "Stop": the batch ends after its current picture; the progress bar then says how far it got.
+    void stopBatch();
 
 protected:
     // Closing during a batch stops it after the current picture and closes once it has stopped.
@@ -60,6 +67,7 @@ private:
     };
 
     void setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row);
+    void showOptionsState();
     void showBatchRunning(bool running);
     void showCopiesCounted(int total);
     void showCopyStarted(const QString& name);
@@ -68,6 +76,7 @@ private:
     void showPictureDone(const QString& name);
     void showProgressCaption(const QString& text);
     void finishBatch(const batchOutcome& outcome);
+    QString stoppedCaption() const;
 
     windowSeams seams;
     QGridLayout grid;
@@ -75,13 +84,19 @@ private:
     pathRow watermarkDir;
     pathRow outputDir;
     QUrl url;
+    QPushButton buttonOptions;
     QPushButton buttonDonate;
     QPushButton buttonGo;
     QPushButton buttonQuit;
     captionedProgressBar progress;
+    QRect optionsPlace;  // where "Options..." sits, beside the other placed buttons
+    watermarkOptions options;
 
     bool batchRunning = false;
     bool closeWhenStopped = false;
+    bool stopAsked = false;
+    bool watermarking = false;  // past the copies, in the watermark pass
+    int picturesTotal = 0;
     int picturesDone = 0;
     int copiesLookedAt = 0;
     // Last, so it is destroyed first: it waits for the worker while the widgets still exist.

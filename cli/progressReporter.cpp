@@ -1,10 +1,15 @@
 #include "progressReporter.hpp"
 
+#include "pelmoraError.hpp"
+
 #include <algorithm>
 
 namespace pelmora {
 
 namespace {
+
+// Names go to the terminal escaped: a name may hold escape sequences.
+std::string shown(const std::filesystem::path& name) { return printableText(name.native()); }
 
 std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -23,13 +28,13 @@ void progressReporter::copyStarted(const std::filesystem::path& name) {
 
 void progressReporter::copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) {
     ++copies_;
-    if (!interactive_) std::fprintf(stream_, "copied %s to %s\n", source.c_str(), copy.c_str());
+    if (!interactive_) std::fprintf(stream_, "copied %s to %s\n", shown(source).c_str(), shown(copy).c_str());
 }
 
 void progressReporter::entrySkipped(const std::filesystem::path& /*name*/, const std::string& reason) {
     ++skipped_;
     finish();
-    std::fprintf(stream_, "skipped: %s\n", reason.c_str());
+    std::fprintf(stream_, "skipped: %s\n", printableText(reason).c_str());
 }
 
 void progressReporter::watermarkStarted(std::size_t pictures) { toWatermark_ = pictures; }
@@ -38,7 +43,7 @@ void progressReporter::pictureStarted(const std::filesystem::path& name) {
     if (interactive_)
         drawBar("watermarking", watermarked_, toWatermark_, name);
     else
-        std::fprintf(stream_, "watermarking %s (%zu of %zu)\n", name.c_str(), watermarked_ + 1, toWatermark_);
+        std::fprintf(stream_, "watermarking %s (%zu of %zu)\n", shown(name).c_str(), watermarked_ + 1, toWatermark_);
 }
 
 void progressReporter::pictureDone(const std::filesystem::path& name) {
@@ -51,7 +56,7 @@ void progressReporter::drawBar(const char* what, std::size_t done, std::size_t t
     constexpr std::size_t width = 30;
     const std::size_t filled = total ? std::min(done, total) * width / total : width;
     const std::string bar = std::string(filled, '#') + std::string(width - filled, '-');
-    std::string name = current.native();
+    std::string name = shown(current);
     if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
     // \r and clear-to-end redraw the one line in place.
     std::fprintf(stream_, "\r%-12s [%s] %zu/%zu %s\033[K", what, bar.c_str(), done, total, name.c_str());

@@ -1,7 +1,9 @@
 #include "pelmora.hpp"
 
 #include "batch/batch.hpp"
+#include "batch/preview.hpp"
 #include "imageLibrary.hpp"
+#include "temporaryFiles.hpp"
 
 #include <iostream>
 
@@ -9,22 +11,61 @@ namespace pelmora {
 
 namespace fs = std::filesystem;
 
-directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path outputdir)
-    : dir(std::move(dir)), watermarkdir(std::move(watermarkdir)), outputdir(std::move(outputdir)) {}
+directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path outputdir,
+                                   watermarkPlacement placement, outputSettings output)
+    : dir(std::move(dir)),
+      watermarkdir(std::move(watermarkdir)),
+      outputdir(std::move(outputdir)),
+      placement(std::move(placement)),
+      output(output) {}
 
 void directoryManager::displayDirs() const { std::cout << dir.native() << '\n' << watermarkdir.native() << std::endl; }
 
 void directoryManager::runScript(batchObserver* observer) const {
-    imageManager::watermark(dir, watermarkdir, outputdir, observer);
+    imageManager::watermark(dir, watermarkdir, outputdir, placement, output, observer);
+}
+
+void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }
+
+void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
+                             batchObserver* observer) {
+    watermark(dir, watermarkdir, outputdir, watermarkPlacement{}, outputSettings{}, observer);
 }
 
 void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
+                             const outputSettings& output, batchObserver* observer) {
+    watermark(dir, watermarkdir, outputdir, watermarkPlacement{}, output, observer);
+}
+
+void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
+                             const watermarkPlacement& placement, const outputSettings& output,
                              batchObserver* observer) {
     startImageLibrary();
     batchObserver silent;
     batchObserver& listener = observer ? *observer : silent;
 
-    runBatch(dir, watermarkdir, outputdir, listener);
+    runBatch(dir, watermarkdir, outputdir, placement, output, listener);
+}
+
+struct picturePreview::kept {
+    vips::VImage shrunk;
+    previewWatermark watermark;
+};
+
+picturePreview::picturePreview(const fs::path& picture, int maxWidth, int maxHeight) {
+    startImageLibrary();
+    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), {}});
+}
+
+picturePreview::picturePreview(picturePreview&&) noexcept = default;
+picturePreview& picturePreview::operator=(picturePreview&&) noexcept = default;
+picturePreview::~picturePreview() = default;
+
+int picturePreview::width() const { return state->shrunk.width(); }
+int picturePreview::height() const { return state->shrunk.height(); }
+
+previewPixels picturePreview::render(const fs::path& watermarkdir, const watermarkPlacement& placement) {
+    return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, placement), placement);
 }
 
 }  // namespace pelmora

@@ -1,22 +1,30 @@
 #pragma once
 
 #include "batchObserver.hpp"
+#include "outputSettings.hpp"
 #include "pelmoraError.hpp"
+#include "previewPixels.hpp"
+#include "watermarkPlacement.hpp"
 
 #include <filesystem>
+#include <memory>
 
 namespace pelmora {
 
-// One press of "Watermark!": the three paths exactly as the user gave them.
+// One press of "Watermark!": the three paths exactly as the user gave them, how the watermark is
+// placed (by default stretched over each whole picture) and how to write.
 class directoryManager {
 public:
-    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir);
+    directoryManager(std::filesystem::path dir, std::filesystem::path watermarkdir, std::filesystem::path outputdir,
+                     watermarkPlacement placement = {}, outputSettings output = {});
 
     // Writes the base directory and the watermark path to standard output, one line each.
     void displayDirs() const;
     const std::filesystem::path& returnImageDir() const { return dir; }
     const std::filesystem::path& returnWatermarkDir() const { return watermarkdir; }
     const std::filesystem::path& returnOutputDir() const { return outputdir; }
+    const watermarkPlacement& returnPlacement() const { return placement; }
+    const outputSettings& returnOutputSettings() const { return output; }
 
     // Runs the batch; a failure throws pelmoraError to the caller.
     void runScript(batchObserver* observer = nullptr) const;
@@ -25,7 +33,13 @@ private:
     std::filesystem::path dir;
     std::filesystem::path watermarkdir;
     std::filesystem::path outputdir;
+    watermarkPlacement placement;
+    outputSettings output;
 };
+
+// For a program's entry, once: SIGINT, SIGTERM and SIGHUP first remove the temporary file a batch
+// is writing (where it has a name at all), then end the process as the signal would.
+void removeTemporaryFilesOnSignals();
 
 class imageManager {
 public:
@@ -35,6 +49,39 @@ public:
     // watermark every PNG-named picture of `dir` into `outputdir`.
     static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
                           const std::filesystem::path& outputdir, batchObserver* observer = nullptr);
+    // The same batch written as `output` says (no copies, another format, sub-folders, metadata).
+    static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
+                          const std::filesystem::path& outputdir, const outputSettings& output,
+                          batchObserver* observer = nullptr);
+    // The same batch with the watermark placed as `placement` says (with text, `watermarkdir` is
+    // not used) and written as `output` says.
+    static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
+                          const std::filesystem::path& outputdir, const watermarkPlacement& placement,
+                          const outputSettings& output, batchObserver* observer = nullptr);
+};
+
+// One picture decoded and shrunk once, then shown watermarked at every change of the options, as
+// the batch would watermark it. Use it from one thread at a time.
+class picturePreview {
+public:
+    // Decodes `picture` and shrinks it (never enlarges it) to fit maxWidth x maxHeight.
+    // Throws pelmoraError when it cannot be read.
+    picturePreview(const std::filesystem::path& picture, int maxWidth, int maxHeight);
+    picturePreview(picturePreview&&) noexcept;
+    picturePreview& operator=(picturePreview&&) noexcept;
+    ~picturePreview();
+
+    int width() const;
+    int height() const;
+
+    // The shrunk picture with the watermark placed as `placement` says (with text, `watermarkdir`
+    // is not used). The watermark file is decoded once and kept until another one is named or the
+    // file changes. Throws pelmoraError when the watermark cannot be used.
+    previewPixels render(const std::filesystem::path& watermarkdir, const watermarkPlacement& placement);
+
+private:
+    struct kept;
+    std::unique_ptr<kept> state;
 };
 
 }  // namespace pelmora

@@ -1,11 +1,57 @@
 #include "pelmoraError.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace pelmora {
 
 std::string displayPath(const std::filesystem::path& path) { return path.native(); }
+
+namespace {
+
+std::string escaped(const char* prefix, unsigned value) {
+    static constexpr char hex[] = "0123456789abcdef";
+    return std::string(prefix) + hex[value >> 4 & 0xF] + hex[value & 0xF];
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when there is none.
+std::size_t utf8Length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if (!isContinuation(static_cast<unsigned char>(text[i]))) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string printableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text[0]);
+        const std::size_t length = utf8Length(text);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += escaped("\\x", byte);
+        } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
+            out += escaped("\\u00", static_cast<unsigned char>(text[1]));
+        } else if (length == 0 && byte >= 0x80 && byte < 0xA0) {
+            out += escaped("\\x", byte);
+        } else {
+            out.append(text.substr(0, std::max<std::size_t>(length, 1)));
+        }
+        text.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return out;
+}
 
 std::string describeErrno(int errorNumber) {
     switch (errorNumber) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -15,6 +16,11 @@ public:
 
 // A path as a user reads it in a message; bytes that are not valid UTF-8 pass through unchanged.
 std::string displayPath(const std::filesystem::path& path);
+
+// `text` safe to show on a terminal or in a window: each control character (C0, DEL, and C1 both
+// as UTF-8 and as a stray byte) becomes an escape ("\x1b", "\u009b"), so a file name cannot move
+// the cursor, clear the screen or set a title. Everything else, bytes that are not UTF-8 too, stays.
+std::string printableText(std::string_view text);
 
 // Words for an errno value, for messages about files ("no space left on device").
 std::string describeErrno(int errorNumber);

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing, benchmarking and running Pelmora need.
-# Does nothing when they are all present. Usage: scripts/install-deps.sh [--gui] [--dev]
+# Installs the Debian packages Pelmora needs, in two parts, and does nothing when they are present.
+#   scripts/install-deps.sh           what building, running and packaging need (make run, make package)
+#   scripts/install-deps.sh --test    that and what the tests, fuzzing and the benchmark need (make test)
+#   add --check to install nothing and only say, through the exit code, whether all are present.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config git
-  libvips-dev libvips-tools libpng-dev zlib1g-dev libdeflate-dev
-  libgtest-dev libgmock-dev libcli11-dev
-  qt6-base-dev libgl-dev libxkbcommon-dev
-  imagemagick xvfb xauth x11-apps x11-utils fonts-dejavu-core desktop-file-utils
-  time hyperfine util-linux
-  clang libclang-rt-14-dev python3
+build_packages=(
+  build-essential cmake pkg-config
+  libvips-dev zlib1g-dev libdeflate-dev libcli11-dev
+  qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
+  fonts-dejavu-core
+  dpkg-dev file
 )
+
+test_packages=(
+  libgtest-dev libgmock-dev libpng-dev
+  libvips-tools imagemagick netpbm strace python3
+  xvfb xauth x11-apps x11-utils
+  desktop-file-utils appstream
+  time hyperfine util-linux
+  clang libclang-rt-14-dev
+)
+
+packages=("${build_packages[@]}")
+check_only=false
+for arg in "$@"; do
+  case $arg in
+    --test) packages+=("${test_packages[@]}") ;;
+    --check) check_only=true ;;
+    *) echo "usage: $0 [--test] [--check]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,6 +39,7 @@ for p in "${packages[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+$check_only && exit 1
 
 echo "Installing missing packages: ${missing[*]}"
 sudo=""

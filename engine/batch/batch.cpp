@@ -1,6 +1,7 @@
 #include "batch/batch.hpp"
 
 #include "batch/conversionPass.hpp"
+#include "batch/keptFile.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/watermarkImage.hpp"
@@ -10,13 +11,17 @@ namespace pelmora {
 namespace fs = std::filesystem;
 
 void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
-              batchObserver& observer) {
+              const watermarkPlacement& placement, const outputSettings& output, batchObserver& observer) {
+    checkOutputSettings(output);
+    if (watermarkdir.empty()) throw pelmoraError("no watermark given");
     const watermarkImage mark = watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
-    const madeCopies copies = runConversionPass(dir, observer);
+    // Neither pass ever writes over the watermark, whatever name leads to it.
+    const keptFile watermarkFile(watermarkdir);
+    const madeCopies copies = runConversionPass(dir, watermarkFile, observer);
     if (observer.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, mark, copies, observer);
+    runWatermarkPass(dir, outputdir, mark, placement, watermarkFile, copies, observer);
 }
 
 }  // namespace pelmora

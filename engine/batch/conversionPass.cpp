@@ -17,9 +17,9 @@ namespace pelmora {
 namespace fs = std::filesystem;
 using vips::VImage;
 
-namespace {
-
 void writeSkipLine() { std::cout << skipLine << std::endl; }
+
+namespace {
 
 bool needsTurning(const VImage& image) {
     return image.get_typeof(VIPS_META_ORIENTATION) && image.get_int(VIPS_META_ORIENTATION) > 1;
@@ -35,10 +35,11 @@ void checkCopyMayBeWritten(const fs::path& target, const fs::path& name) {
                        displayPath(name));
 }
 
-void convertEntry(const fs::path& dir, const fs::path& name, batchObserver& observer) {
+void convertEntry(const fs::path& dir, const fs::path& name, const keptFile& watermark, batchObserver& observer) {
     const fs::path source = entryPath(dir, name);
     const fs::path copyName = copyNameFor(name);
     const fs::path target = targetPath(dir, copyName);
+    if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
     const VImage pixels = copyPixels(source);
     checkCopyMayBeWritten(target, name);
     savePng(pixels, target, source, {{copyMarkKey, copyMarkFor(name)}});
@@ -59,7 +60,7 @@ VImage copyPixels(const fs::path& source) {
     }
 }
 
-madeCopies runConversionPass(const fs::path& dir, batchObserver& observer) {
+madeCopies runConversionPass(const fs::path& dir, const keptFile& watermark, batchObserver& observer) {
     madeCopies copies;
     std::vector<fs::path> names;
     try {
@@ -76,7 +77,7 @@ madeCopies runConversionPass(const fs::path& dir, batchObserver& observer) {
         if (isPngName(name)) continue;
         observer.copyStarted(name);
         try {
-            convertEntry(dir, name, observer);
+            convertEntry(dir, name, watermark, observer);
             copies.emplace(copyNameFor(name), name);
         } catch (const std::exception& error) {
             writeSkipLine();

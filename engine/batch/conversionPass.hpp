@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batchObserver.hpp"
+#include "batch/keptFile.hpp"
 
 #include <filesystem>
 #include <map>
@@ -15,9 +16,13 @@ inline constexpr const char* skipLine = "This is not an image, but a folder, ign
 // The copies a pass wrote: copy name -> source name, both bare.
 using madeCopies = std::map<std::filesystem::path, std::filesystem::path>;
 
+// Writes the skip line to standard output.
+void writeSkipLine();
+
 // Writes a PNG copy, beside it, of every entry of `dir` whose name is not a PNG name and that
-// opens as a picture. Absorbs every failure: each gives one skip line and the pass goes on.
-madeCopies runConversionPass(const std::filesystem::path& dir, batchObserver& observer);
+// opens as a picture, except over `watermark`. Absorbs every failure: each gives one skip line
+// and the pass goes on.
+madeCopies runConversionPass(const std::filesystem::path& dir, const keptFile& watermark, batchObserver& observer);
 
 // The pixels a copy of `source` holds: upright, in a format PNG holds. Decoding is exact and
 // repeatable, so the same call gives a copy's pixels again without reading the copy back.

@@ -1,6 +1,7 @@
 #include "batch/directoryListing.hpp"
 
 #include "pelmoraError.hpp"
+#include "png/atomicFile.hpp"
 
 #include <system_error>
 
@@ -29,6 +30,8 @@ std::vector<fs::path> listDirectory(const fs::path& dir) {
     std::vector<fs::path> names;
     for (fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
+        // Another batch's file in the making, or one a killed batch left: not the user's picture.
+        if (isTemporaryName(it->path().filename())) continue;
         names.push_back(it->path().filename());
     }
     if (error) throw pelmoraError(whyNotListable(dir, error));

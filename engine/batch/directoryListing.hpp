@@ -6,7 +6,7 @@
 namespace pelmora {
 
 // The bare names of all entries of `dir` (hidden ones too), in the order the file system gives
-// them. Throws pelmoraError when the directory cannot be listed.
+// them, except our own temporary files. Throws pelmoraError when the directory cannot be listed.
 std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& dir);
 
 }  // namespace pelmora

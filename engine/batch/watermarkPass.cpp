@@ -27,7 +27,7 @@ vips::VImage pixelsOf(const fs::path& source) {
 }
 
 void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::path& name,
-                    const watermarkImage& watermark, const madeCopies& copies) {
+                    const watermarkImage& watermark, const watermarkPlacement& placement, const madeCopies& copies) {
     const auto copy = copies.find(name);
     const fs::path source = entryPath(dir, copy != copies.end() ? copy->second : name);
     const vips::VImage pixels = copy != copies.end() ? copyPixels(source) : pixelsOf(source);
@@ -37,20 +37,28 @@ void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::pa
         texts.push_back({copyMarkKey, copyMarkFor(copy->second)});
     else if (const auto mark = readCopyMark(source))
         texts.push_back({copyMarkKey, *mark});
-    savePng(applyWatermark(pixels, watermark), targetPath(outputdir, name), source, std::move(texts));
+    savePng(applyWatermark(pixels, watermark, placement), targetPath(outputdir, name), source, std::move(texts));
 }
 
 }  // namespace
 
 void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
-                      const madeCopies& copies, batchObserver& observer) {
+                      const watermarkPlacement& placement, const keptFile& watermarkFile, const madeCopies& copies,
+                      batchObserver& observer) {
     std::vector<fs::path> names = listDirectory(dir);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
+    std::erase_if(names, [&](const fs::path& name) {
+        const fs::path target = targetPath(outputdir, name);
+        if (!watermarkFile.isAt(target)) return false;
+        writeSkipLine();
+        observer.entrySkipped(name, "not watermarked: " + displayPath(target) + " is the watermark");
+        return true;
+    });
     observer.watermarkStarted(names.size());
     for (const fs::path& name : names) {
         if (observer.stopRequested()) return;
         observer.pictureStarted(name);
-        watermarkEntry(dir, outputdir, name, watermark, copies);
+        watermarkEntry(dir, outputdir, name, watermark, placement, copies);
         observer.pictureDone(name);
     }
 }

@@ -101,7 +101,7 @@ VImage mixed(const VImage& picture, const VImage& stretched, const mixLayout& la
 
 }  // namespace
 
-VImage applyWatermark(const VImage& picture, const watermarkImage& watermark) {
+VImage applyWatermark(const VImage& picture, const watermarkImage& watermark, const watermarkPlacement& /*placement*/) {
     const bool grey = picture.bands() <= 2;
     const mixLayout layout{grey ? 1 : 3, picture.bands() == 2 || picture.bands() == 4, float(channelMaximum(picture))};
     // Stretch the premultiplied watermark to exactly the picture's size.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pixels/watermarkImage.hpp"
+#include "watermarkPlacement.hpp"
 
 #include <vips/vips8>
 
@@ -10,6 +11,7 @@ namespace pelmora {
 // the watermark's mask: colour = m * watermark + (1 - m) * picture. A picture with alpha keeps its
 // own opacity: alpha and colours are composited "over". The result has the picture's pixel
 // format, interpretation and colour profile; it is a lazy pipeline.
-vips::VImage applyWatermark(const vips::VImage& picture, const watermarkImage& watermark);
+vips::VImage applyWatermark(const vips::VImage& picture, const watermarkImage& watermark,
+                            const watermarkPlacement& placement = {});
 
 }  // namespace pelmora

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@ namespace pelmora {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view temporaryPrefix = ".pelmora-";
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t temporaryRandomLength = 6;
 
 fs::path folderOf(const fs::path& target) {
     fs::path folder = target.parent_path();
@@ -29,13 +35,56 @@ mode_t currentUmask() {
     return mask;
 }
 
+// Hidden, and not ending in ".png", so even a pass of an older version never takes it for a picture.
+fs::path randomTemporaryName(const fs::path& folder) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[temporaryRandomLength] = {};
+    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+        for (unsigned char& byte : random) byte = static_cast<unsigned char>(std::rand());
+    std::string name(temporaryPrefix);
+    for (const unsigned char byte : random) name += letters[byte % (sizeof letters - 1)];
+    name += temporarySuffix;
+    return folder / name;
+}
+
+// An unnamed file gets a name through /proc when this process may not link by descriptor.
+int linkUnnamed(int fd, const fs::path& name) {
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return -1;
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 }  // namespace
+
+bool isTemporaryName(const fs::path& name) {
+    std::string_view text = name.native();
+    if (text.size() >= 4 && text.substr(text.size() - 4) == ".png") text.remove_suffix(4);
+    if (text.size() != temporaryPrefix.size() + temporaryRandomLength + temporarySuffix.size()) return false;
+    if (text.substr(0, temporaryPrefix.size()) != temporaryPrefix) return false;
+    if (text.substr(text.size() - temporarySuffix.size()) != temporarySuffix) return false;
+    const std::string_view random = text.substr(temporaryPrefix.size(), temporaryRandomLength);
+    return random.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") ==
+           std::string_view::npos;
+}
 
 atomicFile::atomicFile(fs::path target) : target_(std::move(target)) {
     const fs::path folder = folderOf(target_);
-    // The temporary name is hidden and does not end in ".png", so no pass ever takes it for a picture.
-    std::string pattern = (folder / ".pelmora-XXXXXX.tmp").native();
-    const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+    // The mode asked for here gets the umask applied, as for any new file.
+    uniqueFd unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    // Without /proc it could be given a name only with a privilege this process may lack.
+    if (unnamed && ::access(("/proc/self/fd/" + std::to_string(unnamed.get())).c_str(), F_OK) == 0) {
+        fd_ = std::move(unnamed);
+        return;
+    }
+    // The file system cannot make unnamed files (or the folder is not there: the named attempt
+    // says which in words).
+    openNamed(folder);
+}
+
+void atomicFile::openNamed(const fs::path& folder) {
+    std::string pattern = (folder / (std::string(temporaryPrefix) + "XXXXXX" + std::string(temporarySuffix))).native();
+    const int fd = ::mkostemps(pattern.data(), int(temporarySuffix.size()), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         std::error_code ignored;
@@ -46,6 +95,7 @@ atomicFile::atomicFile(fs::path target) : target_(std::move(target)) {
     }
     fd_.reset(fd);
     temporary_ = pattern;
+    watch_.emplace(temporary_);
     // mkstemp makes 0600 files; a picture gets the usual permissions of a new file.
     ::fchmod(fd, 0666 & ~currentUmask());
 }
@@ -61,16 +111,65 @@ void atomicFile::fail(const std::string& why) const {
     throw pelmoraError("cannot write " + displayPath(target_) + ": " + why);
 }
 
+// Ownership first: changing the owner clears set-user-ID bits that a mode set before would hold.
+void atomicFile::keepOwnerAndMode(const fs::path& existing) {
+    struct stat info {};
+    if (::lstat(existing.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::fchown(fd_.get(), info.st_uid, info.st_gid) != 0) {
+        // Not allowed to give the file away: the group alone, where we are one of its members.
+        [[maybe_unused]] const int ignored = ::fchown(fd_.get(), uid_t(-1), info.st_gid);
+    }
+    if (::fchmod(fd_.get(), info.st_mode & 07777) != 0) fail(describeErrno(errno));
+}
+
 void atomicFile::commit() {
     std::error_code ignored;
     const fs::file_status existing = fs::symlink_status(target_, ignored);
     if (fs::is_directory(existing)) fail("a folder of that name is in the way");
+    const bool replacing = fs::exists(existing);
+    if (replacing) keepOwnerAndMode(target_);
     // Only a file that replaces another is synced first: then a crash can never leave the
     // original replaced by an empty file.
-    if (fs::exists(existing) && ::fsync(fd_.get()) != 0) fail(describeErrno(errno));
+    if (replacing && ::fsync(fd_.get()) != 0) fail(describeErrno(errno));
+    if (temporary_.empty()) {
+        commitUnnamed(replacing);
+        return;
+    }
     if (fd_.close() != 0) fail(describeErrno(errno));
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(describeErrno(errno));
     committed_ = true;
+    watch_.reset();
+}
+
+void atomicFile::commitUnnamed(bool replacing) {
+    // A new target takes the name at once: linking never replaces, so nothing is named half-way.
+    if (!replacing && linkUnnamed(fd_.get(), target_) == 0) {
+        committed_ = true;
+        if (fd_.close() != 0) {
+            const int error = errno;
+            ::unlink(target_.c_str());
+            fail(describeErrno(error));
+        }
+        return;
+    }
+    if (!replacing && errno != EEXIST) fail(describeErrno(errno));
+    // Replacing takes a rename, and a rename takes a name: a hidden one, for as short as can be.
+    const fs::path folder = folderOf(target_);
+    for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+        const fs::path name = randomTemporaryName(folder);
+        watch_.emplace(name);
+        if (linkUnnamed(fd_.get(), name) == 0) {
+            temporary_ = name;
+            break;
+        }
+        watch_.reset();
+        if (errno != EEXIST) fail(describeErrno(errno));
+    }
+    if (temporary_.empty()) fail("no free temporary name in " + displayPath(folder));
+    if (fd_.close() != 0) fail(describeErrno(errno));
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(describeErrno(errno));
+    committed_ = true;
+    watch_.reset();
 }
 
 }  // namespace pelmora

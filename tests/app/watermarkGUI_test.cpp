@@ -1,197 +1,42 @@
 #include "equiluxTheme.hpp"
+#include "pelmora.hpp"
+#include "pelmoraError.hpp"
 #include "watermarkGUI.hpp"
+#include "windowFixtures.hpp"
 
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <stdexcept>
+#include <algorithm>
 
 using namespace pelmora;
+using namespace pelmora::windowTesting;
 
 namespace {
 
-constexpr int batchTimeoutMs = 30000;
-
-// Holds the worker inside its first pictureDone until the test opens it.
-class workerGate {
-public:
-    void holdFirstTime() {
-        std::unique_lock lock(mutex);
-        if (held) {
-            return;
-        }
-        held = true;
-        // Bounded, so a window that waits for its worker on the event thread fails instead of hanging.
-        opened.wait_for(lock, std::chrono::seconds(20), [this] { return isOpen; });
+// The engine's own words for the batch the window's fields describe, or nothing when it succeeds.
+QString engineMessageFor(const QString& base, const QString& watermark, const QString& output) {
+    try {
+        directoryManager(base.toStdString(), watermark.toStdString(), output.toStdString()).runScript();
+    } catch (const pelmoraError& error) {
+        return QString::fromStdString(error.what());
     }
-    void open() {
-        {
-            std::lock_guard lock(mutex);
-            isOpen = true;
-        }
-        opened.notify_all();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool held = false;
-    bool isOpen = false;
-};
-
-// Passes everything on to the window's observer, then waits at the gate after the first picture
-// (or, with `holdAfterCopy`, after the first copy).
-class gatedObserver : public batchObserver {
-public:
-    gatedObserver(batchObserver& inner, workerGate& gate, bool holdAfterCopy)
-        : inner(inner), gate(gate), holdAfterCopy(holdAfterCopy) {}
-    void conversionStarted(std::size_t entries) override { inner.conversionStarted(entries); }
-    void copyStarted(const std::filesystem::path& name) override { inner.copyStarted(name); }
-    void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override {
-        inner.copyMade(source, copy);
-        if (holdAfterCopy) gate.holdFirstTime();
-    }
-    void entrySkipped(const std::filesystem::path& name, const std::string& reason) override {
-        inner.entrySkipped(name, reason);
-    }
-    void watermarkStarted(std::size_t pictures) override { inner.watermarkStarted(pictures); }
-    void pictureStarted(const std::filesystem::path& name) override { inner.pictureStarted(name); }
-    void pictureDone(const std::filesystem::path& name) override {
-        inner.pictureDone(name);
-        gate.holdFirstTime();
-    }
-    bool stopRequested() override { return inner.stopRequested(); }
-
-private:
-    batchObserver& inner;
-    workerGate& gate;
-    bool holdAfterCopy;
-};
-
-struct shownBox {
-    QString title;
-    QString text;
-};
-
-// Stands in for the desktop: answers choosers from a script and records every box and address.
-struct fakeDesktop {
-    QString directoryAnswer;
-    QString fileAnswer;
-    QStringList choosersAsked;
-    QList<shownBox> informations;
-    QList<shownBox> warnings;
-    QList<QUrl> openedAddresses;
-    workerGate* gate = nullptr;
-    bool holdAfterFirstCopy = false;
-
-    windowSeams seams() {
-        windowSeams fake = desktopSeams();
-        fake.chooseDirectory = [this](QWidget*) {
-            choosersAsked << QStringLiteral("directory");
-            return directoryAnswer;
-        };
-        fake.chooseFile = [this](QWidget*) {
-            choosersAsked << QStringLiteral("file");
-            return fileAnswer;
-        };
-        fake.showInformation = [this](QWidget*, const QString& title, const QString& text) {
-            informations.append({title, text});
-        };
-        fake.showWarning = [this](QWidget*, const QString& title, const QString& text) {
-            warnings.append({title, text});
-        };
-        fake.openBrowser = [this](const QUrl& address) { openedAddresses.append(address); };
-        fake.runBatch = [this](const directoryManager& job, batchObserver& observer) {
-            if (gate == nullptr) {
-                job.runScript(&observer);
-                return;
-            }
-            gatedObserver gated(observer, *gate, holdAfterFirstCopy);
-            job.runScript(&gated);
-        };
-        return fake;
-    }
-};
-
-// A base folder of pictures, a watermark and an empty output folder, all in one temporary folder.
-// The watermark is opaque red on its left half and clear on its right half.
-struct batchFolders {
-    QTemporaryDir root;
-    QString base;
-    QString watermark;
-    QString output;
-
-    explicit batchFolders(const QString& baseName = QStringLiteral("pictures"),
-                          const QString& watermarkName = QStringLiteral("logo.png"),
-                          const QString& outputName = QStringLiteral("marked")) {
-        base = root.filePath(baseName);
-        watermark = root.filePath(watermarkName);
-        output = root.filePath(outputName);
-        QDir().mkpath(base);
-        QDir().mkpath(output);
-        QImage logo(8, 8, QImage::Format_ARGB32);
-        logo.fill(Qt::transparent);
-        for (int y = 0; y < logo.height(); ++y) {
-            for (int x = 0; x < logo.width() / 2; ++x) {
-                logo.setPixelColor(x, y, Qt::red);
-            }
-        }
-        logo.save(watermark, "PNG");
-    }
-
-    void addPicture(const QString& name, const char* format = "PNG", QSize size = {40, 30}) const {
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QVERIFY(picture.save(QDir(base).filePath(name), format));
-    }
-
-    QStringList baseEntries() const { return QDir(base).entryList(QDir::Files | QDir::Hidden); }
-    QStringList written() const { return QDir(output).entryList(QDir::Files | QDir::Hidden); }
-};
-
-template <typename T>
-T& child(watermarkGUI& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (found == nullptr) {
-        throw std::logic_error("no " + name.toStdString() + " in the window");
-    }
-    return *found;
+    return {};
 }
 
-// Types the folders' three paths into the window's fields.
-void fillFields(watermarkGUI& window, const batchFolders& folders) {
-    child<QLineEdit>(window, "inputDir_entry").setText(folders.base);
-    child<QLineEdit>(window, "watermarkDir_entry").setText(folders.watermark);
-    child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
+// The success box, word for word.
+void expectDoneBox(const fakeDesktop& desktop) {
+    QCOMPARE(desktop.informations.size(), 1);
+    QCOMPARE(desktop.informations.constFirst().title, QStringLiteral("Done!"));
+    QCOMPARE(desktop.informations.constFirst().text, QStringLiteral("Your pictures are now watermarked!"));
 }
 
-// A shown window over `folders` whose batch waits at a gate after its first picture (or copy).
-struct gatedWindow {
-    workerGate gate;
-    fakeDesktop desktop;
-    watermarkGUI window{desktop.seams()};
-
-    explicit gatedWindow(const batchFolders& folders, bool holdAfterFirstCopy = false) {
-        desktop.gate = &gate;
-        desktop.holdAfterFirstCopy = holdAfterFirstCopy;
-        window.show();
-        fillFields(window, folders);
-    }
-};
-
-// The controls a running batch disables.
+// The controls a running batch disables ("Watermark!" stays, reading "Stop").
 QStringList lockedDuringABatch() {
-    QStringList names{QStringLiteral("buttonGo")};
+    QStringList names{QStringLiteral("buttonOptions")};
     for (const QString row : {"inputDir", "watermarkDir", "outputDir"}) {
         names << row + "_entry" << row + "_button";
     }
@@ -203,8 +48,15 @@ QStringList lockedDuringABatch() {
 class watermarkGUITests : public QObject {
     Q_OBJECT
 
+    QTemporaryDir settingsFolder;
+
 private slots:
-    void initTestCase() { applyEquiluxTheme(); }
+    void initTestCase() {
+        applyEquiluxTheme();
+        QVERIFY(isolateSettings(settingsFolder));
+    }
+    // Every window starts as on a first run: no options kept.
+    void init() { QSettings().clear(); }
 
     void layoutFollowsTheTables_data();
     void layoutFollowsTheTables();
@@ -219,9 +71,12 @@ private slots:
     void failedBatchWarnsWritesNothingAndAllowsARetry();
     void controlsAreLockedAndProgressShownDuringABatch();
     void copyingShowsItsOwnProgress();
+    void stopEndsTheBatchAfterTheCurrentStep_data();
+    void stopEndsTheBatchAfterTheCurrentStep();
     void closingDuringABatchStopsAfterThePicture_data();
     void closingDuringABatchStopsAfterThePicture();
     void quitWithoutABatchClosesAtOnce();
+    void controlCharactersInNamesShowEscaped();
 };
 
 void watermarkGUITests::layoutFollowsTheTables_data() {
@@ -242,6 +97,7 @@ void watermarkGUITests::layoutFollowsTheTables_data() {
     QTest::newRow("output label")      << "outputDir_label"     << "Output directory:"    << 2  << 0  << onGrid;
     QTest::newRow("output entry")      << "outputDir_entry"     << ""                     << 2  << 1  << onGrid;
     QTest::newRow("output chooser")    << "outputDir_button"    << "..."                  << 2  << 2  << onGrid;
+    QTest::newRow("options")           << "buttonOptions"       << "Options..."           << -1 << -1 << QPoint(100, 110);
     QTest::newRow("donate")            << "buttonDonate"        << "Donate!"              << -1 << -1 << QPoint(200, 110);
     QTest::newRow("watermark")         << "buttonGo"            << "Watermark!"           << -1 << -1 << QPoint(300, 110);
     QTest::newRow("quit")              << "buttonQuit"          << "Quit"                 << -1 << -1 << QPoint(400, 110);
@@ -295,6 +151,11 @@ void watermarkGUITests::windowIsFixedThemedAndIdle() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Pelmora by Ostrevin"));
+    // The program's own icon, drawn from its SVG at the sizes a title bar and taskbar ask for.
+    QVERIFY(!window.windowIcon().isNull());
+    const QImage icon = window.windowIcon().pixmap(QSize(48, 48)).toImage();
+    QCOMPARE(icon.size(), QSize(48, 48));
+    QVERIFY(icon.pixelColor(24, 24).alpha() == 255 && icon.pixelColor(0, 0).alpha() == 0);
     QCOMPARE(window.size(), QSize(500, 200));
     QCOMPARE(window.minimumSize(), QSize(500, 200));
     QCOMPARE(window.maximumSize(), QSize(500, 200));
@@ -304,7 +165,8 @@ void watermarkGUITests::windowIsFixedThemedAndIdle() {
     const QRect donate = child<QPushButton>(window, "buttonDonate").geometry();
     const QRect go = child<QPushButton>(window, "buttonGo").geometry();
     const QRect quit = child<QPushButton>(window, "buttonQuit").geometry();
-    QVERIFY(donate.right() < go.left() && go.right() < quit.left());
+    const QRect options = child<QPushButton>(window, "buttonOptions").geometry();
+    QVERIFY(options.right() < donate.left() && donate.right() < go.left() && go.right() < quit.left());
     QVERIFY2(child<QWidget>(window, "outputDir_entry").geometry().bottom() < go.top(),
              "the rows run into the placed buttons");
 
@@ -468,7 +330,7 @@ void watermarkGUITests::typedPathsWithSpacesAreUsedUnchanged() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size() + desktop.warnings.size(), 1, batchTimeoutMs);
-    QCOMPARE(desktop.informations.size(), 1);
+    expectDoneBox(desktop);
     QCOMPARE(folders.written(), QStringList{"photo one.png"});
 }
 
@@ -486,8 +348,11 @@ void watermarkGUITests::failedBatchWarnsWritesNothingAndAllowsARetry() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
-    QVERIFY(!desktop.warnings.constFirst().title.isEmpty());
-    QVERIFY(desktop.warnings.constFirst().text.size() > 10);
+    QCOMPARE(desktop.warnings.constFirst().title, QStringLiteral("Watermarking failed"));
+    // The engine's message, word for word: it names the cause the user must mend.
+    const QString expected = engineMessageFor(folders.base, QString(), folders.output);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(desktop.warnings.constFirst().text, expected);
     QVERIFY(desktop.informations.isEmpty());
     QCOMPARE(folders.written(), QStringList());
     QCOMPARE(folders.baseEntries(), QStringList({"a.png", "c.bmp"}));
@@ -499,6 +364,7 @@ void watermarkGUITests::failedBatchWarnsWritesNothingAndAllowsARetry() {
     QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    expectDoneBox(desktop);
     QCOMPARE(desktop.warnings.size(), 1);
     QCOMPARE(folders.written(), QStringList({"a.png", "c.bmp.png"}));
 }
@@ -525,6 +391,8 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
         QVERIFY2(!child<QWidget>(window, name).isEnabled(), qPrintable(name));
     }
     QVERIFY(child<QPushButton>(window, "buttonQuit").isEnabled());
+    QVERIFY(child<QPushButton>(window, "buttonGo").isEnabled());
+    QCOMPARE(child<QPushButton>(window, "buttonGo").text(), QStringLiteral("Stop"));
     QVERIFY(desktop.informations.isEmpty());
 
     gate.open();
@@ -534,6 +402,7 @@ void watermarkGUITests::controlsAreLockedAndProgressShownDuringABatch() {
     for (const QString& name : lockedDuringABatch()) {
         QVERIFY2(child<QWidget>(window, name).isEnabled(), qPrintable(name));
     }
+    QCOMPARE(child<QPushButton>(window, "buttonGo").text(), QStringLiteral("Watermark!"));
 }
 
 void watermarkGUITests::copyingShowsItsOwnProgress() {
@@ -552,6 +421,60 @@ void watermarkGUITests::copyingShowsItsOwnProgress() {
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
     QCOMPARE(folders.written().size(), 3);
+}
+
+void watermarkGUITests::stopEndsTheBatchAfterTheCurrentStep_data() {
+    QTest::addColumn<bool>("holdAfterFirstCopy");
+    QTest::addColumn<int>("writtenWhenStopped");
+    QTest::addColumn<QString>("stoppedCaption");
+
+    QTest::newRow("while watermarking") << false << 1 << "Stopped: 1 of 4 pictures watermarked";
+    QTest::newRow("while copying") << true << 0
+                                   << "Stopped while making copies (1 of 2 looked at); no pictures watermarked";
+}
+
+void watermarkGUITests::stopEndsTheBatchAfterTheCurrentStep() {
+    QFETCH(bool, holdAfterFirstCopy);
+    QFETCH(int, writtenWhenStopped);
+    QFETCH(QString, stoppedCaption);
+    batchFolders folders;
+    for (const char* name : {"a.png", "b.png"}) {
+        folders.addPicture(name);
+    }
+    folders.addPicture("c.bmp", "BMP");
+    folders.addPicture("d.bmp", "BMP");
+    gatedWindow gated(folders, holdAfterFirstCopy);
+    auto& [gate, desktop, window] = gated;
+    auto& progress = child<QProgressBar>(window, "progress");
+    auto& go = child<QPushButton>(window, "buttonGo");
+    QTest::mouseClick(&go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(holdAfterFirstCopy ? progress.text().startsWith("Copying 1 of 2")
+                                                : progress.value() == 1,
+                             batchTimeoutMs);
+    QCOMPARE(go.text(), QStringLiteral("Stop"));
+
+    QTest::mouseClick(&go, Qt::LeftButton);
+
+    // Taken once: the button waits, greyed, for the step in hand to finish.
+    QVERIFY(!go.isEnabled());
+    QVERIFY(progress.text().startsWith(QStringLiteral("Stopping")));
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(go.text(), QStringLiteral("Watermark!"), batchTimeoutMs);
+    QVERIFY(go.isEnabled());
+    QVERIFY(window.isVisible());
+    QVERIFY(progress.isVisible());
+    QCOMPARE(progress.text(), stoppedCaption);
+    QCOMPARE(folders.written().size(), writtenWhenStopped);
+    QVERIFY(desktop.informations.isEmpty() && desktop.warnings.isEmpty());
+    for (const QString& name : lockedDuringABatch()) {
+        QVERIFY2(child<QWidget>(window, name).isEnabled(), qPrintable(name));
+    }
+
+    // The next press runs a whole batch again.
+    QTest::mouseClick(&go, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    QCOMPARE(folders.written(), QStringList({"a.png", "b.png", "c.bmp.png", "d.bmp.png"}));
+    QVERIFY(!progress.isVisible());
 }
 
 void watermarkGUITests::closingDuringABatchStopsAfterThePicture_data() {
@@ -598,6 +521,41 @@ void watermarkGUITests::quitWithoutABatchClosesAtOnce() {
 
     QVERIFY(!window.isVisible());
     QVERIFY(desktop.informations.isEmpty() && desktop.warnings.isEmpty());
+}
+
+bool holdsControlCharacters(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+void watermarkGUITests::controlCharactersInNamesShowEscaped() {
+    const QString odd = QStringLiteral("x\x1b[2J\x1b]0;owned\x07");
+    const QString shown = QStringLiteral("x\\x1b[2J\\x1b]0;owned\\x07");
+    batchFolders folders;
+    folders.addPicture(odd + ".png");
+    {
+        gatedWindow gated(folders);
+        auto& [gate, desktop, window] = gated;
+        auto& progress = child<QProgressBar>(window, "progress");
+        QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(progress.value(), 1, batchTimeoutMs);
+        QVERIFY2(progress.text().endsWith(shown + ".png"), qPrintable(progress.text()));
+        QVERIFY(!holdsControlCharacters(progress.text()));
+        gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    }
+
+    // The failure names the missing watermark in the warning box.
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+    child<QLineEdit>(window, "watermarkDir_entry").setText(QDir(folders.root.path()).filePath(odd + "-logo.png"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pelmora: .+"));
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
+    const QString text = desktop.warnings.constFirst().text;
+    QVERIFY2(text.contains(shown + "-logo.png"), qPrintable(text));
+    QVERIFY(!holdsControlCharacters(text));
 }
 
 QTEST_MAIN(watermarkGUITests)

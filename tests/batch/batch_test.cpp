@@ -35,17 +35,21 @@ batchRun runBatch(const fs::path& base, const fs::path& watermark, const fs::pat
     return run;
 }
 
-// Three vertical stripes of one colour whose mask is 0, 255 and 128.
-VImage stripedMask(const std::vector<double>& colour, int stripe = 10) {
+// Three vertical stripes of one colour whose mask is 0, 255 and 128 (on the 16-bit scale when
+// `deep`: 0, 65535 and 128 * 257).
+VImage stripedMask(const std::vector<double>& colour, int stripe = 10, bool deep = false) {
     std::vector<VImage> parts;
     for (const double alpha : {0.0, 255.0, 128.0}) {
         std::vector<double> pixel = colour;
         pixel.push_back(alpha);
-        parts.push_back(solid(stripe, stripe, pixel));
+        if (deep)
+            for (double& value : pixel) value *= 257;
+        parts.push_back(solid(stripe, stripe, pixel, deep ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR));
     }
     VImage image = VImage::arrayjoin(parts, VImage::option()->set("across", 3));
-    return image.copy(VImage::option()->set("interpretation",
-                                            colour.size() == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+    const VipsInterpretation kind = colour.size() == 1 ? (deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W)
+                                                       : (deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB);
+    return image.copy(VImage::option()->set("interpretation", kind));
 }
 
 // The value the mix gives: m * watermark + (1 - m) * picture.
@@ -86,7 +90,16 @@ TEST_F(batchTest, typicalBatchCopiesSkipsAndWatermarks) {
     EXPECT_EQ(observer.done.size(), 2u);
     EXPECT_EQ(observer.copies, std::vector<std::string>{"a.jpg"});
     EXPECT_EQ(observer.skipped, std::vector<std::string>{"notes.txt"});
-    EXPECT_EQ(load(out / "a.jpg.png").width(), 64);
+    // The JPEG's copy, watermarked: its own red and blue under the clear stripe, the watermark's
+    // colour under the opaque one.
+    const VImage result = load(out / "a.jpg.png");
+    ASSERT_EQ(result.width(), 64);
+    ASSERT_EQ(result.height(), 48);
+    expectNear(pixelAt(result, 5, 12), {255, 0, 0}, 25.0);
+    expectNear(pixelAt(result, 5, 36), {0, 0, 255}, 25.0);
+    expectNear(pixelAt(result, 32, 24), {200, 100, 50}, 3.0);
+    expectNear(pixelAt(load(out / "b.png"), 20, 15), {200, 100, 50}, 1.0);
+    expectNear(pixelAt(load(out / "b.png"), 2, 15), {10, 20, 30}, 1.0);
 }
 
 TEST_F(batchTest, mixFollowsTheMaskPerPictureFormat) {
@@ -139,27 +152,53 @@ TEST_F(batchTest, mixFollowsTheMaskPerPictureFormat) {
     }
 }
 
-TEST_F(batchTest, everyKindOfMaskingWatermark) {
+TEST_F(batchTest, everyKindOfMaskingWatermarkMixesByItsMask) {
     struct row {
         const char* name;
         std::function<void(const fs::path&)> make;
-        std::vector<double> atMask255;  // the picture below is (10, 20, 30)
+        std::vector<double> atMask255;                // the picture below is (10, 20, 30)
+        std::optional<std::vector<double>> atMask128;  // the middle stripe: a gradual mask mixes
+        double tolerance;
     };
     const VImage stripes = stripedMask({200, 100, 50});
     const VImage greyStripes = solid(10, 10, {0}).join(solid(10, 10, {255}), VIPS_DIRECTION_HORIZONTAL)
                                    .join(solid(10, 10, {128}), VIPS_DIRECTION_HORIZONTAL);
+    // One bit: black | white | a one-pixel checkerboard, twice the picture's size, so the
+    // shrunk checkerboard is a mask of one half.
+    const VImage checkerboard = (VImage::xyz(200, 200)[0] + VImage::xyz(200, 200)[1]).remainder_const({2}) * 255;
+    const VImage oneBitStripes = solid(200, 200, {0})
+                                     .join(solid(200, 200, {255}), VIPS_DIRECTION_HORIZONTAL)
+                                     .join(checkerboard.cast(VIPS_FORMAT_UCHAR), VIPS_DIRECTION_HORIZONTAL)
+                                     .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+    const auto mixedOver = [](double mask, std::vector<double> mark) {
+        return std::vector<double>{mixed(mask, mark[0], 10), mixed(mask, mark[1], 20), mixed(mask, mark[2], 30)};
+    };
     const row rows[] = {
-        {"rgba.png", [&](const fs::path& f) { save(stripes, f); }, {200, 100, 50}},
-        {"grey-alpha.png", [&](const fs::path& f) { save(stripedMask({200}), f); }, {200, 200, 200}},
-        // Grey and one-bit watermarks are their own mask: white where they are white.
-        {"grey.png", [&](const fs::path& f) { save(greyStripes, f); }, {255, 255, 255}},
+        {"rgba.png", [&](const fs::path& f) { save(stripes, f); }, {200, 100, 50}, mixedOver(128, {200, 100, 50}), 1.0},
+        {"grey-alpha.png", [&](const fs::path& f) { save(stripedMask({200}), f); }, {200, 200, 200},
+         mixedOver(128, {200, 200, 200}), 1.0},
+        // 16 bits: the mask is read on its own scale, 32896 of 65535 is a half.
+        {"deep-rgba.png", [&](const fs::path& f) { save(stripedMask({200, 100, 50}, 10, true), f); }, {200, 100, 50},
+         mixedOver(128, {200, 100, 50}), 1.0},
+        {"deep-grey-alpha.png", [&](const fs::path& f) { save(stripedMask({200}, 10, true), f); }, {200, 200, 200},
+         mixedOver(128, {200, 200, 200}), 1.0},
+        // Grey and one-bit watermarks are their own mask: white where they are white, grey 128
+        // mixes grey 128 by a half.
+        {"grey.png", [&](const fs::path& f) { save(greyStripes, f); }, {255, 255, 255}, mixedOver(128, {128, 128, 128}), 1.0},
         {"one-bit.png",
          [&](const fs::path& f) { greyStripes.pngsave(f.c_str(), VImage::option()->set("bitdepth", 1)); },
-         {255, 255, 255}},
+         {255, 255, 255}, std::nullopt, 8.0},
+        {"one-bit-checkerboard.png",
+         [&](const fs::path& f) {
+             oneBitStripes.pngsave(f.c_str(), VImage::option()->set("bitdepth", 1));
+             ASSERT_EQ(readBytes(f)[24], 1) << "IHDR's bit depth";
+         },
+         {255, 255, 255}, mixedOver(127.5, {255, 255, 255}), 2.0},
+        // Palettes quantise a little.
         {"palette.png",
          [&](const fs::path& f) { stripes.pngsave(f.c_str(), VImage::option()->set("palette", true)); },
-         {200, 100, 50}},
-        {"transparent.gif", [&](const fs::path& f) { save(stripes, f); }, {200, 100, 50}},
+         {200, 100, 50}, mixedOver(128, {200, 100, 50}), 8.0},
+        {"transparent.gif", [&](const fs::path& f) { save(stripes, f); }, {200, 100, 50}, std::nullopt, 8.0},
     };
     save(solid(300, 100, {10, 20, 30}), base / "p.png");
     for (const auto& row : rows) {
@@ -169,7 +208,45 @@ TEST_F(batchTest, everyKindOfMaskingWatermark) {
         ASSERT_FALSE(run.error) << *run.error;
         const VImage result = load(out / "p.png");
         expectNear(pixelAt(result, stripeX[0], 50), {10, 20, 30}, 1.0);
-        expectNear(pixelAt(result, stripeX[1], 50), row.atMask255, 8.0);  // palettes quantise a little
+        expectNear(pixelAt(result, stripeX[1], 50), row.atMask255, row.tolerance);
+        if (row.atMask128) expectNear(pixelAt(result, stripeX[2], 50), *row.atMask128, row.tolerance);
+    }
+}
+
+// Red | green over blue | half-clear white: a watermark turned or mirrored on its way to the
+// picture puts another colour in some corner.
+TEST_F(batchTest, stretchedWatermarkKeepsEachQuadrantInItsCorner) {
+    const VImage alpha = solid(20, 10, {255}).join(
+        solid(10, 10, {255}).join(solid(10, 10, {128}), VIPS_DIRECTION_HORIZONTAL), VIPS_DIRECTION_VERTICAL);
+    save(quadrants(20, 20).bandjoin(alpha), mark);
+    save(solid(300, 100, {10, 20, 30}), base / "colour.png");
+    save(solid(300, 100, {100}), base / "grey.png");
+    save(solid(300, 100, {10, 20, 30}), base / "photo.jpg");
+    ASSERT_FALSE(runBatch(base, mark, out).error);
+
+    const auto greyOf = [](double r, double g, double b) {
+        return VImage::black(1, 1, VImage::option()->set("bands", 3))
+            .new_from_image({r, g, b})
+            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .colourspace(VIPS_INTERPRETATION_B_W)
+            .getpoint(0, 0)[0];
+    };
+    struct corner {
+        int x, y;
+        std::vector<double> colour;
+        double mask;
+    };
+    const corner corners[] = {
+        {75, 25, {255, 0, 0}, 255}, {225, 25, {0, 255, 0}, 255}, {75, 75, {0, 0, 255}, 255}, {225, 75, {255, 255, 255}, 128}};
+    for (const corner& at : corners) {
+        SCOPED_TRACE("at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+        expectNear(pixelAt(load(out / "colour.png"), at.x, at.y),
+                   {mixed(at.mask, at.colour[0], 10), mixed(at.mask, at.colour[1], 20), mixed(at.mask, at.colour[2], 30)}, 1.0);
+        expectNear(pixelAt(load(out / "grey.png"), at.x, at.y),
+                   {mixed(at.mask, greyOf(at.colour[0], at.colour[1], at.colour[2]), 100)}, 1.5);
+        // The copy of a JPEG is watermarked the same way up.
+        expectNear(pixelAt(load(out / "photo.jpg.png"), at.x, at.y),
+                   {mixed(at.mask, at.colour[0], 10), mixed(at.mask, at.colour[1], 20), mixed(at.mask, at.colour[2], 30)}, 3.0);
     }
 }
 
@@ -208,7 +285,7 @@ TEST_F(batchTest, refusedWatermarksStopBeforeAnythingIsWritten) {
         {"text file", [&] { writeBytes(dir / "t.png", "hello"); return dir / "t.png"; }, "not a picture"},
         {"missing file", [&] { return dir / "missing.png"; }, "missing.png"},
         {"a folder", [&] { return dir.path(); }, "folder"},
-        {"empty path", [&] { return fs::path(); }, "no file given"},
+        {"empty path", [&] { return fs::path(); }, "no watermark given"},
     };
     save(quadrants(20, 20), base / "a.jpg");
     save(quadrants(20, 20), base / "b.png");
@@ -267,7 +344,7 @@ TEST_F(batchTest, failuresEndTheBatchAndKeepWhatWasWritten) {
 
 TEST_F(batchTest, damagedPngEntryEndsTheBatchAfterThePicturesBeforeIt) {
     save(stripedMask({200, 100, 50}), mark);
-    for (const char* name : {"p1.png", "p2.png", "p3.png", "p4.png"}) save(solid(12, 8, {1, 2, 3}), base / name);
+    for (const char* name : {"p1.png", "p2.png", "p3.png", "p4.png"}) save(solid(60, 8, {1, 2, 3}), base / name);
     writeBytes(base / "bad.png", "\x89PNG\r\n\x1a\n garbage");
 
     recordingObserver observer;
@@ -281,7 +358,13 @@ TEST_F(batchTest, damagedPngEntryEndsTheBatchAfterThePicturesBeforeIt) {
         before.insert(name);
     }
     EXPECT_EQ(namesIn(out), before);
-    for (const auto& name : before) EXPECT_EQ(load(out / name).width(), 12);
+    for (const auto& name : before) {
+        const VImage result = load(out / name);
+        ASSERT_EQ(result.width(), 60) << name;
+        ASSERT_EQ(result.height(), 8) << name;
+        expectNear(pixelAt(result, 3, 4), {1, 2, 3}, 1.0);
+        expectNear(pixelAt(result, 30, 4), {200, 100, 50}, 1.0);
+    }
 }
 
 TEST_F(batchTest, outputEqualToBaseReplacesEachPictureOnceInPlace) {
@@ -303,45 +386,106 @@ TEST_F(batchTest, outputEqualToBaseReplacesEachPictureOnceInPlace) {
     expectNear(pixelAt(result, stripeX[2], 50), {mixed(128, 200, 10), mixed(128, 100, 20), mixed(128, 50, 30)}, 1.0);
 }
 
-TEST_F(batchTest, aCopyNeverReplacesAFileItDidNotMake) {
-    save(stripedMask({200, 100, 50}), mark);
-    quadrants(20, 20).pngsave((base / "logo").c_str());  // a PNG without extension
-    save(solid(20, 20, {1, 2, 3}), base / "logo.png");  // the user's own picture
-    const std::string userLogo = readBytes(base / "logo.png");
-
-    const batchRun run = runBatch(base, mark, out);
-    ASSERT_FALSE(run.error) << *run.error;
-    EXPECT_EQ(run.out, skip);
-    EXPECT_EQ(readBytes(base / "logo.png"), userLogo);
+// What stands at a path, links not followed: a link with its target's content, a folder with
+// its names, a file with its bytes.
+std::string stateOf(const fs::path& path) {
+    const fs::file_status status = fs::symlink_status(path);
+    if (fs::is_symlink(status))
+        return "link to " + fs::read_symlink(path).native() + ": " + readBytes(fs::canonical(path));
+    if (fs::is_directory(status)) {
+        std::string names;
+        for (const auto& name : namesIn(path)) names += name + "\n";
+        return "folder of " + names;
+    }
+    return fs::exists(status) ? "file: " + readBytes(path) : "nothing";
 }
 
-TEST_F(batchTest, anEarlierCopyOfTheSameSourceIsReplaced) {
+TEST_F(batchTest, theCopysNameIsReplacedOnlyWhenItHoldsOurEarlierCopyOfTheSameSource) {
     save(stripedMask({200, 100, 50}), mark);
-    save(solid(20, 20, {255, 0, 0}), base / "photo.tif");
-    ASSERT_FALSE(runBatch(base, mark, out).error);
-    save(solid(20, 20, {0, 0, 255}), base / "photo.tif");
+    const fs::path elsewhere = dir.folder("elsewhere");
+    // Pelmora's own copy of `source`, made by a batch in a folder of its own and moved to `to`.
+    const auto earlierCopy = [&](const std::string& source, const fs::path& to) {
+        const fs::path earlier = dir.folder("earlier"), earlierOut = dir.folder("earlierOut");
+        save(solid(20, 20, {255, 0, 0}), earlier / source);
+        ASSERT_FALSE(runBatch(earlier, mark, earlierOut).error);
+        fs::rename(earlier / (source + ".png"), to);
+        fs::remove_all(earlier);
+        fs::remove_all(earlierOut);
+    };
+    struct row {
+        const char* name;
+        std::string source;  // a picture in the base folder, its copy due at source + ".png"
+        std::function<void(const fs::path& copyName)> arrange;
+        bool replaced;           // otherwise left exactly as it was, with a skip line
+        const char* batchError;  // where the batch then fails, or nothing
+    };
+    const row rows[] = {
+        {"an earlier copy of the same source", "photo.tif", [&](const fs::path& at) { earlierCopy("photo.tif", at); },
+         true, nullptr},
+        {"a picture the user made", "logo", [&](const fs::path& at) { save(solid(20, 20, {1, 2, 3}), at); }, false, nullptr},
+        {"Pelmora's copy of another source", "photo.tif", [&](const fs::path& at) { earlierCopy("x.tif", at); }, false,
+         nullptr},
+        // Its name is a PNG name: the watermark pass then meets the folder.
+        {"a folder", "photo.tif",
+         [&](const fs::path& at) {
+             fs::create_directory(at);
+             writeBytes(at / "inside.txt", "keep");
+         },
+         false, "photo.tif.png"},
+        // Even a link to our own copy of this very source: the link and its target stay.
+        {"a symbolic link to our earlier copy", "photo.tif",
+         [&](const fs::path& at) {
+             earlierCopy("photo.tif", elsewhere / "kept.png");
+             fs::create_symlink(elsewhere / "kept.png", at);
+         },
+         false, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(base), fs::remove_all(out), fs::remove_all(elsewhere);
+        fs::create_directory(base), fs::create_directory(out), fs::create_directory(elsewhere);
+        const fs::path source = base / row.source, copyName = base / (row.source + ".png");
+        row.arrange(copyName);
+        if (row.source == "logo")
+            quadrants(20, 20).pngsave(source.c_str());  // a PNG without extension
+        else
+            save(solid(20, 20, {0, 0, 255}), source);
+        const std::string before = stateOf(copyName);
 
-    const batchRun again = runBatch(base, mark, out);
+        const batchRun run = runBatch(base, mark, out);
+        if (row.batchError) {
+            ASSERT_TRUE(run.error);
+            EXPECT_NE(run.error->find(row.batchError), std::string::npos) << *run.error;
+        } else {
+            ASSERT_FALSE(run.error) << *run.error;
+        }
+        if (row.replaced) {
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copyName)));
+            expectNear(pixelAt(load(copyName), 5, 5), {0, 0, 255}, 0.0);
+        } else {
+            EXPECT_EQ(run.out, skip);
+            EXPECT_EQ(stateOf(copyName), before);
+        }
+    }
+}
+
+TEST_F(batchTest, aSecondBatchInPlaceReplacesItsOwnMarkedCopy) {
+    save(stripedMask({200, 100, 50}), mark);
+    save(solid(300, 100, {255, 0, 0}), base / "photo.tif");
+    ASSERT_FALSE(runBatch(base, mark, base).error);
+    // The copy, now watermarked in place, must still be known as ours.
+    save(solid(300, 100, {0, 0, 255}), base / "photo.tif");
+
+    const batchRun again = runBatch(base, mark, base);
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(again.out, "");
-    expectNear(pixelAt(load(base / "photo.tif.png"), 5, 5), {0, 0, 255}, 0.0);
-
-}
-
-TEST_F(batchTest, aCopyOfAnotherSourceUnderTheCopysNameIsLeftAlone) {
-    save(stripedMask({200, 100, 50}), mark);
-    save(solid(20, 20, {255, 0, 0}), base / "x.tif");
-    ASSERT_FALSE(runBatch(base, mark, out).error);
-    // Pelmora's copy of x.tif now stands where photo.tif's copy would go.
-    fs::rename(base / "x.tif.png", base / "photo.tif.png");
-    fs::remove(base / "x.tif");
-    save(solid(20, 20, {0, 255, 0}), base / "photo.tif");
-    const std::string before = readBytes(base / "photo.tif.png");
-
-    const batchRun run = runBatch(base, mark, out);
-    ASSERT_FALSE(run.error) << *run.error;
-    EXPECT_EQ(run.out, skip);
-    EXPECT_EQ(readBytes(base / "photo.tif.png"), before);
+    EXPECT_EQ(namesIn(base), (std::set<std::string>{"photo.tif", "photo.tif.png"}));
+    // A fresh copy of the new picture, watermarked once.
+    const VImage result = load(base / "photo.tif.png");
+    expectNear(pixelAt(result, stripeX[0], 50), {0, 0, 255}, 0.0);
+    expectNear(pixelAt(result, stripeX[1], 50), {200, 100, 50}, 1.0);
+    expectNear(pixelAt(result, stripeX[2], 50), {mixed(128, 200, 0), mixed(128, 100, 0), mixed(128, 50, 255)}, 1.0);
 }
 
 TEST_F(batchTest, aConvertedPicturesResultEqualsWatermarkingItsCopy) {
@@ -388,6 +532,11 @@ TEST_F(batchTest, resultsHaveEachPicturesExactSize) {
         const VImage result = load(out / (std::to_string(w) + "x" + std::to_string(h) + ".png"));
         EXPECT_EQ(result.width(), w);
         EXPECT_EQ(result.height(), h);
+        // Wide enough for the stripes to show: the clear one keeps the picture, the opaque one is the mark.
+        if (w >= 30) {
+            expectNear(pixelAt(result, w / 12, h / 2), {9, 9, 9}, 1.0);
+            expectNear(pixelAt(result, w / 2, h / 2), {200, 100, 50}, 1.0);
+        }
     }
 }
 
@@ -412,11 +561,21 @@ TEST_F(batchTest, stopRequestEndsTheBatchBetweenPictures) {
 
 TEST_F(batchTest, resultKeepsThePicturesColourProfile) {
     save(stripedMask({200, 100, 50}), mark);
-    const VImage withProfile = solid(30, 10, {10, 20, 30}).icc_transform("srgb", VImage::option()->set("input_profile", "srgb"));
-    ASSERT_TRUE(withProfile.get_typeof(VIPS_META_ICC_NAME));
+    // Display P3, not the sRGB profile a writer might put in by itself.
+    const VImage withProfile = solid(30, 10, {10, 20, 30}).icc_transform("p3", VImage::option()->set("input_profile", "srgb"));
     save(withProfile, base / "icc.png");
+    const auto profileOf = [](const fs::path& file) {
+        const VImage image = load(file);
+        if (!image.get_typeof(VIPS_META_ICC_NAME)) return std::string("(no profile)");
+        std::size_t size = 0;
+        const void* data = image.get_blob(VIPS_META_ICC_NAME, &size);
+        return std::string(static_cast<const char*>(data), size);
+    };
+    const std::string profile = profileOf(base / "icc.png");
+    ASSERT_GT(profile.size(), 100u);
+    ASSERT_NE(profile.find("P3"), std::string::npos);
     ASSERT_FALSE(runBatch(base, mark, out).error);
-    EXPECT_TRUE(load(out / "icc.png").get_typeof(VIPS_META_ICC_NAME));
+    EXPECT_EQ(profileOf(out / "icc.png"), profile);
 }
 
 TEST(directoryManager, displayDirsWritesBaseThenWatermark) {

@@ -115,7 +115,10 @@ void expectNothingLost(const fs::path& base, const fs::path& out, const fs::path
             << name << " is not whole, or should not be there\n" << context;
     }
     if (inPlace || !fs::exists(out)) return;
-    for (const auto& [name, content] : snapshot(out)) {
+    const auto outAfter = snapshot(out);
+    // An earlier file may be replaced by a whole result, never be taken away.
+    for (const auto& [name, content] : outBefore) EXPECT_TRUE(outAfter.count(name)) << name << " went missing\n" << context;
+    for (const auto& [name, content] : outAfter) {
         const auto earlier = outBefore.find(name);
         if (earlier != outBefore.end() && earlier->second == content) continue;
         EXPECT_TRUE(matchesOneOf(out / name, reference, {"out/" + name})) << name << " is not whole, or should not be there\n"
@@ -147,7 +150,8 @@ class fileSizeLimit : public ::testing::TestWithParam<sizeLimitRow> {};
 TEST_P(fileSizeLimit, stopsAtTheLargePictureAndLosesNothing) {
     const batchFolders folders(GetParam().outputIsBase);
     // A result from an earlier batch, which the failed write must leave as it was.
-    if (!GetParam().outputIsBase) save(solid(5, 5, {1, 2, 3}), folders.out / "large.png");
+    const fs::path earlier = folders.out / "large.png";
+    if (!GetParam().outputIsBase) save(solid(5, 5, {1, 2, 3}), earlier);
     const auto baseBefore = snapshot(folders.base), outBefore = snapshot(folders.out);
 
     const limitedCommandResult run = runBatch(folders, [] {
@@ -169,6 +173,9 @@ TEST_P(fileSizeLimit, stopsAtTheLargePictureAndLosesNothing) {
         << context;
     EXPECT_TRUE(fs::exists(folders.base / "small.jpg.png")) << context;
     EXPECT_FALSE(fs::exists(folders.base / "large.jpg.png")) << context;
+    if (!GetParam().outputIsBase) {
+        EXPECT_EQ(readBytes(earlier), outBefore.at("large.png")) << "the failed write did not keep the earlier file\n" << context;
+    }
     expectNothingLost(folders.base, folders.out, folders.mark, baseBefore, outBefore, context);
 }
 

@@ -1,7 +1,12 @@
 // pelmora-cli as a user runs it: exit codes, stdout holding only skip lines, messages on stderr.
 #include "support/testSupport.hpp"
 
+#include "pelmoraError.hpp"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pelmora {
 namespace {
@@ -43,6 +48,9 @@ TEST_F(commandLine, exitCodes) {
     };
     const row rows[] = {
         {"batch fails", {base, dir / "missing.png", out}, 1, "missing.png"},
+        {"empty watermark", {base, "", out}, 1, "pelmora-cli: no watermark given"},
+        {"empty base", {"", mark, out}, 1, "no base directory given"},
+        {"empty output", {base, mark, ""}, 1, "pelmora-cli: no output directory given"},
         {"output missing", {base, mark, dir / "nowhere"}, 1, "nowhere"},
         {"no arguments", {}, 2, "BASE"},
         {"too few", {base, mark}, 2, "OUTPUT"},
@@ -64,12 +72,152 @@ TEST_F(commandLine, exitCodes) {
     }
 }
 
+TEST_F(commandLine, aFailureEndsWithTheErrorAndASummaryOfWhatWasDoneBeforeIt) {
+    struct row {
+        const char* name;
+        fs::path output;
+        bool damagedPicture;
+        const char* error;  // in the line before the summary, after "pelmora-cli: "
+    };
+    const row rows[] = {
+        // Copies are made before the output folder is needed.
+        {"missing output folder", dir / "nowhere", false, "nowhere"},
+        // The damaged picture ends the batch after the ones listed before it.
+        {"damaged picture", out, true, "c.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(base / "a.jpg.png");
+        if (row.damagedPicture) writeBytes(base / "c.png", "\x89PNG\r\n\x1a\n garbage");
+        for (const auto& name : namesIn(out)) fs::remove(out / name);
+        const commandResult run = runCommand({cli, base, mark, row.output});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.out, skip);
+        const std::size_t written = fs::exists(row.output) ? namesIn(row.output).size() : 0;
+        const std::string summary = std::to_string(written) + (written == 1 ? " picture" : " pictures") +
+                                    " watermarked, 1 copy made, 1 entry skipped before the failure\n";
+        ASSERT_TRUE(run.err.ends_with(summary)) << run.err;
+        const std::string beforeSummary = "\n" + run.err.substr(0, run.err.size() - summary.size());
+        const std::size_t lastLine = beforeSummary.rfind("\npelmora-cli: ");
+        ASSERT_NE(lastLine, std::string::npos) << run.err;
+        EXPECT_NE(beforeSummary.find(row.error, lastLine), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(commandLine, pathsWithSpacesAndNonUtf8BytesPassThrough) {
     const fs::path odd = dir.folder("my pictures \xff");
     save(quadrants(8, 8), odd / "x.jpg");
     const commandResult run = runCommand({cli, odd, mark, out});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(out / "x.jpg.png"));
+}
+
+// --- Standard output that cannot be written --------------------------------------------------------
+
+TEST_F(commandLine, lostSkipLinesFailTheRun) {
+    struct row {
+        const char* label;
+        bool withSkipLine;
+        std::function<bool()> stdoutIs;  // in the child, before exec
+        int exitCode;
+        const char* inStderr;
+    };
+    const auto fullDevice = [] {
+        const int fd = ::open("/dev/full", O_WRONLY);
+        return fd >= 0 && ::dup2(fd, STDOUT_FILENO) == STDOUT_FILENO;
+    };
+    const auto closed = [] { return ::close(STDOUT_FILENO) == 0; };
+    const row rows[] = {
+        {"full device", true, fullDevice, 1, "pelmora-cli: cannot write the skip lines to standard output: no space left on the disk"},
+        // Closed, its number must not go to a picture the batch opens, which would get the skip lines.
+        {"closed", true, closed, 1, "pelmora-cli: cannot write the skip lines to standard output: "},
+        {"full device, nothing to say (last: removes the entry skipped)", false, fullDevice, 0,
+         "2 pictures watermarked, 1 copy made, 0 entries skipped"},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (!row.withSkipLine) fs::remove(base / "notes.txt");
+        const limitedCommandResult run = runCommandWithin({cli, base, mark, out}, std::chrono::seconds(60), row.stdoutIs);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_NE(run.err.find(row.inStderr), std::string::npos) << run.err;
+        // The pictures are still written, and whole.
+        EXPECT_EQ(namesIn(out), (std::set<std::string>{"a.jpg.png", "b.png"}));
+        EXPECT_NO_THROW(load(out / "b.png").avg());
+        EXPECT_NO_THROW(load(base / "a.jpg.png").avg());
+    }
+}
+
+// --- Names that hold control characters ------------------------------------------------------------
+
+TEST(printableText, escapesControlCharactersOnly) {
+    struct row {
+        std::string text, shown;
+    };
+    const row rows[] = {
+        {"plain name.png", "plain name.png"},
+        {"x\x1b[2J\x1b]0;owned\a.png", "x\\x1b[2J\\x1b]0;owned\\x07.png"},
+        {"tab\tnew\nline\rdel\x7f", "tab\\x09new\\x0aline\\x0ddel\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xbc", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xbc"},  // é € and an emoji
+        {"c1 \xc2\x9b" "31m nbsp \xc2\xa0", "c1 \\u009b31m nbsp \xc2\xa0"},  // U+009B is CSI
+        {"stray \x9b" "31m and \xff", "stray \\x9b31m and \xff"},  // not UTF-8
+        {"cut short \xe2\x82", "cut short \xe2\\x82"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+    };
+    for (const row& row : rows) EXPECT_EQ(printableText(row.text), row.shown) << row.text;
+}
+
+// Raw control characters other than the line ends a message is made of; C1 too, as UTF-8 or alone.
+bool holdsControlBytes(std::string_view text, std::string_view allowed = "\n") {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 || c == 0x7f) && allowed.find(char(c)) == std::string_view::npos) return true;
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == 0x9b || (c == 0xc2 && next >= 0x80 && next < 0xa0)) return true;
+    }
+    return false;
+}
+
+TEST_F(commandLine, controlCharactersInNamesReachTheTerminalEscaped) {
+    const std::string odd = "x\x1b[2J\x1b]0;owned\a";
+    const std::string shown = "x\\x1b[2J\\x1b]0;owned\\x07";
+    save(quadrants(8, 8), base / (odd + ".jpg"));
+    writeBytes(base / (odd + ".txt"), "not a picture");
+    fs::remove(base / "notes.txt");
+
+    const commandResult run = runCommand({cli, base, mark, out});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, skip) << "the skip line stays exact";
+    EXPECT_FALSE(holdsControlBytes(run.err)) << run.err;
+    for (const std::string& line : {"copied " + shown + ".jpg to " + shown + ".jpg.png", "watermarking " + shown + ".jpg.png",
+                                    "skipped: cannot read " + base.native() + "/" + shown + ".txt"})
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+    EXPECT_TRUE(fs::exists(out / (odd + ".jpg.png")));
+
+    // The failure that names a file, and arguments refused.
+    const commandResult failed = runCommand({cli, base, dir / (odd + "-logo.png"), out});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_FALSE(holdsControlBytes(failed.err)) << failed.err;
+    EXPECT_NE(failed.err.find(shown + "-logo.png"), std::string::npos) << failed.err;
+    const commandResult refused = runCommand({cli, base, mark, out, odd});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_FALSE(holdsControlBytes(refused.err)) << refused.err;
+}
+
+// On a terminal the progress bar redraws its line with its own \r and clear-to-end, and nothing else.
+TEST_F(commandLine, progressBarOnATerminalShowsNamesEscaped) {
+    const std::string odd = "y\x1b]0;owned\a";
+    save(quadrants(8, 8), base / (odd + ".png"));
+    // script(1) gives the run a terminal; its own typescript goes nowhere.
+    const std::string command = "'" + cli + "' '" + base.native() + "' '" + mark.native() + "' '" + out.native() + "'";
+    const commandResult run = runCommand({"script", "-qec", command, "/dev/null"});
+    if (run.exitCode == 127) GTEST_SKIP() << "no script(1) here";
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("y\\x1b]0;owned\\x07.png"), std::string::npos) << run.out;
+    std::string withoutBar = run.out;
+    for (const std::string own : {"\x1b[K", "\r", "\n"})
+        for (std::size_t at; (at = withoutBar.find(own)) != std::string::npos;) withoutBar.erase(at, own.size());
+    EXPECT_FALSE(holdsControlBytes(withoutBar, "")) << withoutBar;
 }
 
 }  // namespace

@@ -665,7 +665,7 @@ TEST(truncatedPictures, areRefusedEveryTimeTheyAreRead) {
     // The conversion pass, one truncated picture after another in the same batch.
     recordingObserver observer;
     ::testing::internal::CaptureStdout();
-    runConversionPass(base, observer);
+    runConversionPass(base, {}, observer);
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(observer.copies.empty()) << observer.copies.size() << " copies made";
     EXPECT_EQ(observer.skipped.size(), std::size_t(reads));

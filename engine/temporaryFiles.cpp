@@ -1,0 +1,77 @@
+#include "temporaryFiles.hpp"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace pelmora {
+
+namespace {
+
+enum slotState : int { freeSlot, filling, watched, removing };
+
+constexpr std::size_t pathRoom = 4096;
+
+struct watchedFile {
+    std::atomic<int> state{freeSlot};
+    std::array<char, pathRoom> path{};
+};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+// A batch writes a few files at once (one per picture in flight); 64 leaves plenty of room.
+std::array<watchedFile, 64> watchedFiles;
+
+constexpr std::array<int, 3> endingSignals{SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeWatchedFilesAndEnd(int signal) {
+    const int savedErrno = errno;
+    for (watchedFile& file : watchedFiles) {
+        int expected = watched;
+        if (file.state.compare_exchange_strong(expected, removing)) ::unlink(file.path.data());
+    }
+    // The signal stays blocked until this handler returns; then its default action ends the process.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+removedOnSignal::removedOnSignal(const std::filesystem::path& path) {
+    const std::string& text = path.native();
+    if (text.size() >= pathRoom) return;
+    for (std::size_t i = 0; i < watchedFiles.size(); ++i) {
+        int expected = freeSlot;
+        if (!watchedFiles[i].state.compare_exchange_strong(expected, filling)) continue;
+        std::memcpy(watchedFiles[i].path.data(), text.c_str(), text.size() + 1);
+        watchedFiles[i].state.store(watched);
+        slot_ = int(i);
+        return;
+    }
+}
+
+removedOnSignal::~removedOnSignal() {
+    if (slot_ < 0) return;
+    // A handler already removing it owns the slot; the process is ending then anyway.
+    int expected = watched;
+    watchedFiles[std::size_t(slot_)].state.compare_exchange_strong(expected, freeSlot);
+}
+
+void installTemporaryFileRemoval() {
+    for (const int signal : endingSignals) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = removeWatchedFilesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : endingSignals) sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace pelmora

@@ -1,0 +1,326 @@
+// What a batch may never do to files: leave its temporary files behind (killed or not), take them
+// for pictures, loosen a replaced file's permissions, or write over the watermark.
+#include "batch/conversionPass.hpp"
+#include "batch/copyMark.hpp"
+#include "pelmora.hpp"
+#include "png/atomicFile.hpp"
+#include "png/savePng.hpp"
+#include "support/testSupport.hpp"
+#include "temporaryFiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/stat.h>
+
+namespace pelmora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+using namespace std::chrono_literals;
+
+const std::string skip = std::string(skipLine) + "\n";
+
+// Noise compresses badly, so writing it takes a while: long enough to be caught half-way.
+VImage noisy(int width, int height) {
+    const VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 70.0)->set("seed", 7));
+    return VImage::bandjoin({noise, noise.flip(VIPS_DIRECTION_HORIZONTAL), noise.flip(VIPS_DIRECTION_VERTICAL)})
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+std::vector<std::string> temporaryNamesIn(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().native().rfind(".pelmora-", 0) == 0) found.push_back(entry.path().filename());
+    return found;
+}
+
+struct batchOutcome {
+    std::string out;
+    std::vector<std::string> skipped;
+    std::string error;
+};
+
+batchOutcome runInProcess(const fs::path& base, const fs::path& mark, const fs::path& out) {
+    batchOutcome outcome;
+    recordingObserver observer;
+    ::testing::internal::CaptureStdout();
+    try {
+        imageManager::watermark(base, mark, out, &observer);
+    } catch (const pelmoraError& error) {
+        outcome.error = error.what();
+    }
+    outcome.out = ::testing::internal::GetCapturedStdout();
+    outcome.skipped = observer.skipped;
+    return outcome;
+}
+
+// --- A batch killed while it writes --------------------------------------------------------------------
+
+struct killRow {
+    const char* label;
+    const char* signal;       // for kill(1)
+    int status;               // the shell's status for a process the signal ended
+    const char* writingInto;  // "base" (a copy) or "out" (a result)
+};
+
+void PrintTo(const killRow& row, std::ostream* out) { *out << row.label; }
+
+class killedBatch : public ::testing::TestWithParam<killRow> {};
+
+TEST_P(killedBatch, leavesNoTemporaryFileThatALaterBatchSees) {
+    const killRow& row = GetParam();
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+    save(solid(16, 16, {255, 0, 0, 128}), mark);
+    // The copy pass writes only the JPEG's copy, the watermark pass only the PNG.
+    save(noisy(1500, 1000), base / (std::string(row.writingInto) == "base" ? "large.jpg" : "large.png"));
+    const fs::path writing = std::string(row.writingInto) == "base" ? base : out;
+
+    // The shell kills the batch once it holds a file open in that folder: a named temporary
+    // file, or an unnamed one, which /proc shows as "folder/#inode (deleted)".
+    const limitedCommandResult run = runCommandWithin(
+        {"/bin/sh", "-c",
+         "\"$0\" \"$1\" \"$2\" \"$3\" >/dev/null 2>&1 & pid=$!\n"
+         "until ls -l /proc/$pid/fd 2>/dev/null | grep -q -e \"$4/\\.pelmora-\" -e \"$4/#\"; do\n"
+         "  kill -0 $pid 2>/dev/null || { echo 'finished before it was caught writing'; exit 3; }\n"
+         "done\n"
+         "kill -$5 $pid; wait $pid; echo \"status $?\"",
+         PELMORA_CLI_PATH, base.native(), mark.native(), out.native(), writing.native(), row.signal},
+        60s);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "status " + std::to_string(row.status) + "\n") << "ended by the signal";
+
+    EXPECT_EQ(temporaryNamesIn(base), std::vector<std::string>{});
+    EXPECT_EQ(temporaryNamesIn(out), std::vector<std::string>{});
+    const batchOutcome later = runInProcess(base, mark, out);
+    EXPECT_EQ(later.error, "");
+    EXPECT_EQ(later.out, "");
+    EXPECT_EQ(later.skipped, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    midWrite, killedBatch,
+    // (A background job of a shell ignores SIGINT; the removal on SIGINT is proven below.)
+    ::testing::Values(killRow{"sigtermWritingACopy", "TERM", 143, "base"}, killRow{"sigtermWritingAResult", "TERM", 143, "out"},
+                      killRow{"sigkillWritingACopy", "KILL", 137, "base"}, killRow{"sigkillWritingAResult", "KILL", 137, "out"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Where a file must have a name while it is written, the ending signals take it away.
+TEST(temporaryFileRemoval, endingSignalsRemoveWatchedFilesAndStillEndTheProcess) {
+    struct row {
+        const char* label;
+        int signal;
+        bool watched;
+    };
+    for (const row& row : {row{"SIGTERM", SIGTERM, true}, row{"SIGINT", SIGINT, true}, row{"SIGHUP", SIGHUP, true},
+                           row{"watch ended", SIGTERM, false}}) {
+        SCOPED_TRACE(row.label);
+        const tempDir scratch;
+        const fs::path file = scratch / ".pelmora-AbC123.tmp";
+        writeBytes(file, "half a picture");
+        const int signal = row.signal;
+        const bool watched = row.watched;
+        // Everything happens in the child before exec; "true" would exit 0 were it ever reached.
+        const limitedCommandResult run = runCommandWithin({"true"}, 10s, [&] {
+            installTemporaryFileRemoval();
+            {
+                const removedOnSignal watch(file);
+                if (watched) std::raise(signal);
+            }
+            std::raise(signal);
+            return true;
+        });
+        EXPECT_EQ(run.exitCode, -1) << "the signal ended the process";
+        EXPECT_EQ(fs::exists(file), !watched);
+    }
+}
+
+// --- Our own temporary names are never pictures -------------------------------------------------------
+
+TEST(temporaryNames, areNeitherCopiedNorWatermarkedNorReported) {
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base"), mark = scratch / "mark.png";
+    save(solid(16, 16, {255, 0, 0, 128}), mark);
+    save(solid(20, 10, {1, 2, 3}), base / "a.png");
+    save(solid(20, 10, {1, 2, 3}), scratch / "whole.png");
+    const std::string whole = readBytes(scratch / "whole.png");
+    struct row {
+        const char* name;
+        std::string content;
+        bool ours;
+    };
+    const row rows[] = {
+        {".pelmora-AbC123.tmp", whole.substr(0, whole.size() / 2), true},  // killed while writing
+        {".pelmora-XyZ789.tmp", whole, true},                              // killed between write and rename
+        {".pelmora-Qwe456.tmp.png", whole, true},                          // an older version's copy of one
+        {".pelmora-notes.txt", "x", false},
+        {"pelmora-AbC123.tmp", "x", false},
+        {".pelmora-AbC12.tmp", "x", false},
+    };
+    for (const row& row : rows) writeBytes(base / row.name, row.content);
+
+    // Written in place, so the watermark pass would replace any picture it took them for.
+    const batchOutcome run = runInProcess(base, mark, base);
+    EXPECT_EQ(run.error, "");
+    std::vector<std::string> expectedSkips;
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(isTemporaryName(row.name), row.ours);
+        if (!row.ours) expectedSkips.push_back(row.name);
+        if (row.ours) {
+            EXPECT_EQ(readBytes(base / row.name), row.content) << "left as it was: another batch may be writing it";
+            EXPECT_FALSE(fs::exists(base / (std::string(row.name) + ".png")));
+        }
+    }
+    std::sort(expectedSkips.begin(), expectedSkips.end());
+    std::vector<std::string> skipped = run.skipped;
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, expectedSkips);
+    std::string lines;
+    for (std::size_t i = 0; i < expectedSkips.size(); ++i) lines += skip;
+    EXPECT_EQ(run.out, lines);
+}
+
+// --- A replaced file keeps its permissions and owner -------------------------------------------------
+
+mode_t modeOf(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+}
+
+TEST(replacedFiles, keepTheirModeAndOwner) {
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+    save(solid(16, 16, {255, 0, 0, 128}), mark);
+    struct row {
+        const char* name;
+        mode_t mode;
+    };
+    const row rows[] = {{"private.png", 0600}, {"group.png", 0640}, {"open.png", 0664}, {"odd.png", 0604}};
+    for (const row& row : rows) {
+        save(solid(20, 10, {1, 2, 3}), base / row.name);
+        ::chmod((base / row.name).c_str(), row.mode);
+        save(solid(20, 10, {1, 2, 3}), out / row.name);
+        ::chmod((out / row.name).c_str(), row.mode);
+    }
+    // A copy replacing an earlier copy of the same source.
+    save(quadrants(8, 8), base / "c.jpg");
+    ASSERT_EQ(runInProcess(base, mark, out).error, "");
+    ::chmod((base / "c.jpg.png").c_str(), 0600);
+    // As root, a replaced file given to someone else stays theirs.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((base / "group.png").c_str(), 4321, 4322), 0);
+        ASSERT_EQ(::chown((out / "group.png").c_str(), 4321, 4322), 0);
+    }
+    const std::string before = readBytes(base / "private.png");
+
+    for (const fs::path& output : {out, base}) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(runInProcess(base, mark, output).error, "");
+        for (const row& row : rows) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(modeOf(output / row.name), row.mode);
+        }
+        EXPECT_EQ(modeOf(base / "c.jpg.png"), mode_t(0600));
+        if (root) {
+            struct stat info {};
+            ASSERT_EQ(::stat((output / "group.png").c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, uid_t(4321));
+            EXPECT_EQ(info.st_gid, gid_t(4322));
+        }
+    }
+    EXPECT_NE(readBytes(base / "private.png"), before) << "replaced in place";
+}
+
+TEST(newFiles, getTheUsualModeOfANewFile) {
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+    save(solid(16, 16, {255, 0, 0, 128}), mark);
+    save(quadrants(8, 8), base / "c.jpg");
+    const mode_t mask = ::umask(027);
+    const batchOutcome run = runInProcess(base, mark, out);
+    ::umask(mask);
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(modeOf(base / "c.jpg.png"), mode_t(0640));
+    EXPECT_EQ(modeOf(out / "c.jpg.png"), mode_t(0640));
+}
+
+// --- The watermark is never written over ---------------------------------------------------------------
+
+TEST(watermarkFile, isNeverATarget) {
+    const VImage logo = solid(16, 16, {255, 0, 0, 128});
+    struct row {
+        const char* label;
+        const char* markAt;     // under the scratch folder
+        const char* linkAt;     // a hard link or symbolic link to it, when not empty
+        bool symbolic;
+        bool outputIsBase;
+        const char* skipped;     // the entry given a skip line
+        const char* targetName;  // what the message names, under the scratch folder
+    };
+    const row rows[] = {
+        {"under a picture's name in the output folder", "out/b.png", "", false, false, "b.png", "out/b.png"},
+        {"inside the base folder written in place", "base/logo.png", "", false, true, "logo.png", "base/logo.png"},
+        {"under a copy's name beside its source", "base/c.jpg.png", "", false, false, "c.jpg", "base/c.jpg.png"},
+        {"a hard link under a picture's name", "logo.png", "out/b.png", false, false, "b.png", "out/b.png"},
+        {"a symbolic link under a picture's name", "logo.png", "out/b.png", true, false, "b.png", "out/b.png"},
+        {"reached through another spelling", "base/logo.png", "", false, true, "logo.png", "base/logo.png"},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const tempDir scratch;
+        const fs::path base = scratch.folder("base"), out = scratch.folder("out");
+        save(solid(20, 10, {1, 2, 3}), base / "b.png");
+        save(quadrants(8, 8), base / "c.jpg");
+        const fs::path mark = scratch / row.markAt;
+        // Marked as the copy of c.jpg, as if an earlier batch had made it, so that only its
+        // being the watermark keeps it.
+        savePng(logo, mark, mark, {{copyMarkKey, copyMarkFor("c.jpg")}});
+        if (*row.linkAt != '\0') {
+            if (row.symbolic)
+                fs::create_symlink(mark, scratch / row.linkAt);
+            else
+                fs::create_hard_link(mark, scratch / row.linkAt);
+        }
+        const std::string markBefore = readBytes(mark);
+        const fs::path given = std::string(row.label) == "reached through another spelling"
+                                   ? scratch / "base" / "." / ".." / "base" / "logo.png"
+                                   : mark;
+
+        std::string message;
+        struct reasonObserver : recordingObserver {
+            std::vector<std::string> reasons;
+            void entrySkipped(const fs::path& name, const std::string& reason) override {
+                recordingObserver::entrySkipped(name, reason);
+                reasons.push_back(reason);
+            }
+        } reasons;
+        ::testing::internal::CaptureStdout();
+        try {
+            imageManager::watermark(base, given, row.outputIsBase ? base : out, &reasons);
+        } catch (const pelmoraError& error) {
+            message = error.what();
+        }
+        const std::string stdoutText = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(readBytes(mark), markBefore) << "the watermark was written over";
+        EXPECT_EQ(stdoutText, skip);
+        EXPECT_EQ(reasons.skipped, std::vector<std::string>{row.skipped});
+        ASSERT_EQ(reasons.reasons.size(), 1u);
+        EXPECT_NE(reasons.reasons[0].find((scratch / row.targetName).native() + " is the watermark"), std::string::npos)
+            << reasons.reasons[0];
+        // Everything else is written as usual.
+        EXPECT_EQ(reasons.done, reasons.started);
+        EXPECT_FALSE(reasons.done.empty());
+    }
+}
+
+}  // namespace
+}  // namespace pelmora::testing

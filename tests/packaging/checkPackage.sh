@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build folder and checks what a user would get from
+# it: exactly the expected files, stripped programs, dependencies worked out for the libraries
+# (no development packages), a valid desktop entry and AppStream file, and manual pages that name
+# every option of pelmora-cli --help. Usage: checkPackage.sh BUILD_DIR
+# Exits 77 (skipped) when the Debian or AppStream tools are missing (scripts/install-deps.sh --test).
+set -euo pipefail
+build=$(cd "${1:?usage: checkPackage.sh BUILD_DIR}" && pwd)
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file appstreamcli desktop-file-validate; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is missing; scripts/install-deps.sh --test installs it"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Into a folder of its own, so the check leaves the build folder's package alone.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; echo "FAIL: cpack could not make the package"; exit 1; }
+shopt -s nullglob
+debs=("$work"/out/pelmora_*_*.deb)
+[ ${#debs[@]} -eq 1 ] || { ls "$work/out"; echo "FAIL: expected one pelmora_<version>_<arch>.deb"; exit 1; }
+deb=${debs[0]}
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg-deb -f "$deb" Architecture)
+[ "$(basename "$deb")" = "pelmora_${version}_${arch}.deb" ] || fail "package named $(basename "$deb")"
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+# Files: these and no others.
+id=org.ostrevin.Pelmora
+expected="./usr/bin/pelmora
+./usr/bin/pelmora-cli
+./usr/share/applications/$id.desktop
+./usr/share/icons/hicolor/scalable/apps/$id.svg
+./usr/share/man/man1/pelmora-cli.1.gz
+./usr/share/man/man1/pelmora.1.gz
+./usr/share/metainfo/$id.metainfo.xml"
+actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+[ "$actual" = "$expected" ] || fail "files differ from the expected ones:
+$(diff <(echo "$expected") <(echo "$actual") || true)"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+# Programs: stripped, executable.
+for program in pelmora pelmora-cli; do
+  description=$(file -b "$root/usr/bin/$program")
+  case $description in
+    *ELF*", stripped"*) ;;
+    *) fail "$program is not a stripped program: $description" ;;
+  esac
+  [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
+done
+
+# Dependencies: computed from the libraries, naming libvips and Qt, never a development package.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libvips42 libqt6widgets6 libc6; do
+  grep -qw "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+if grep -q -- '-dev\b' <<<"$depends"; then fail "Depends names a development package: $depends"; fi
+
+# Desktop entry, icon and AppStream metadata agree on one id and are valid.
+desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop entry not valid"
+grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "the desktop entry does not name the icon $id"
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "the icon is not an SVG picture"
+appstreamcli validate-tree --no-net "$root" || fail "AppStream metadata not valid"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the AppStream metadata has no release $version"
+
+# Manual pages: present, of this version, and naming every option that pelmora-cli --help shows.
+for page in pelmora-cli pelmora; do
+  text=$(gzip -dc "$root/usr/share/man/man1/$page.1.gz") || { fail "$page.1.gz is not gzip"; continue; }
+  grep -q "^\.TH ${page^^} 1 .*\"Pelmora $version\"" <<<"$text" || fail "$page.1 has no title line of version $version"
+done
+cli_page=$(gzip -dc "$root/usr/share/man/man1/pelmora-cli.1.gz")
+options=$("$build/pelmora-cli" --help | grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z0-9-]*' | tr -d ' ,' | sort -u)
+[ -n "$options" ] || fail "found no options in pelmora-cli --help"
+for option in $options; do
+  grep -qF -- "${option//-/\\-}" <<<"$cli_page" ||
+    fail "the manual page pelmora-cli.1 does not describe $option (add a .TP entry under OPTIONS in packaging/pelmora-cli.1.in)"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "package checked: $(wc -l <<<"$actual") files, options in the manual: $(tr '\n' ' ' <<<"$options")"
