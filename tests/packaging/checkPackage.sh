@@ -85,5 +85,14 @@ for option in $options; do
     fail "the manual page pelmora-cli.1 does not describe $option (add a .TP entry under OPTIONS in packaging/pelmora-cli.1.in)"
 done
 
+# ... and none that it does not show: the option lines (after .TP) of the OPTIONS section.
+help=$("$build/pelmora-cli" --help)
+documented=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;p}}' <<<"$cli_page" | grep -oE '(\\-)+[A-Za-z][A-Za-z0-9\\-]*' |
+  sed 's/\\-/-/g' | sort -u)
+for option in $documented; do
+  grep -qE -- "(^|[ ,])$option([ ,=]|\$)" <<<"$help" ||
+    fail "the manual page pelmora-cli.1 describes $option, which pelmora-cli --help does not show"
+done
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "package checked: $(wc -l <<<"$actual") files, options in the manual: $(tr '\n' ' ' <<<"$options")"
