@@ -26,6 +26,12 @@ std::string commandLineHint(const std::filesystem::path& program) {
            " BASE WATERMARK OUTPUT    (--help says more)\n";
 }
 
+// The guard is known before its handler can be called.
+QtMessageHandler installHandler(displayFailureGuard* guard, QtMessageHandler handler) {
+    activeGuard = guard;
+    return qInstallMessageHandler(handler);
+}
+
 }  // namespace
 
 std::string missingDisplayMessage(const std::filesystem::path& program) {
@@ -35,10 +41,7 @@ std::string missingDisplayMessage(const std::filesystem::path& program) {
 }
 
 displayFailureGuard::displayFailureGuard(const std::filesystem::path& program)
-    : hint(commandLineHint(program)), previous(nullptr) {
-    activeGuard = this;
-    previous = qInstallMessageHandler(handleMessage);
-}
+    : hint(commandLineHint(program)), previous(installHandler(this, handleMessage)) {}
 
 displayFailureGuard::~displayFailureGuard() {
     qInstallMessageHandler(previous);

@@ -3,12 +3,14 @@
 
 #include "displayCheck.hpp"
 #include "equiluxTheme.hpp"
+#include "optionsDialog.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
 #include <QIcon>
+#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -49,17 +51,28 @@ void shareSpareWidth(QGridLayout& grid, int width) {
 
 // The placed buttons share one width with room around the longest text; they start 100 pixels
 // apart, so they stay a little narrower than that.
-void placeButtons(const std::array<QPushButton*, 3>& buttons, const std::array<QPoint, 3>& corners) {
-    constexpr int textRoom = 24;
-    constexpr int widest = 92;
+constexpr int buttonTextRoom = 24;
+constexpr int widestPlacedButton = 92;
+
+void placeButtons(const std::array<QPushButton*, 4>& buttons, const std::array<QPoint, 4>& corners) {
     int width = 0;
     for (const QPushButton* button : buttons) {
-        width = std::max(
-            {width, button->sizeHint().width(), button->fontMetrics().horizontalAdvance(button->text()) + textRoom});
+        width = std::max({width, button->sizeHint().width(),
+                          button->fontMetrics().horizontalAdvance(button->text()) + buttonTextRoom});
     }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i]->setGeometry(QRect(corners[i], QSize(std::min(width, widest), buttons[i]->sizeHint().height())));
+        buttons[i]->setGeometry(
+            QRect(corners[i], QSize(std::min(width, widestPlacedButton), buttons[i]->sizeHint().height())));
     }
+}
+
+// "Options (changed)..." is longer than the shared width allows. Rather than cut its words, the
+// button then grows to the left, into the row's free part, keeping its right edge and height.
+void fitOptionsText(QPushButton& button, const QRect& placed) {
+    const int needed = button.fontMetrics().horizontalAdvance(button.text()) + buttonTextRoom;
+    QRect box = placed;
+    if (needed > placed.width()) box.setLeft(std::max(padding, placed.right() + 1 - needed));
+    button.setGeometry(box);
 }
 
 }  // namespace
@@ -100,6 +113,7 @@ watermarkGUI::watermarkGUI(windowSeams seams)
       // 5. The donation page.
       url(QString::fromLatin1(donationUrl)),
       // 6. The placed buttons.
+      buttonOptions(tr("Options..."), this),
       buttonDonate(tr("Donate!"), this),
       buttonGo(tr("Watermark!"), this),
       buttonQuit(tr("Quit"), this),
@@ -122,11 +136,15 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     connect(&watermarkDir.button, &QPushButton::clicked, this, &watermarkGUI::setWatermarkPath);
     connect(&outputDir.button, &QPushButton::clicked, this, &watermarkGUI::setOutputPath);
 
+    buttonOptions.setObjectName(QStringLiteral("buttonOptions"));
     buttonDonate.setObjectName(QStringLiteral("buttonDonate"));
     buttonGo.setObjectName(QStringLiteral("buttonGo"));
     buttonQuit.setObjectName(QStringLiteral("buttonQuit"));
-    placeButtons({&buttonDonate, &buttonGo, &buttonQuit},
-                 {QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop), QPoint(400, placedButtonsTop)});
+    placeButtons({&buttonOptions, &buttonDonate, &buttonGo, &buttonQuit},
+                 {QPoint(100, placedButtonsTop), QPoint(200, placedButtonsTop), QPoint(300, placedButtonsTop),
+                  QPoint(400, placedButtonsTop)});
+    optionsPlace = buttonOptions.geometry();
+    connect(&buttonOptions, &QPushButton::clicked, this, &watermarkGUI::openOptions);
     connect(&buttonDonate, &QPushButton::clicked, this, &watermarkGUI::openDonate);
     // During a batch the same button reads "Stop".
     connect(&buttonGo, &QPushButton::clicked, this, [this] { batchRunning ? stopBatch() : runScript(); });
@@ -139,6 +157,10 @@ watermarkGUI::watermarkGUI(windowSeams seams)
                          progress.sizeHint().height());
     progress.setTextVisible(true);
     progress.hide();
+
+    QSettings settings;
+    options = loadOptions(settings);
+    showOptionsState();
 
     connect(&runner, &batchRunner::copiesCounted, this, &watermarkGUI::showCopiesCounted);
     connect(&runner, &batchRunner::copyStarted, this, &watermarkGUI::showCopyStarted);
@@ -163,13 +185,34 @@ void watermarkGUI::setPathFromChooser(const std::function<QString(QWidget*)>& ch
 
 void watermarkGUI::openDonate() { seams.openBrowser(url); }
 
+void watermarkGUI::openOptions() {
+    if (batchRunning) {
+        return;
+    }
+    optionsDialog dialog(options, {pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text())},
+                         this);
+    if (!seams.runDialog(dialog)) {
+        return;
+    }
+    options = dialog.options();
+    QSettings settings;
+    saveOptions(settings, options);
+    showOptionsState();
+}
+
+// Nobody should be surprised by a batch that is not the plain one.
+void watermarkGUI::showOptionsState() {
+    buttonOptions.setText(isDefault(options) ? tr("Options...") : tr("Options (changed)..."));
+    fitOptionsText(buttonOptions, optionsPlace);
+}
+
 void watermarkGUI::runScript() {
     if (batchRunning) {
         return;
     }
     // The fields exactly as they stand: the engine reports what is wrong with them.
     directoryManager job(pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text()),
-                         pathFromField(outputDir.entry.text()));
+                         pathFromField(outputDir.entry.text()), options.placement, options.output);
     showBatchRunning(true);
     runner.start(std::move(job));
 }
@@ -202,6 +245,7 @@ void watermarkGUI::showBatchRunning(bool running) {
         row->entry.setEnabled(!running);
         row->button.setEnabled(!running);
     }
+    buttonOptions.setEnabled(!running);
     buttonGo.setText(running ? tr("Stop") : tr("Watermark!"));
     buttonGo.setEnabled(true);
     if (running) {
@@ -305,6 +349,8 @@ int main(int argc, char* argv[]) {
     // At logout the session sends SIGTERM: a batch's temporary file goes with the process.
     pelmora::removeTemporaryFilesOnSignals();
     QApplication::setApplicationName(QStringLiteral("pelmora"));
+    // Options are kept in ~/.config/pelmora/pelmora.conf.
+    QApplication::setOrganizationName(QStringLiteral("pelmora"));
     // The name of the installed .desktop file, so desktops show its icon for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.Pelmora"));
     pelmora::applyEquiluxTheme();

@@ -2,6 +2,7 @@
 
 #include "batchRunner.hpp"
 #include "pathEntry.hpp"
+#include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
 
 #include <QGridLayout>
@@ -42,6 +43,8 @@ public:
     void setWatermarkPath();
     void setOutputPath();
     void openDonate();
+    // "Options...": the watermark options dialog; what it sets is kept for later runs.
+    void openOptions();
     void runScript();
     // "Stop": the batch ends after its current picture; the progress bar then says how far it got.
     void stopBatch();
@@ -64,6 +67,7 @@ private:
     };
 
     void setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row);
+    void showOptionsState();
     void showBatchRunning(bool running);
     void showCopiesCounted(int total);
     void showCopyStarted(const QString& name);
@@ -80,10 +84,13 @@ private:
     pathRow watermarkDir;
     pathRow outputDir;
     QUrl url;
+    QPushButton buttonOptions;
     QPushButton buttonDonate;
     QPushButton buttonGo;
     QPushButton buttonQuit;
     captionedProgressBar progress;
+    QRect optionsPlace;  // where "Options..." sits, beside the other placed buttons
+    watermarkOptions options;
 
     bool batchRunning = false;
     bool closeWhenStopped = false;

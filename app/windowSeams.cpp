@@ -3,6 +3,7 @@
 #include "pelmora.hpp"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -18,6 +19,7 @@ windowSeams desktopSeams() {
                           const QString& text) { QMessageBox::warning(parent, title, text); },
         // With no browser installed this fails quietly, which is what "Donate!" should do.
         .openBrowser = [](const QUrl& address) { QDesktopServices::openUrl(address); },
+        .runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; },
         .runBatch = [](const directoryManager& job, batchObserver& observer) { job.runScript(&observer); },
     };
 }

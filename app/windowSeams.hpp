@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace pelmora {
@@ -22,6 +23,8 @@ struct windowSeams {
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showInformation;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showWarning;
     std::function<void(const QUrl& address)> openBrowser;
+    // Shows a modal dialog; true when the user accepted it.
+    std::function<bool(QDialog& dialog)> runDialog;
     // Runs on the worker thread.
     std::function<void(const directoryManager& job, batchObserver& observer)> runBatch;
 };

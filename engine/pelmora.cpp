@@ -1,6 +1,7 @@
 #include "pelmora.hpp"
 
 #include "batch/batch.hpp"
+#include "batch/preview.hpp"
 #include "imageLibrary.hpp"
 #include "temporaryFiles.hpp"
 
@@ -44,6 +45,27 @@ void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, 
     batchObserver& listener = observer ? *observer : silent;
 
     runBatch(dir, watermarkdir, outputdir, placement, output, listener);
+}
+
+struct picturePreview::kept {
+    vips::VImage shrunk;
+    previewWatermark watermark;
+};
+
+picturePreview::picturePreview(const fs::path& picture, int maxWidth, int maxHeight) {
+    startImageLibrary();
+    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), {}});
+}
+
+picturePreview::picturePreview(picturePreview&&) noexcept = default;
+picturePreview& picturePreview::operator=(picturePreview&&) noexcept = default;
+picturePreview::~picturePreview() = default;
+
+int picturePreview::width() const { return state->shrunk.width(); }
+int picturePreview::height() const { return state->shrunk.height(); }
+
+previewPixels picturePreview::render(const fs::path& watermarkdir, const watermarkPlacement& placement) {
+    return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, placement), placement);
 }
 
 }  // namespace pelmora

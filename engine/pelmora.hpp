@@ -3,9 +3,11 @@
 #include "batchObserver.hpp"
 #include "outputSettings.hpp"
 #include "pelmoraError.hpp"
+#include "previewPixels.hpp"
 #include "watermarkPlacement.hpp"
 
 #include <filesystem>
+#include <memory>
 
 namespace pelmora {
 
@@ -56,6 +58,30 @@ public:
     static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
                           const std::filesystem::path& outputdir, const watermarkPlacement& placement,
                           const outputSettings& output, batchObserver* observer = nullptr);
+};
+
+// One picture decoded and shrunk once, then shown watermarked at every change of the options, as
+// the batch would watermark it. Use it from one thread at a time.
+class picturePreview {
+public:
+    // Decodes `picture` and shrinks it (never enlarges it) to fit maxWidth x maxHeight.
+    // Throws pelmoraError when it cannot be read.
+    picturePreview(const std::filesystem::path& picture, int maxWidth, int maxHeight);
+    picturePreview(picturePreview&&) noexcept;
+    picturePreview& operator=(picturePreview&&) noexcept;
+    ~picturePreview();
+
+    int width() const;
+    int height() const;
+
+    // The shrunk picture with the watermark placed as `placement` says (with text, `watermarkdir`
+    // is not used). The watermark file is decoded once and kept until another one is named or the
+    // file changes. Throws pelmoraError when the watermark cannot be used.
+    previewPixels render(const std::filesystem::path& watermarkdir, const watermarkPlacement& placement);
+
+private:
+    struct kept;
+    std::unique_ptr<kept> state;
 };
 
 }  // namespace pelmora

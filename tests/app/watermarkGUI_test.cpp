@@ -2,195 +2,20 @@
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
 #include "watermarkGUI.hpp"
+#include "windowFixtures.hpp"
 
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <stdexcept>
 
 using namespace pelmora;
+using namespace pelmora::windowTesting;
 
 namespace {
-
-constexpr int batchTimeoutMs = 30000;
-
-// Holds the worker inside its first pictureDone until the test opens it.
-class workerGate {
-public:
-    void holdFirstTime() {
-        std::unique_lock lock(mutex);
-        if (held) {
-            return;
-        }
-        held = true;
-        // Bounded, so a window that waits for its worker on the event thread fails instead of hanging.
-        opened.wait_for(lock, std::chrono::seconds(20), [this] { return isOpen; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex);
-            isOpen = true;
-        }
-        opened.notify_all();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool held = false;
-    bool isOpen = false;
-};
-
-// Passes everything on to the window's observer, then waits at the gate after the first picture
-// (or, with `holdAfterCopy`, after the first copy).
-class gatedObserver : public batchObserver {
-public:
-    gatedObserver(batchObserver& inner, workerGate& gate, bool holdAfterCopy)
-        : inner(inner), gate(gate), holdAfterCopy(holdAfterCopy) {}
-    void conversionStarted(std::size_t entries) override { inner.conversionStarted(entries); }
-    void copyStarted(const std::filesystem::path& name) override { inner.copyStarted(name); }
-    void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override {
-        inner.copyMade(source, copy);
-        if (holdAfterCopy) gate.holdFirstTime();
-    }
-    void entrySkipped(const std::filesystem::path& name, const std::string& reason) override {
-        inner.entrySkipped(name, reason);
-    }
-    void watermarkStarted(std::size_t pictures) override { inner.watermarkStarted(pictures); }
-    void pictureStarted(const std::filesystem::path& name) override { inner.pictureStarted(name); }
-    void pictureDone(const std::filesystem::path& name) override {
-        inner.pictureDone(name);
-        gate.holdFirstTime();
-    }
-    bool stopRequested() override { return inner.stopRequested(); }
-
-private:
-    batchObserver& inner;
-    workerGate& gate;
-    bool holdAfterCopy;
-};
-
-struct shownBox {
-    QString title;
-    QString text;
-};
-
-// Stands in for the desktop: answers choosers from a script and records every box and address.
-struct fakeDesktop {
-    QString directoryAnswer;
-    QString fileAnswer;
-    QStringList choosersAsked;
-    QList<shownBox> informations;
-    QList<shownBox> warnings;
-    QList<QUrl> openedAddresses;
-    workerGate* gate = nullptr;
-    bool holdAfterFirstCopy = false;
-
-    windowSeams seams() {
-        windowSeams fake = desktopSeams();
-        fake.chooseDirectory = [this](QWidget*) {
-            choosersAsked << QStringLiteral("directory");
-            return directoryAnswer;
-        };
-        fake.chooseFile = [this](QWidget*) {
-            choosersAsked << QStringLiteral("file");
-            return fileAnswer;
-        };
-        fake.showInformation = [this](QWidget*, const QString& title, const QString& text) {
-            informations.append({title, text});
-        };
-        fake.showWarning = [this](QWidget*, const QString& title, const QString& text) {
-            warnings.append({title, text});
-        };
-        fake.openBrowser = [this](const QUrl& address) { openedAddresses.append(address); };
-        fake.runBatch = [this](const directoryManager& job, batchObserver& observer) {
-            if (gate == nullptr) {
-                job.runScript(&observer);
-                return;
-            }
-            gatedObserver gated(observer, *gate, holdAfterFirstCopy);
-            job.runScript(&gated);
-        };
-        return fake;
-    }
-};
-
-// A base folder of pictures, a watermark and an empty output folder, all in one temporary folder.
-// The watermark is opaque red on its left half and clear on its right half.
-struct batchFolders {
-    QTemporaryDir root;
-    QString base;
-    QString watermark;
-    QString output;
-
-    explicit batchFolders(const QString& baseName = QStringLiteral("pictures"),
-                          const QString& watermarkName = QStringLiteral("logo.png"),
-                          const QString& outputName = QStringLiteral("marked")) {
-        base = root.filePath(baseName);
-        watermark = root.filePath(watermarkName);
-        output = root.filePath(outputName);
-        QDir().mkpath(base);
-        QDir().mkpath(output);
-        QImage logo(8, 8, QImage::Format_ARGB32);
-        logo.fill(Qt::transparent);
-        for (int y = 0; y < logo.height(); ++y) {
-            for (int x = 0; x < logo.width() / 2; ++x) {
-                logo.setPixelColor(x, y, Qt::red);
-            }
-        }
-        logo.save(watermark, "PNG");
-    }
-
-    void addPicture(const QString& name, const char* format = "PNG", QSize size = {40, 30}) const {
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QVERIFY(picture.save(QDir(base).filePath(name), format));
-    }
-
-    QStringList baseEntries() const { return QDir(base).entryList(QDir::Files | QDir::Hidden); }
-    QStringList written() const { return QDir(output).entryList(QDir::Files | QDir::Hidden); }
-};
-
-template <typename T>
-T& child(watermarkGUI& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (found == nullptr) {
-        throw std::logic_error("no " + name.toStdString() + " in the window");
-    }
-    return *found;
-}
-
-// Types the folders' three paths into the window's fields.
-void fillFields(watermarkGUI& window, const batchFolders& folders) {
-    child<QLineEdit>(window, "inputDir_entry").setText(folders.base);
-    child<QLineEdit>(window, "watermarkDir_entry").setText(folders.watermark);
-    child<QLineEdit>(window, "outputDir_entry").setText(folders.output);
-}
-
-// A shown window over `folders` whose batch waits at a gate after its first picture (or copy).
-struct gatedWindow {
-    workerGate gate;
-    fakeDesktop desktop;
-    watermarkGUI window{desktop.seams()};
-
-    explicit gatedWindow(const batchFolders& folders, bool holdAfterFirstCopy = false) {
-        desktop.gate = &gate;
-        desktop.holdAfterFirstCopy = holdAfterFirstCopy;
-        window.show();
-        fillFields(window, folders);
-    }
-};
 
 // The engine's own words for the batch the window's fields describe, or nothing when it succeeds.
 QString engineMessageFor(const QString& base, const QString& watermark, const QString& output) {
@@ -211,7 +36,7 @@ void expectDoneBox(const fakeDesktop& desktop) {
 
 // The controls a running batch disables ("Watermark!" stays, reading "Stop").
 QStringList lockedDuringABatch() {
-    QStringList names;
+    QStringList names{QStringLiteral("buttonOptions")};
     for (const QString row : {"inputDir", "watermarkDir", "outputDir"}) {
         names << row + "_entry" << row + "_button";
     }
@@ -223,8 +48,15 @@ QStringList lockedDuringABatch() {
 class watermarkGUITests : public QObject {
     Q_OBJECT
 
+    QTemporaryDir settingsFolder;
+
 private slots:
-    void initTestCase() { applyEquiluxTheme(); }
+    void initTestCase() {
+        applyEquiluxTheme();
+        QVERIFY(isolateSettings(settingsFolder));
+    }
+    // Every window starts as on a first run: no options kept.
+    void init() { QSettings().clear(); }
 
     void layoutFollowsTheTables_data();
     void layoutFollowsTheTables();
@@ -265,6 +97,7 @@ void watermarkGUITests::layoutFollowsTheTables_data() {
     QTest::newRow("output label")      << "outputDir_label"     << "Output directory:"    << 2  << 0  << onGrid;
     QTest::newRow("output entry")      << "outputDir_entry"     << ""                     << 2  << 1  << onGrid;
     QTest::newRow("output chooser")    << "outputDir_button"    << "..."                  << 2  << 2  << onGrid;
+    QTest::newRow("options")           << "buttonOptions"       << "Options..."           << -1 << -1 << QPoint(100, 110);
     QTest::newRow("donate")            << "buttonDonate"        << "Donate!"              << -1 << -1 << QPoint(200, 110);
     QTest::newRow("watermark")         << "buttonGo"            << "Watermark!"           << -1 << -1 << QPoint(300, 110);
     QTest::newRow("quit")              << "buttonQuit"          << "Quit"                 << -1 << -1 << QPoint(400, 110);
@@ -332,7 +165,8 @@ void watermarkGUITests::windowIsFixedThemedAndIdle() {
     const QRect donate = child<QPushButton>(window, "buttonDonate").geometry();
     const QRect go = child<QPushButton>(window, "buttonGo").geometry();
     const QRect quit = child<QPushButton>(window, "buttonQuit").geometry();
-    QVERIFY(donate.right() < go.left() && go.right() < quit.left());
+    const QRect options = child<QPushButton>(window, "buttonOptions").geometry();
+    QVERIFY(options.right() < donate.left() && donate.right() < go.left() && go.right() < quit.left());
     QVERIFY2(child<QWidget>(window, "outputDir_entry").geometry().bottom() < go.top(),
              "the rows run into the placed buttons");
 

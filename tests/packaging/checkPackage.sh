@@ -81,7 +81,7 @@ cli_page=$(gzip -dc "$root/usr/share/man/man1/pelmora-cli.1.gz")
 options=$("$build/pelmora-cli" --help | grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z0-9-]*' | tr -d ' ,' | sort -u)
 [ -n "$options" ] || fail "found no options in pelmora-cli --help"
 for option in $options; do
-  grep -qF -- "$(sed 's/-/\\-/g' <<<"$option")" <<<"$cli_page" ||
+  grep -qF -- "${option//-/\\-}" <<<"$cli_page" ||
     fail "the manual page pelmora-cli.1 does not describe $option (add a .TP entry under OPTIONS in packaging/pelmora-cli.1.in)"
 done
 

@@ -1,0 +1,358 @@
+#include "optionsDialog.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+
+namespace pelmora {
+namespace {
+
+struct positionChoice {
+    watermarkPosition position;
+    const char* name;  // object name after "position_"
+    const char* symbol;
+    const char* tip;
+};
+
+// The 3x3 grid row by row, then the engine's own choice below it.
+constexpr std::array<positionChoice, 10> positionChoices{{
+    {watermarkPosition::topLeft, "topLeft", "\u2196", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Top left")},
+    {watermarkPosition::top, "top", "\u2191", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Top")},
+    {watermarkPosition::topRight, "topRight", "\u2197", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Top right")},
+    {watermarkPosition::left, "left", "\u2190", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Left")},
+    {watermarkPosition::center, "center", "\u2022", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Centre")},
+    {watermarkPosition::right, "right", "\u2192", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Right")},
+    {watermarkPosition::bottomLeft, "bottomLeft", "\u2199", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Bottom left")},
+    {watermarkPosition::bottom, "bottom", "\u2193", QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Bottom")},
+    {watermarkPosition::bottomRight, "bottomRight", "\u2198",
+     QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Bottom right")},
+    {watermarkPosition::automatic, "auto", "Auto",
+     QT_TRANSLATE_NOOP("pelmora::optionsDialog", "For each picture, the corner with the least detail")},
+}};
+
+struct formatChoice {
+    outputFormat format;
+    const char* text;
+};
+
+constexpr std::array<formatChoice, 5> formatChoices{{
+    {outputFormat::png, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "PNG")},
+    {outputFormat::same, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Same as source")},
+    {outputFormat::jpeg, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "JPEG")},
+    {outputFormat::webp, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "WebP")},
+    {outputFormat::avif, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "AVIF")},
+}};
+
+// Endings of the pictures offered for the preview; the engine itself decides what opens.
+const QStringList pictureNameFilters{"*.png",  "*.jpg",  "*.jpeg", "*.jpe",  "*.tif", "*.tiff", "*.webp", "*.gif",
+                                     "*.bmp",  "*.heic", "*.heif", "*.avif", "*.jxl", "*.jp2",  "*.j2k",  "*.ppm",
+                                     "*.pgm",  "*.pnm",  "*.tga",  "*.psd",  "*.PNG", "*.JPG",  "*.JPEG", "*.TIF",
+                                     "*.TIFF", "*.WEBP", "*.GIF",  "*.BMP",  "*.HEIC"};
+
+std::filesystem::path pathFromText(const QString& text) {
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
+
+QString textFromPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+// The preview with the rectangles the sized watermark covers drawn over it.
+QPixmap withMarks(const previewResult& result) {
+    QPixmap pixmap = QPixmap::fromImage(result.image);
+    if (result.marks.isEmpty()) return pixmap;
+    QPainter painter(&pixmap);
+    QPen pen(QColor(255, 210, 60), 1, Qt::DashLine);
+    painter.setPen(pen);
+    for (const QRect& mark : result.marks) painter.drawRect(mark.adjusted(0, 0, -1, -1));
+    return pixmap;
+}
+
+}  // namespace
+
+optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent)
+    : QDialog(parent),
+      paths(std::move(paths)),
+      page(this),
+      buttons(QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Ok | QDialogButtonBox::Cancel) {
+    setWindowTitle(tr("Watermark options"));
+    setModal(true);
+    buildPreview();
+    buildPlacement();
+    buildOutput();
+    settingsColumn.addWidget(&placementGroup);
+    settingsColumn.addWidget(&outputGroup);
+    settingsColumn.addStretch(1);
+    columns.addWidget(&previewGroup, 0, Qt::AlignTop);
+    columns.addLayout(&settingsColumn, 1);
+    page.addLayout(&columns);
+    page.addWidget(&buttons);
+    buttons.setObjectName(QStringLiteral("buttons"));
+    connect(&buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(&buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons.button(QDialogButtonBox::RestoreDefaults)->setText(tr("Restore defaults"));
+    for (QAbstractButton* button : buttons.buttons()) button->setIcon(QIcon());
+    connect(buttons.button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
+            [this] { setOptions(watermarkOptions{}); });
+    connect(&renderer, &previewRenderer::rendered, this, &optionsDialog::showPreview);
+
+    setOptions(options);
+    listPictures();
+}
+
+void optionsDialog::buildPlacement() {
+    placementGroup.setTitle(tr("Watermark"));
+    placementGroup.setLayout(&placementForm);
+
+    stretch.setText(tr("Stretch over the picture"));
+    stretch.setObjectName(QStringLiteral("sizing_stretch"));
+    fit.setText(tr("Fit inside"));
+    fit.setObjectName(QStringLiteral("sizing_fit"));
+    size.setOrientation(Qt::Horizontal);
+    size.setObjectName(QStringLiteral("size_slider"));
+    size.setRange(1, 100);
+    size.setToolTip(tr("The largest size, keeping its shape, that fits this share of the picture's width and height"));
+    sizeValue.setObjectName(QStringLiteral("size_value"));
+    sizeValue.setMinimumWidth(sizeValue.fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    fitRow.addWidget(&fit);
+    fitRow.addWidget(&size, 1);
+    fitRow.addWidget(&sizeValue);
+    sizingRows.addWidget(&stretch);
+    sizingRows.addLayout(&fitRow);
+    placementForm.addRow(tr("Size:"), &sizingRows);
+
+    positions.setExclusive(true);
+    for (std::size_t i = 0; i < positionChoices.size(); ++i) {
+        const positionChoice& choice = positionChoices[i];
+        QToolButton& button = positionButtons[i];
+        button.setObjectName(QStringLiteral("position_") + QLatin1String(choice.name));
+        button.setText(QString::fromUtf8(choice.symbol));
+        button.setToolTip(tr(choice.tip));
+        button.setCheckable(true);
+        // Fusion's sunken look is too faint on our dark theme to tell the chosen place.
+        button.setStyleSheet(
+            QStringLiteral("QToolButton:checked { background-color: %1; color: white; "
+                           "border: 1px solid %2; border-radius: 2px; }")
+                .arg(palette().color(QPalette::Highlight).name(), palette().color(QPalette::Shadow).name()));
+        positions.addButton(&button, int(i));
+        if (choice.position == watermarkPosition::automatic) {
+            button.setMinimumWidth(3 * button.sizeHint().height());
+            positionGrid.addWidget(&button, 0, 3, 3, 1);
+        } else {
+            button.setFixedSize(button.sizeHint().height() + 6, button.sizeHint().height() + 2);
+            positionGrid.addWidget(&button, int(i) / 3, int(i) % 3);
+        }
+    }
+    positionGrid.setColumnStretch(4, 1);
+    placementForm.addRow(tr("Position:"), &positionGrid);
+
+    margin.setObjectName(QStringLiteral("margin"));
+    margin.setRange(0, 50);
+    margin.setDecimals(1);
+    margin.setSingleStep(0.5);
+    margin.setSuffix(tr(" % of the shorter side"));
+    placementForm.addRow(tr("Margin:"), &margin);
+
+    opacity.setOrientation(Qt::Horizontal);
+    opacity.setObjectName(QStringLiteral("opacity_slider"));
+    opacity.setRange(0, 100);
+    opacityValue.setObjectName(QStringLiteral("opacity_value"));
+    opacityValue.setMinimumWidth(opacityValue.fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    opacityRow.addWidget(&opacity, 1);
+    opacityRow.addWidget(&opacityValue);
+    placementForm.addRow(tr("Opacity:"), &opacityRow);
+
+    tile.setText(tr("Tile over the whole picture"));
+    tile.setObjectName(QStringLiteral("tile"));
+    placementForm.addRow(QString(), &tile);
+
+    text.setObjectName(QStringLiteral("text"));
+    text.setPlaceholderText(tr("Used instead of the watermark file when filled"));
+    text.setClearButtonEnabled(true);
+    placementForm.addRow(tr("Text:"), &text);
+
+    for (QRadioButton* button : {&stretch, &fit})
+        connect(button, &QRadioButton::toggled, this, &optionsDialog::optionsChanged);
+    connect(&size, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&positions, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) optionsChanged();
+    });
+    connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&tile, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
+    connect(&text, &QLineEdit::textChanged, this, &optionsDialog::optionsChanged);
+}
+
+void optionsDialog::buildOutput() {
+    outputGroup.setTitle(tr("Output"));
+    outputGroup.setLayout(&outputForm);
+
+    format.setObjectName(QStringLiteral("format"));
+    for (const formatChoice& choice : formatChoices) format.addItem(tr(choice.text), int(choice.format));
+    outputForm.addRow(tr("Format:"), &format);
+
+    quality.setObjectName(QStringLiteral("quality"));
+    quality.setRange(lowestQuality, highestQuality);
+    quality.setToolTip(tr("For JPEG, WebP and AVIF results"));
+    outputForm.addRow(tr("Quality:"), &quality);
+
+    copies.setText(tr("Make PNG copies in the base directory"));
+    copies.setObjectName(QStringLiteral("copies"));
+    recursive.setText(tr("Include sub-folders"));
+    recursive.setObjectName(QStringLiteral("recursive"));
+    metadata.setText(tr("Keep metadata"));
+    metadata.setObjectName(QStringLiteral("metadata"));
+    metadata.setToolTip(tr("EXIF, XMP and IPTC: copyright, description, camera"));
+    withoutGps.setText(tr("Leave out the GPS location"));
+    withoutGps.setObjectName(QStringLiteral("metadata_noGps"));
+    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps}) outputForm.addRow(QString(), box);
+
+    connect(&format, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
+    connect(&quality, &QSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&copies, &QCheckBox::toggled, this, [this](bool checked) {
+        if (copies.isEnabled()) copiesWanted = checked;
+        optionsChanged();
+    });
+    for (QCheckBox* box : {&recursive, &metadata, &withoutGps})
+        connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
+}
+
+void optionsDialog::buildPreview() {
+    previewGroup.setTitle(tr("Preview"));
+    previewGroup.setLayout(&previewColumn);
+    picture.setObjectName(QStringLiteral("preview_picture"));
+    previewImage.setObjectName(QStringLiteral("preview_image"));
+    previewImage.setFixedSize(previewBox);
+    previewImage.setAlignment(Qt::AlignCenter);
+    previewStatus.setObjectName(QStringLiteral("preview_status"));
+    previewStatus.setWordWrap(true);
+    previewStatus.setFixedWidth(previewBox.width());
+    previewColumn.addWidget(&picture);
+    previewColumn.addWidget(&previewImage);
+    previewColumn.addWidget(&previewStatus);
+    previewColumn.addStretch(1);
+    connect(&picture, &QComboBox::currentIndexChanged, this, &optionsDialog::showPictureChosen);
+}
+
+void optionsDialog::listPictures() {
+    const QDir base(textFromPath(paths.baseDirectory));
+    QStringList names;
+    if (!paths.baseDirectory.empty() && base.exists()) {
+        names = base.entryList(pictureNameFilters, QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    if (names.size() > listedPictures) names.resize(listedPictures);
+    const QSignalBlocker quiet(picture);
+    picture.clear();
+    picture.addItems(names);
+    picture.setEnabled(!names.isEmpty());
+    if (names.isEmpty()) {
+        previewStatus.setText(paths.baseDirectory.empty() ? tr("Choose a base directory to see a preview.")
+                                                          : tr("No pictures in the base directory to preview."));
+        return;
+    }
+    showPictureChosen();
+}
+
+void optionsDialog::showPictureChosen() {
+    const QString name = picture.currentText();
+    if (name.isEmpty()) return;
+    previewStatus.setText(tr("Opening %1...").arg(name));
+    renderer.setPicture(paths.baseDirectory / pathFromText(name), previewBox);
+    renderer.request(paths.watermark, options().placement);
+}
+
+void optionsDialog::optionsChanged() {
+    if (settingOptions) return;
+    updateEnabled();
+    if (picture.count() > 0) renderer.request(paths.watermark, options().placement);
+}
+
+void optionsDialog::updateEnabled() {
+    const bool sized = fit.isChecked() || !text.text().trimmed().isEmpty();
+    size.setEnabled(fit.isChecked());
+    sizeValue.setText(tr("%1 %").arg(size.value()));
+    tile.setEnabled(sized);
+    for (QToolButton& button : positionButtons) button.setEnabled(sized && !tile.isChecked());
+    margin.setEnabled(sized);
+    opacityValue.setText(tr("%1 %").arg(opacity.value()));
+
+    const auto chosen = outputFormat(format.currentData().toInt());
+    quality.setEnabled(chosen != outputFormat::png);
+    const bool copiesPossible = chosen == outputFormat::png;
+    if (copies.isEnabled() != copiesPossible) {
+        // Other formats are written straight from the sources: the box shows that, and keeps the wish.
+        const QSignalBlocker quiet(copies);
+        copies.setEnabled(copiesPossible);
+        copies.setChecked(copiesPossible && copiesWanted);
+    }
+    withoutGps.setEnabled(metadata.isChecked());
+}
+
+watermarkOptions optionsDialog::options() const {
+    watermarkOptions options;
+    watermarkPlacement& placement = options.placement;
+    if (fit.isChecked()) placement.size = size.value();
+    const int position = positions.checkedId();
+    if (position >= 0) placement.position = positionChoices[std::size_t(position)].position;
+    placement.margin = margin.value();
+    placement.opacity = opacity.value();
+    // Spaces alone would draw nothing: they leave the watermark file in use.
+    if (!text.text().trimmed().isEmpty()) placement.text = text.text().toStdString();
+    placement.tile = tile.isChecked() && placement.sizeInEffect().has_value();
+
+    outputSettings& output = options.output;
+    output.format = outputFormat(format.currentData().toInt());
+    output.quality = quality.value();
+    output.copies = copiesWanted;
+    output.recursive = recursive.isChecked();
+    output.metadata = !metadata.isChecked()    ? metadataKeeping::off
+                      : withoutGps.isChecked() ? metadataKeeping::noGps
+                                               : metadataKeeping::all;
+    return options;
+}
+
+void optionsDialog::setOptions(const watermarkOptions& options) {
+    settingOptions = true;
+    const watermarkPlacement& placement = options.placement;
+    (placement.size ? fit : stretch).setChecked(true);
+    size.setValue(placement.size ? int(std::clamp(*placement.size, 1.0, 100.0) + 0.5) : fitDefaultPercent);
+    for (std::size_t i = 0; i < positionChoices.size(); ++i) {
+        if (positionChoices[i].position == placement.position) positionButtons[i].setChecked(true);
+    }
+    margin.setValue(placement.margin);
+    opacity.setValue(int(placement.opacity + 0.5));
+    tile.setChecked(placement.tile);
+    text.setText(QString::fromStdString(placement.text));
+
+    const outputSettings& output = options.output;
+    for (int i = 0; i < format.count(); ++i) {
+        if (outputFormat(format.itemData(i).toInt()) == output.format) format.setCurrentIndex(i);
+    }
+    quality.setValue(output.quality);
+    copiesWanted = output.copies;
+    copies.setEnabled(true);
+    copies.setChecked(output.copies);
+    recursive.setChecked(output.recursive);
+    metadata.setChecked(output.metadata != metadataKeeping::off);
+    withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
+    settingOptions = false;
+    optionsChanged();
+}
+
+void optionsDialog::showPreview(const previewResult& result) {
+    shown = result;
+    if (result.image.isNull()) {
+        previewImage.clear();
+        previewStatus.setText(result.problem);
+    } else {
+        previewImage.setPixmap(withMarks(result));
+        previewStatus.setText(result.problem);
+    }
+    emit previewShown();
+}
+
+}  // namespace pelmora

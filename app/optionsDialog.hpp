@@ -1,0 +1,113 @@
+#pragma once
+
+#include "previewRenderer.hpp"
+#include "watermarkOptions.hpp"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <filesystem>
+
+namespace pelmora {
+
+// The paths the main window holds when the dialog opens: what the preview shows.
+struct previewPaths {
+    std::filesystem::path baseDirectory;
+    std::filesystem::path watermark;
+};
+
+// "Watermark options": placement and output settings, with a live preview of one picture of the
+// base directory as the batch would make it.
+class optionsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr QSize previewBox{400, 300};
+    static constexpr int fitDefaultPercent = 30;
+    static constexpr int listedPictures = 50;
+
+    optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent = nullptr);
+
+    watermarkOptions options() const;
+    void setOptions(const watermarkOptions& options);
+    // The last preview shown, as the worker gave it.
+    const previewResult& shownPreview() const { return shown; }
+    // A preview is being drawn, or waits to be shown.
+    bool previewRendering() const { return renderer.isRendering(); }
+
+signals:
+    void previewShown();
+
+private:
+    void buildPlacement();
+    void buildOutput();
+    void buildPreview();
+    void listPictures();
+    void showPictureChosen();
+    void optionsChanged();
+    void updateEnabled();
+    void showPreview(const previewResult& result);
+
+    previewPaths paths;
+    QVBoxLayout page;
+    QHBoxLayout columns;
+    QVBoxLayout settingsColumn;
+
+    QGroupBox placementGroup;
+    QFormLayout placementForm;
+    QVBoxLayout sizingRows;
+    QHBoxLayout fitRow;
+    QGridLayout positionGrid;
+    QHBoxLayout opacityRow;
+    QRadioButton stretch;
+    QRadioButton fit;
+    QSlider size;
+    QLabel sizeValue;
+    QButtonGroup positions;
+    std::array<QToolButton, 10> positionButtons;
+    QDoubleSpinBox margin;
+    QSlider opacity;
+    QLabel opacityValue;
+    QCheckBox tile;
+    QLineEdit text;
+
+    QGroupBox outputGroup;
+    QFormLayout outputForm;
+    QComboBox format;
+    QSpinBox quality;
+    QCheckBox copies;
+    QCheckBox recursive;
+    QCheckBox metadata;
+    QCheckBox withoutGps;
+
+    QGroupBox previewGroup;
+    QVBoxLayout previewColumn;
+    QComboBox picture;
+    QLabel previewImage;
+    QLabel previewStatus;
+    QDialogButtonBox buttons;
+    // What the user wants for copies while a format without copies is chosen.
+    bool copiesWanted = true;
+    bool settingOptions = false;
+    previewResult shown;
+    // Last, so it is destroyed first: it waits for the worker.
+    previewRenderer renderer;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,124 @@
+#include "watermarkOptions.hpp"
+
+#include <QSettings>
+
+#include <array>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+namespace pelmora {
+namespace {
+
+// The words under which positions and formats are kept, so a reordered enum reads old files alike.
+constexpr std::array<std::pair<watermarkPosition, const char*>, 10> positionNames{{
+    {watermarkPosition::topLeft, "top-left"},
+    {watermarkPosition::top, "top"},
+    {watermarkPosition::topRight, "top-right"},
+    {watermarkPosition::left, "left"},
+    {watermarkPosition::center, "center"},
+    {watermarkPosition::right, "right"},
+    {watermarkPosition::bottomLeft, "bottom-left"},
+    {watermarkPosition::bottom, "bottom"},
+    {watermarkPosition::bottomRight, "bottom-right"},
+    {watermarkPosition::automatic, "auto"},
+}};
+
+constexpr std::array<std::pair<metadataKeeping, const char*>, 3> metadataNames{{
+    {metadataKeeping::off, "off"},
+    {metadataKeeping::all, "all"},
+    {metadataKeeping::noGps, "no-gps"},
+}};
+
+template <typename T, std::size_t n>
+QString nameOf(const std::array<std::pair<T, const char*>, n>& names, T value) {
+    for (const auto& [named, name] : names) {
+        if (named == value) return QString::fromLatin1(name);
+    }
+    return {};
+}
+
+template <typename T, std::size_t n>
+T valueNamed(const std::array<std::pair<T, const char*>, n>& names, const QVariant& stored, T fallback) {
+    for (const auto& [value, name] : names) {
+        if (stored.toString() == QLatin1String(name)) return value;
+    }
+    return fallback;
+}
+
+double numberIn(const QVariant& stored, double lowest, double highest, double fallback) {
+    bool isNumber = false;
+    const double value = stored.toDouble(&isNumber);
+    return isNumber && std::isfinite(value) && value >= lowest && value <= highest ? value : fallback;
+}
+
+auto placementFields(const watermarkPlacement& p) {
+    return std::tie(p.size, p.position, p.margin, p.opacity, p.tile, p.text, p.font, p.colour);
+}
+
+auto outputFields(const outputSettings& o) { return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata); }
+
+}  // namespace
+
+bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
+    return placementFields(a.placement) == placementFields(b.placement) &&
+           outputFields(a.output) == outputFields(b.output);
+}
+
+bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
+
+watermarkOptions loadOptions(QSettings& settings) {
+    const watermarkOptions defaults;
+    watermarkOptions options;
+    watermarkPlacement& placement = options.placement;
+    settings.beginGroup(QStringLiteral("placement"));
+    if (const QVariant size = settings.value(QStringLiteral("size")); size.isValid()) {
+        if (const double percent = numberIn(size, 0, 100, 0); percent > 0) placement.size = percent;
+    }
+    placement.position = valueNamed(positionNames, settings.value(QStringLiteral("position")), placement.position);
+    placement.margin = numberIn(settings.value(QStringLiteral("margin")), 0, 50, defaults.placement.margin);
+    placement.opacity = numberIn(settings.value(QStringLiteral("opacity")), 0, 100, defaults.placement.opacity);
+    placement.tile = placement.size && settings.value(QStringLiteral("tile"), false).toBool();
+    placement.text = settings.value(QStringLiteral("text")).toString().toStdString();
+    settings.endGroup();
+
+    outputSettings& output = options.output;
+    settings.beginGroup(QStringLiteral("output"));
+    output.copies = settings.value(QStringLiteral("copies"), defaults.output.copies).toBool();
+    const std::string format = settings.value(QStringLiteral("format")).toString().toStdString();
+    output.format = outputFormatNamed(format).value_or(defaults.output.format);
+    output.quality = int(
+        numberIn(settings.value(QStringLiteral("quality")), lowestQuality, highestQuality, defaults.output.quality));
+    output.recursive = settings.value(QStringLiteral("recursive"), defaults.output.recursive).toBool();
+    output.metadata = valueNamed(metadataNames, settings.value(QStringLiteral("metadata")), output.metadata);
+    settings.endGroup();
+    return options;
+}
+
+void saveOptions(QSettings& settings, const watermarkOptions& options) {
+    const watermarkPlacement& placement = options.placement;
+    settings.beginGroup(QStringLiteral("placement"));
+    if (placement.size) {
+        settings.setValue(QStringLiteral("size"), *placement.size);
+    } else {
+        settings.remove(QStringLiteral("size"));
+    }
+    settings.setValue(QStringLiteral("position"), nameOf(positionNames, placement.position));
+    settings.setValue(QStringLiteral("margin"), placement.margin);
+    settings.setValue(QStringLiteral("opacity"), placement.opacity);
+    settings.setValue(QStringLiteral("tile"), placement.tile);
+    settings.setValue(QStringLiteral("text"), QString::fromStdString(placement.text));
+    settings.endGroup();
+
+    const outputSettings& output = options.output;
+    settings.beginGroup(QStringLiteral("output"));
+    settings.setValue(QStringLiteral("copies"), output.copies);
+    settings.setValue(QStringLiteral("format"), QString::fromLatin1(outputFormatName(output.format).data(),
+                                                                    qsizetype(outputFormatName(output.format).size())));
+    settings.setValue(QStringLiteral("quality"), output.quality);
+    settings.setValue(QStringLiteral("recursive"), output.recursive);
+    settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));
+    settings.endGroup();
+}
+
+}  // namespace pelmora

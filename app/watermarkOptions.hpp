@@ -1,0 +1,24 @@
+#pragma once
+
+#include "pelmora.hpp"
+
+class QSettings;
+
+namespace pelmora {
+
+// What the "Watermark options" dialog sets: how the watermark is placed and how results are
+// written. A default-made value is the plain three-path batch.
+struct watermarkOptions {
+    watermarkPlacement placement;
+    outputSettings output;
+};
+
+bool sameOptions(const watermarkOptions& a, const watermarkOptions& b);
+bool isDefault(const watermarkOptions& options);
+
+// Kept between runs. Reading falls back to the default for every value that is missing or out
+// of range, so a hand-edited or older settings file never makes a batch the engine refuses.
+watermarkOptions loadOptions(QSettings& settings);
+void saveOptions(QSettings& settings, const watermarkOptions& options);
+
+}  // namespace pelmora

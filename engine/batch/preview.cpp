@@ -1,0 +1,78 @@
+#include "batch/preview.hpp"
+
+#include "imageLibrary.hpp"
+#include "pelmoraError.hpp"
+#include "pixels/compositing.hpp"
+#include "reading/pictureReader.hpp"
+#include "reading/pngPixels.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+bool hasAlpha(const VImage& image) { return image.bands() == 2 || image.bands() == 4; }
+
+// Premultiplied, so clear pixels lend no colour to their neighbours; back in the picture's own
+// pixel format afterwards, so the mix treats it as it treats the full picture.
+VImage shrunk(const VImage& pixels, double scale) {
+    const auto lanczos = VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3);
+    if (!hasAlpha(pixels)) return pixels.resize(scale, lanczos).cast(pixels.format());
+    const double maximum = channelMaximum(pixels);
+    return pixels.premultiply(VImage::option()->set("max_alpha", maximum))
+        .resize(scale, lanczos)
+        .unpremultiply(VImage::option()->set("max_alpha", maximum))
+        .cast(pixels.format());
+}
+
+VImage asRgba8(const VImage& image) {
+    VImage rgb = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (rgb.bands() == 3) rgb = rgb.bandjoin_const({255});
+    return rgb.cast(VIPS_FORMAT_UCHAR);
+}
+
+}  // namespace
+
+VImage shrunkForPreview(const fs::path& file, int maxWidth, int maxHeight) {
+    const picture opened = openPicture(file);
+    try {
+        const VImage pixels = toPngPixels(opened.image);
+        const double scale = std::min({1.0, double(maxWidth) / pixels.width(), double(maxHeight) / pixels.height()});
+        return decodeNow(scale < 1 ? shrunk(pixels, scale) : pixels);
+    } catch (const vips::VError& error) {
+        throw pelmoraError("cannot read " + displayPath(file) + ": " + oneLine(error.what()));
+    } catch (const pelmoraError& error) {
+        throw pelmoraError("cannot read " + displayPath(file) + ": " + error.what());
+    }
+}
+
+const watermarkImage& previewWatermark::forPlacement(const fs::path& watermarkdir,
+                                                     const watermarkPlacement& /*placement*/) {
+    std::error_code unknown;  // an unreadable time opens the file, which then says what is wrong
+    const fs::file_time_type time = fs::last_write_time(watermarkdir, unknown);
+    if (!opened || watermarkdir != file || unknown || time != fileTime) {
+        opened.reset();
+        opened = watermarkImage::open(watermarkdir);
+        file = watermarkdir;
+        fileTime = time;
+    }
+    return *opened;
+}
+
+previewPixels renderPreview(const VImage& shrunk, const watermarkImage& watermark,
+                            const watermarkPlacement& placement) {
+    const VImage rgba = decodeNow(asRgba8(applyWatermark(shrunk, watermark, placement)));
+    previewPixels preview{rgba.width(), rgba.height(), {}, {}};
+    std::size_t size = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(rgba.write_to_memory(&size));
+    preview.rgba.assign(bytes, bytes + size);
+    g_free(const_cast<std::uint8_t*>(bytes));
+    return preview;
+}
+
+}  // namespace pelmora

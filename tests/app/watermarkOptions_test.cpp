@@ -1,0 +1,496 @@
+// The "Watermark options" dialog, its live preview, and the options kept between runs.
+#include "equiluxTheme.hpp"
+#include "optionsDialog.hpp"
+#include "watermarkGUI.hpp"
+#include "windowFixtures.hpp"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <functional>
+
+using namespace pelmora;
+using namespace pelmora::windowTesting;
+
+namespace {
+
+constexpr int previewTimeoutMs = 20000;
+
+std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
+
+QPushButton& dialogButton(optionsDialog& dialog, QDialogButtonBox::StandardButton which) {
+    return *child<QDialogButtonBox>(dialog, "buttons").button(which);
+}
+
+void choose(QComboBox& box, const QString& text) {
+    const int index = box.findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box.setCurrentIndex(index);
+}
+
+// The next preview the dialog shows.
+previewResult nextPreview(optionsDialog& dialog, const std::function<void()>& change = {}) {
+    QSignalSpy shown(&dialog, &optionsDialog::previewShown);
+    if (change) change();
+    if (!shown.wait(previewTimeoutMs)) return {{}, {}, QStringLiteral("no preview came"), 0};
+    return dialog.shownPreview();
+}
+
+// Waits until the dialog shows what the worker made for its latest request.
+previewResult settledPreview(optionsDialog& dialog) {
+    QSignalSpy shown(&dialog, &optionsDialog::previewShown);
+    QTest::qWaitFor([&] { return !shown.isEmpty() && !dialog.previewRendering(); }, previewTimeoutMs);
+    return dialog.shownPreview();
+}
+
+bool near(QColor actual, QColor expected, int tolerance = 2) {
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance &&
+           qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// Clicked on its box: the widget reaches across the form, past its words.
+void tick(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, box.height() / 2)); }
+
+// Shown as exec() shows it, so clicks reach its controls.
+void showAsTheUserSeesIt(QDialog& dialog) {
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+}
+
+// One user's change in the dialog and what the engine must get from it.
+struct controlCase {
+    const char* name;
+    std::function<void(optionsDialog&)> change;
+    std::function<bool(const watermarkOptions&)> reached;
+};
+
+std::vector<controlCase> controlCases() {
+    const auto click = [](const char* name) {
+        return [name](optionsDialog& d) { QTest::mouseClick(&child<QAbstractButton>(d, name), Qt::LeftButton); };
+    };
+    const auto fitThen = [](std::function<void(optionsDialog&)> then) {
+        return [then](optionsDialog& d) {
+            QTest::mouseClick(&child<QAbstractButton>(d, "sizing_fit"), Qt::LeftButton);
+            then(d);
+        };
+    };
+    using o = const watermarkOptions&;
+    // clang-format off
+    return {
+        {"fit inside, its default size", click("sizing_fit"),
+         [](o x) { return x.placement.size == 30.0; }},
+        {"fit inside at 55 %", fitThen([](optionsDialog& d) { child<QSlider>(d, "size_slider").setValue(55); }),
+         [](o x) { return x.placement.size == 55.0; }},
+        {"bottom right", fitThen([](optionsDialog& d) { QTest::mouseClick(&child<QAbstractButton>(d, "position_bottomRight"), Qt::LeftButton); }),
+         [](o x) { return x.placement.position == watermarkPosition::bottomRight; }},
+        {"top left", fitThen([](optionsDialog& d) { QTest::mouseClick(&child<QAbstractButton>(d, "position_topLeft"), Qt::LeftButton); }),
+         [](o x) { return x.placement.position == watermarkPosition::topLeft; }},
+        {"the quietest corner", fitThen([](optionsDialog& d) { QTest::mouseClick(&child<QAbstractButton>(d, "position_auto"), Qt::LeftButton); }),
+         [](o x) { return x.placement.position == watermarkPosition::automatic; }},
+        {"margin", fitThen([](optionsDialog& d) { child<QDoubleSpinBox>(d, "margin").setValue(7.5); }),
+         [](o x) { return x.placement.margin == 7.5; }},
+        {"opacity", [](optionsDialog& d) { child<QSlider>(d, "opacity_slider").setValue(40); },
+         [](o x) { return x.placement.opacity == 40.0 && !x.placement.size; }},
+        {"tile", fitThen([](optionsDialog& d) { child<QCheckBox>(d, "tile").setChecked(true); }),
+         [](o x) { return x.placement.tile && x.placement.size; }},
+        {"text", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "Ann");
+                                 child<QLineEdit>(d, "text").insert(QString::fromUtf8(" M\u00fcller \u00a9")); },
+         [](o x) { return x.placement.text == "Ann M\u00fcller \u00a9"; }},
+        {"only spaces", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "   ");
+                                               child<QSlider>(d, "opacity_slider").setValue(99); },
+         [](o x) { return x.placement.text.empty(); }},
+        {"JPEG", [](optionsDialog& d) { choose(child<QComboBox>(d, "format"), "JPEG"); },
+         [](o x) { return x.output.format == outputFormat::jpeg && !x.output.makesCopies(); }},
+        {"same as source", [](optionsDialog& d) { choose(child<QComboBox>(d, "format"), "Same as source"); },
+         [](o x) { return x.output.format == outputFormat::same; }},
+        {"WebP at quality 70", [](optionsDialog& d) { choose(child<QComboBox>(d, "format"), "WebP"); child<QSpinBox>(d, "quality").setValue(70); },
+         [](o x) { return x.output.format == outputFormat::webp && x.output.quality == 70; }},
+        {"no copies", [](optionsDialog& d) { tick(child<QCheckBox>(d, "copies")); },
+         [](o x) { return !x.output.copies && x.output.format == outputFormat::png; }},
+        {"sub-folders", [](optionsDialog& d) { tick(child<QCheckBox>(d, "recursive")); },
+         [](o x) { return x.output.recursive; }},
+        {"metadata", [](optionsDialog& d) { tick(child<QCheckBox>(d, "metadata")); },
+         [](o x) { return x.output.metadata == metadataKeeping::all; }},
+        {"metadata without GPS", [](optionsDialog& d) { tick(child<QCheckBox>(d, "metadata"));
+                                                        tick(child<QCheckBox>(d, "metadata_noGps")); },
+         [](o x) { return x.output.metadata == metadataKeeping::noGps; }},
+    };
+    // clang-format on
+}
+
+// A window over `folders` whose dialog, when opened, gets `change` and is accepted.
+struct changedWindow {
+    fakeDesktop desktop;
+    watermarkGUI window{desktop.seams()};
+    watermarkOptions accepted;
+
+    explicit changedWindow(std::function<void(optionsDialog&)> change) {
+        desktop.dialogAction = [this, change](QDialog& dialog) {
+            showAsTheUserSeesIt(dialog);
+            auto& options = dynamic_cast<optionsDialog&>(dialog);
+            if (change) change(options);
+            accepted = options.options();
+            return true;
+        };
+        window.show();
+    }
+    void openOptions() { QTest::mouseClick(&child<QPushButton>(window, "buttonOptions"), Qt::LeftButton); }
+};
+
+}  // namespace
+
+class watermarkOptionsTests : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settingsFolder;
+
+private slots:
+    void initTestCase() {
+        applyEquiluxTheme();
+        QVERIFY(isolateSettings(settingsFolder));
+    }
+    void init() { QSettings().clear(); }
+
+    void defaultsAreThePlainBatch();
+    void defaultOptionsWriteWhatThePlainJobWrites();
+    void dialogHasItsTitleButtonsAndPlace();
+    void eachControlReachesTheEngineSettings();
+    void unusedControlsAreGreyed();
+    void optionsAreKeptBetweenRuns();
+    void cancelAndRestoreDefaults();
+    void badKeptValuesFallBackToDefaults_data();
+    void badKeptValuesFallBackToDefaults();
+    void previewShowsTheBatchResult();
+    void previewFollowsTheLatestChange();
+    void previewSaysWhatIsWrong_data();
+    void previewSaysWhatIsWrong();
+};
+
+void watermarkOptionsTests::defaultsAreThePlainBatch() {
+    const watermarkOptions plain;
+    QVERIFY(!plain.placement.size);  // stretched over each whole picture
+    QCOMPARE(plain.placement.opacity, 100.0);
+    QVERIFY(!plain.placement.tile);
+    QVERIFY(plain.placement.text.empty());
+    QVERIFY(plain.output.makesCopies());
+    QCOMPARE(plain.output.format, outputFormat::png);
+    QVERIFY(!plain.output.recursive);
+    QCOMPARE(plain.output.metadata, metadataKeeping::off);
+
+    optionsDialog dialog(plain, {});
+    QVERIFY(isDefault(dialog.options()));
+    QVERIFY(child<QRadioButton>(dialog, "sizing_stretch").isChecked());
+    QVERIFY(child<QAbstractButton>(dialog, "position_center").isChecked());
+    QVERIFY(child<QCheckBox>(dialog, "copies").isChecked());
+    QCOMPARE(child<QComboBox>(dialog, "format").currentText(), QStringLiteral("PNG"));
+    QCOMPARE(child<QSlider>(dialog, "opacity_slider").value(), 100);
+    QVERIFY(!child<QCheckBox>(dialog, "tile").isChecked());
+    QVERIFY(!child<QCheckBox>(dialog, "recursive").isChecked());
+    QVERIFY(!child<QCheckBox>(dialog, "metadata").isChecked());
+
+    fakeDesktop desktop;
+    desktop.runsEngine = false;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QCOMPARE(child<QPushButton>(window, "buttonOptions").text(), QStringLiteral("Options..."));
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.batchOptions.size(), 1, batchTimeoutMs);
+    QVERIFY(isDefault(desktop.batchOptions.constFirst()));
+}
+
+void watermarkOptionsTests::defaultOptionsWriteWhatThePlainJobWrites() {
+    // The same pictures twice: once through the window with first-start options, once through
+    // the three-path job.
+    batchFolders throughWindow;
+    batchFolders plainJob;
+    for (const batchFolders* folders : {&throughWindow, &plainJob}) {
+        folders->addPicture("a.png", "PNG", {64, 40});
+        folders->addPicture("b.jpg", "JPEG", {30, 50});
+        folders->addPicture("c.bmp", "BMP", {16, 16});
+    }
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, throughWindow);
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    directoryManager(pathOf(plainJob.base), pathOf(plainJob.watermark), pathOf(plainJob.output)).runScript();
+
+    QCOMPARE(throughWindow.written(), plainJob.written());
+    QCOMPARE(throughWindow.baseEntries(), plainJob.baseEntries());
+    for (const QString& name : plainJob.written()) {
+        QFile a(QDir(throughWindow.output).filePath(name));
+        QFile b(QDir(plainJob.output).filePath(name));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+    }
+}
+
+void watermarkOptionsTests::dialogHasItsTitleButtonsAndPlace() {
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto& options = child<QPushButton>(window, "buttonOptions");
+    const auto& donate = child<QPushButton>(window, "buttonDonate");
+    QCOMPARE(options.pos(), QPoint(100, 110));
+    QCOMPARE(options.size(), donate.size());
+    QCOMPARE(options.font(), donate.font());
+    QVERIFY(options.geometry().right() < donate.geometry().left());
+
+    QString title;
+    bool modal = false;
+    QStringList buttonTexts;
+    desktop.dialogAction = [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        modal = dialog.isModal();
+        for (QAbstractButton* button : child<QDialogButtonBox>(dialog, "buttons").buttons()) {
+            buttonTexts << button->text().remove('&');
+        }
+        return false;
+    };
+    QTest::mouseClick(&options, Qt::LeftButton);
+    QCOMPARE(desktop.dialogsShown, 1);
+    QCOMPARE(title, QStringLiteral("Watermark options"));
+    QVERIFY(modal);
+    buttonTexts.sort();
+    QCOMPARE(buttonTexts, QStringList({"Cancel", "OK", "Restore defaults"}));
+}
+
+void watermarkOptionsTests::eachControlReachesTheEngineSettings() {
+    for (const controlCase& row : controlCases()) {
+        QSettings().clear();
+        changedWindow changed(row.change);
+        auto& button = child<QPushButton>(changed.window, "buttonOptions");
+        const QRect placed = button.geometry();
+        changed.desktop.runsEngine = false;
+
+        changed.openOptions();
+
+        QVERIFY2(row.reached(changed.accepted), row.name);
+        QVERIFY2(!isDefault(changed.accepted), row.name);
+        QCOMPARE(button.text(), QStringLiteral("Options (changed)..."));
+        // The longer text is read whole: the button grows into the free part on its left.
+        QVERIFY2(button.width() >= button.fontMetrics().horizontalAdvance(button.text()) + 8, row.name);
+        QCOMPARE(button.geometry().right(), placed.right());
+        QCOMPARE(button.geometry().top(), placed.top());
+        QCOMPARE(button.height(), placed.height());
+        QVERIFY(changed.window.rect().contains(button.geometry()));
+
+        QTest::mouseClick(&child<QPushButton>(changed.window, "buttonGo"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.desktop.batchOptions.size(), 1, batchTimeoutMs);
+        QVERIFY2(sameOptions(changed.desktop.batchOptions.constFirst(), changed.accepted), row.name);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.desktop.informations.size(), 1, batchTimeoutMs);
+    }
+}
+
+void watermarkOptionsTests::unusedControlsAreGreyed() {
+    optionsDialog dialog({}, {});
+    showAsTheUserSeesIt(dialog);
+    const auto enabled = [&](const char* name) { return child<QWidget>(dialog, name).isEnabled(); };
+    // Stretched over the whole picture, size, place, margin and tiles mean nothing.
+    for (const char* name : {"size_slider", "position_center", "position_auto", "margin", "tile", "quality"}) {
+        QVERIFY2(!enabled(name), name);
+    }
+    QVERIFY(enabled("opacity_slider") && enabled("text") && enabled("copies"));
+
+    QTest::mouseClick(&child<QAbstractButton>(dialog, "sizing_fit"), Qt::LeftButton);
+    for (const char* name : {"size_slider", "position_center", "position_auto", "margin", "tile"}) {
+        QVERIFY2(enabled(name), name);
+    }
+    child<QCheckBox>(dialog, "tile").setChecked(true);
+    QVERIFY(!enabled("position_topLeft"));
+
+    // Other formats are written straight from the sources: no copies, whatever the box said.
+    choose(child<QComboBox>(dialog, "format"), "JPEG");
+    QVERIFY(enabled("quality"));
+    QVERIFY(!enabled("copies") && !child<QCheckBox>(dialog, "copies").isChecked());
+    choose(child<QComboBox>(dialog, "format"), "PNG");
+    QVERIFY(enabled("copies") && child<QCheckBox>(dialog, "copies").isChecked());
+    QVERIFY(!enabled("metadata_noGps"));
+}
+
+void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
+    watermarkOptions chosen;
+    {
+        changedWindow first([](optionsDialog& d) {
+            QTest::mouseClick(&child<QAbstractButton>(d, "sizing_fit"), Qt::LeftButton);
+            child<QSlider>(d, "size_slider").setValue(40);
+            QTest::mouseClick(&child<QAbstractButton>(d, "position_bottomLeft"), Qt::LeftButton);
+            child<QDoubleSpinBox>(d, "margin").setValue(5);
+            child<QSlider>(d, "opacity_slider").setValue(70);
+            child<QLineEdit>(d, "text").setText(QString::fromUtf8("\u00a9 Ann"));
+            choose(child<QComboBox>(d, "format"), "JPEG");
+            child<QSpinBox>(d, "quality").setValue(75);
+            child<QCheckBox>(d, "recursive").setChecked(true);
+            child<QCheckBox>(d, "metadata").setChecked(true);
+            child<QCheckBox>(d, "metadata_noGps").setChecked(true);
+        });
+        first.openOptions();
+        chosen = first.accepted;
+    }
+    QCOMPARE(chosen.placement.size, std::optional<double>(40));
+    QCOMPARE(chosen.output.quality, 75);
+
+    // The next run of the program.
+    changedWindow second({});
+    QCOMPARE(child<QPushButton>(second.window, "buttonOptions").text(), QStringLiteral("Options (changed)..."));
+    second.openOptions();
+    QVERIFY(sameOptions(second.accepted, chosen));
+    second.desktop.runsEngine = false;
+    QTest::mouseClick(&child<QPushButton>(second.window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(second.desktop.batchOptions.size(), 1, batchTimeoutMs);
+    QVERIFY(sameOptions(second.desktop.batchOptions.constFirst(), chosen));
+}
+
+void watermarkOptionsTests::cancelAndRestoreDefaults() {
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    auto& button = child<QPushButton>(window, "buttonOptions");
+
+    // Cancel forgets what was changed.
+    desktop.dialogAction = [](QDialog& d) {
+        child<QSlider>(d, "opacity_slider").setValue(10);
+        return false;
+    };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(button.text(), QStringLiteral("Options..."));
+    {
+        QSettings kept;
+        QVERIFY(isDefault(loadOptions(kept)));
+    }
+
+    desktop.dialogAction = [](QDialog& d) {
+        child<QSlider>(d, "opacity_slider").setValue(10);
+        return true;
+    };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(button.text(), QStringLiteral("Options (changed)..."));
+
+    watermarkOptions shownAfterRestore;
+    desktop.dialogAction = [&](QDialog& d) {
+        showAsTheUserSeesIt(d);
+        QTest::mouseClick(&dialogButton(dynamic_cast<optionsDialog&>(d), QDialogButtonBox::RestoreDefaults),
+                          Qt::LeftButton);
+        shownAfterRestore = dynamic_cast<optionsDialog&>(d).options();
+        return true;
+    };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QVERIFY(isDefault(shownAfterRestore));
+    QCOMPARE(button.text(), QStringLiteral("Options..."));
+    QCOMPARE(button.width(), child<QPushButton>(window, "buttonDonate").width());
+    QSettings kept;
+    QVERIFY(isDefault(loadOptions(kept)));
+}
+
+void watermarkOptionsTests::badKeptValuesFallBackToDefaults_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    // clang-format off
+    QTest::newRow("size zero")          << "placement/size"     << QVariant(0);
+    QTest::newRow("size above 100")     << "placement/size"     << QVariant(150);
+    QTest::newRow("size not a number")  << "placement/size"     << QVariant("big");
+    QTest::newRow("unknown position")   << "placement/position" << QVariant("middle");
+    QTest::newRow("negative margin")    << "placement/margin"   << QVariant(-3);
+    QTest::newRow("margin above 50")    << "placement/margin"   << QVariant(80);
+    QTest::newRow("opacity above 100")  << "placement/opacity"  << QVariant(150);
+    QTest::newRow("tile without size")  << "placement/tile"     << QVariant(true);
+    QTest::newRow("unknown format")     << "output/format"      << QVariant("bmp");
+    QTest::newRow("quality zero")       << "output/quality"     << QVariant(0);
+    QTest::newRow("unknown metadata")   << "output/metadata"    << QVariant("some");
+    // clang-format on
+}
+
+void watermarkOptionsTests::badKeptValuesFallBackToDefaults() {
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    {
+        QSettings settings;
+        settings.setValue(key, value);
+    }
+    QSettings settings;
+    QVERIFY(isDefault(loadOptions(settings)));
+}
+
+void watermarkOptionsTests::previewShowsTheBatchResult() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {800, 600});
+    folders.addPicture("b.jpg", "JPEG", {300, 600});
+    QVERIFY(QFile(QDir(folders.base).filePath("notes.txt")).open(QIODevice::WriteOnly));
+    optionsDialog dialog({}, {pathOf(folders.base), pathOf(folders.watermark)});
+
+    const previewResult first = settledPreview(dialog);
+
+    auto& pictures = child<QComboBox>(dialog, "preview_picture");
+    QCOMPARE(pictures.count(), 2);
+    QCOMPARE(pictures.itemText(0), QStringLiteral("a.png"));
+    QCOMPARE(pictures.itemText(1), QStringLiteral("b.jpg"));
+    QVERIFY2(first.problem.isEmpty(), qPrintable(first.problem));
+    QCOMPARE(first.image.size(), QSize(400, 300));
+    // Stretched over the picture: the watermark's red half left, the picture's blue right.
+    QVERIFY(near(first.image.pixelColor(5, 150), Qt::red));
+    QVERIFY(near(first.image.pixelColor(395, 150), Qt::blue));
+    QVERIFY(first.marks.isEmpty());
+    QVERIFY(!child<QLabel>(dialog, "preview_image").pixmap().isNull());
+
+    const previewResult other = nextPreview(dialog, [&] { pictures.setCurrentIndex(1); });
+    QCOMPARE(other.image.size(), QSize(150, 300));
+    QVERIFY(near(other.image.pixelColor(2, 150), Qt::red, 6));
+}
+
+void watermarkOptionsTests::previewFollowsTheLatestChange() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {1600, 1200});
+    folders.addPicture("b.png", "PNG", {600, 1200});
+    optionsDialog dialog({}, {pathOf(folders.base), pathOf(folders.watermark)});
+    settledPreview(dialog);
+    auto& pictures = child<QComboBox>(dialog, "preview_picture");
+
+    // Changes faster than the worker draws: the last one is what stays on screen.
+    for (int i = 0; i < 9; ++i) {
+        pictures.setCurrentIndex(i % 2);
+    }
+    QCOMPARE(settledPreview(dialog).image.size(), QSize(400, 300));
+    for (int i = 0; i < 10; ++i) {
+        pictures.setCurrentIndex(i % 2);
+    }
+    QCOMPARE(settledPreview(dialog).image.size(), QSize(150, 300));
+}
+
+void watermarkOptionsTests::previewSaysWhatIsWrong_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no base directory") << "none" << "Choose a base directory to see a preview.";
+    QTest::newRow("no pictures") << "empty" << "No pictures in the base directory to preview.";
+    QTest::newRow("unusable watermark") << "opaque watermark" << "cannot use .*opaque\\.png as the watermark";
+    QTest::newRow("damaged picture") << "damaged" << "cannot read .*broken\\.png";
+}
+
+void watermarkOptionsTests::previewSaysWhatIsWrong() {
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+    batchFolders folders;
+    previewPaths paths{pathOf(folders.base), pathOf(folders.watermark)};
+    if (what == "none") paths.baseDirectory.clear();
+    if (what == "opaque watermark") {
+        folders.addPicture("a.png");
+        const QString opaque = QDir(folders.root.path()).filePath("opaque.png");
+        QImage(8, 8, QImage::Format_RGB32).save(opaque);
+        paths.watermark = pathOf(opaque);
+    }
+    if (what == "damaged") {
+        QFile broken(QDir(folders.base).filePath("broken.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\n not really");
+    }
+    optionsDialog dialog({}, paths);
+    if (what != "none" && what != "empty") settledPreview(dialog);
+    const QString status = child<QLabel>(dialog, "preview_status").text();
+    QVERIFY2(status.contains(QRegularExpression(expected)), qPrintable(status));
+}
+
+QTEST_MAIN(watermarkOptionsTests)
+#include "watermarkOptions_test.moc"
