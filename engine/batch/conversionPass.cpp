@@ -1,13 +1,13 @@
 #include "batch/conversionPass.hpp"
 
 #include "batch/copyMark.hpp"
-#include "batch/directoryListing.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
-#include "png/savePng.hpp"
-#include "reading/pngReadyPicture.hpp"
+#include "saving/saveResult.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace pelmora {
 
@@ -15,30 +15,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Read the picture, check the copy's place, save the copy.
-void convertEntry(const fs::path& dir, const fs::path& name, const keptFile& watermark, batchObserver& observer) {
+void convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping metadata, const keptFile& watermark,
+                  batchObserver& observer) {
     const fs::path source = entryPath(dir, name);
     const fs::path copyName = copyNameFor(name);
     const fs::path target = targetPath(dir, copyName);
     if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
-    const vips::VImage pixels = pngReadyPicture(source);
+    const sourcePixels pixels = uprightPixels(source);
     checkCopyMayBeWritten(target, name);
-    savePng(pixels, target, source, {copyMarkText(name)});
+    saveResult(pixels.image, target, source, {.metadata = metadata, .texts = {copyMarkText(name)}});
     observer.copyMade(name, copyName);
+}
+
+// Every folder's entries, listed once before anything is written. A sub-folder that cannot be
+// listed gives its skip line here; the base itself ends the pass (nothing).
+std::optional<std::vector<fs::path>> entriesToConvert(const fs::path& dir, const folderWalk& walk,
+                                                      batchObserver& observer) {
+    std::vector<fs::path> entries;
+    for (const fs::path& folder : walk.folders) {
+        try {
+            std::vector<fs::path> names = walk.entriesOf(dir, folder);
+            entries.insert(entries.end(), names.begin(), names.end());
+        } catch (const pelmoraError& error) {
+            writeSkipLine();
+            observer.entrySkipped(folder.empty() ? dir : folder, error.what());
+            if (folder.empty()) return std::nullopt;
+        }
+    }
+    return entries;
 }
 
 }  // namespace
 
 copiesMade runConversionPass(const fs::path& dir, const keptFile& watermark, batchObserver& observer) {
+    return runConversionPass(dir, walkFolders(dir, {}, false), metadataKeeping::off, watermark, observer);
+}
+
+copiesMade runConversionPass(const fs::path& dir, const folderWalk& walk, metadataKeeping metadata,
+                             const keptFile& watermark, batchObserver& observer) {
     copiesMade copies;
-    std::vector<fs::path> names;
-    try {
-        names = listDirectory(dir);
-    } catch (const pelmoraError& error) {
-        writeSkipLine();
-        observer.entrySkipped(dir, error.what());
-        return copies;
-    }
+    const auto listed = entriesToConvert(dir, walk, observer);
+    if (!listed) return copies;
+    const std::vector<fs::path>& names = *listed;
     observer.conversionStarted(
         std::size_t(std::count_if(names.begin(), names.end(), [](const fs::path& name) { return !isPngName(name); })));
     for (const fs::path& name : names) {
@@ -46,7 +64,7 @@ copiesMade runConversionPass(const fs::path& dir, const keptFile& watermark, bat
         if (isPngName(name)) continue;
         observer.copyStarted(name);
         try {
-            convertEntry(dir, name, watermark, observer);
+            convertEntry(dir, name, metadata, watermark, observer);
             copies.record(copyNameFor(name), name);
         } catch (const std::exception& error) {
             writeSkipLine();

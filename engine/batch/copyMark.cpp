@@ -1,9 +1,8 @@
 #include "batch/copyMark.hpp"
 
 #include "pelmoraError.hpp"
-#include "pngSignature.hpp"
-#include "reading/byteReader.hpp"
 #include "reading/fileBytes.hpp"
+#include "reading/pngChunks.hpp"
 
 #include <string_view>
 #include <system_error>
@@ -22,30 +21,25 @@ std::optional<std::string> readCopyMark(const fs::path& file) {
     } catch (const pelmoraError&) {
         return std::nullopt;
     }
-    const byteReader in(bytes);
-    if (!in.has(0, pngSignature.size()) || in.bytesAt(0, pngSignature.size()) != pngSignature) return std::nullopt;
     const std::string_view key(copyMarkKey);
-    for (std::uint64_t at = pngSignature.size(); in.has(at, 12);) {
-        const std::uint64_t length = in.bigEndian(at, 4);
-        const std::string_view type = in.bytesAt(at + 4, 4);
-        if (type == "IDAT" || !in.has(at + 12, length)) break;
-        const std::string_view data = in.bytesAt(at + 8, length);
-        if (type == "tEXt" && data.size() > key.size() && data.substr(0, key.size()) == key && data[key.size()] == '\0')
+    for (const pngChunk& chunk : chunksBeforePixels(bytes)) {
+        const std::string_view data = chunk.data;
+        if (chunk.type == "tEXt" && data.size() > key.size() && data.substr(0, key.size()) == key &&
+            data[key.size()] == '\0')
             return std::string(data.substr(key.size() + 1));
-        at += 12 + length;
     }
     return std::nullopt;
 }
 
-pngText copyMarkText(const fs::path& sourceName) { return {copyMarkKey, copyMarkFor(sourceName)}; }
+pngText copyMarkText(const fs::path& sourceName) { return {copyMarkKey, copyMarkFor(sourceName.filename())}; }
 
 void checkCopyMayBeWritten(const fs::path& target, const fs::path& sourceName) {
     std::error_code error;
     const fs::file_status existing = fs::symlink_status(target, error);
     if (!fs::exists(existing)) return;
-    if (fs::is_regular_file(existing) && readCopyMark(target) == copyMarkFor(sourceName)) return;
+    if (fs::is_regular_file(existing) && readCopyMark(target) == copyMarkFor(sourceName.filename())) return;
     throw pelmoraError("not copied: " + displayPath(target) + " already exists and is not a copy Pelmora made of " +
-                       displayPath(sourceName));
+                       displayPath(sourceName.filename()));
 }
 
 std::vector<pngText> keptCopyMark(const fs::path& picture, const std::optional<fs::path>& madeFrom) {

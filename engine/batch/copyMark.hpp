@@ -19,6 +19,9 @@ std::string copyMarkFor(const std::filesystem::path& sourceName);
 // The mark of an existing PNG file, or nothing when it has none or is not a PNG.
 std::optional<std::string> readCopyMark(const std::filesystem::path& file);
 
+// In the functions below `sourceName` is an entry's name relative to the base; a mark names the
+// bare file name, as the copy lies beside its source.
+
 // The text chunk a copy of `sourceName` carries.
 pngText copyMarkText(const std::filesystem::path& sourceName);
 

@@ -1,15 +1,16 @@
 #include "batch/watermarkPass.hpp"
 
 #include "batch/copyMark.hpp"
-#include "batch/directoryListing.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
+#include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
-#include "png/savePng.hpp"
-#include "reading/pngReadyPicture.hpp"
+#include "saving/saveResult.hpp"
 
-#include <optional>
+#include <algorithm>
+#include <system_error>
 
 namespace pelmora {
 
@@ -17,22 +18,96 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What one pass needs for every entry it writes.
+struct passContext {
+    const fs::path& dir;
+    const watermarkImage& watermark;
+    const watermarkPlacement& placement;
+    const outputSettings& output;
+    resultTargets& targets;
+    batchObserver& observer;
+};
+
+// Writes one entry's result; false when it was refused (and reported) instead.
+bool writeResult(const passContext& pass, const fs::path& name, const fs::path& source, const sourcePixels& pixels,
+                 const resultFile& result, std::vector<pngText> texts) {
+    if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result)) {
+        writeSkipLine();
+        pass.observer.entrySkipped(name, *refusal);
+        return false;
+    }
+    const fs::path target = pass.targets.prepare(result);
+    saveResult(applyWatermark(pixels.image, pass.watermark, pass.placement), target, source,
+               {.format = result.format,
+                .quality = pass.output.quality,
+                .metadata = pass.output.metadata,
+                .texts = result.format == savedFormat::png ? std::move(texts) : std::vector<pngText>{}});
+    return true;
+}
+
 // Read the picture, apply the watermark, save the result.
-void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::path& name,
-                    const watermarkImage& watermark, const watermarkPlacement& placement, const copiesMade& copies) {
-    const std::optional<fs::path> madeFrom = copies.sourceOf(name);
-    const fs::path source = entryPath(dir, madeFrom.value_or(name));
-    const vips::VImage pixels = pngReadyPicture(source, madeFrom ? orientation::upright : orientation::asStored);
-    savePng(applyWatermark(pixels, watermark, placement), targetPath(outputdir, name), source,
-            keptCopyMark(source, madeFrom));
+void watermarkEntry(const passContext& pass, const fs::path& name, const copiesMade& copies) {
+    const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
+    const fs::path source = entryPath(pass.dir, copiedFrom ? *copiedFrom : name);
+    const sourcePixels pixels = copiedFrom ? uprightPixels(source) : storedPixels(source);
+    if (writeResult(pass, name, source, pixels, {name, savedFormat::png}, keptCopyMark(source, copiedFrom)))
+        pass.observer.pictureDone(name);
+}
+
+// A non-PNG-named entry is watermarked from the pixels its copy would hold, under its copy's name
+// for PNG, so the results are those of a batch with copies.
+void watermarkDirectly(const passContext& pass, const fs::path& name) {
+    const fs::path source = entryPath(pass.dir, name);
+    const bool pngNamed = isPngName(name);
+    const sourcePixels pixels = pngNamed ? storedPixels(source) : uprightPixels(source);
+    const resultFile result = resultFor(name, pass.output.format,
+                                        pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
+    const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);
+    if (writeResult(pass, name, source, pixels, result, keptCopyMark(source, copiedFrom))) pass.observer.pictureDone(name);
+}
+
+// Every entry of every folder; the base's listing failing ends the pass, a sub-folder's gives its
+// skip line.
+std::vector<fs::path> entriesOfAll(const fs::path& dir, const folderWalk& walk, batchObserver& observer) {
+    std::vector<fs::path> entries;
+    for (const fs::path& folder : walk.folders) {
+        try {
+            std::vector<fs::path> names = walk.entriesOf(dir, folder);
+            entries.insert(entries.end(), names.begin(), names.end());
+        } catch (const pelmoraError& error) {
+            if (folder.empty()) throw;
+            writeSkipLine();
+            observer.entrySkipped(folder, error.what());
+        }
+    }
+    return entries;
+}
+
+std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::path>& names) {
+    std::vector<fs::path> paths;
+    paths.reserve(names.size());
+    for (const fs::path& name : names) paths.push_back(entryPath(dir, name));
+    return paths;
+}
+
+// The results of this batch go into an existing folder; checked before the first picture, since
+// failures of pictures that are not PNG-named would otherwise only be skipped one by one.
+void checkOutputFolder(const fs::path& outputdir) {
+    std::error_code error;
+    const fs::file_status status = fs::status(outputdir, error);
+    if (!fs::exists(status))
+        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": the folder does not exist");
+    if (!fs::is_directory(status))
+        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": it is not a folder");
 }
 
 }  // namespace
 
-void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
-                      const watermarkPlacement& placement, const keptFile& watermarkFile, const copiesMade& copies,
+void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
+                      const watermarkImage& watermark, const watermarkPlacement& placement,
+                      const keptFile& watermarkFile, const outputSettings& output, const copiesMade& copies,
                       batchObserver& observer) {
-    std::vector<fs::path> names = listDirectory(dir);
+    std::vector<fs::path> names = entriesOfAll(dir, walk, observer);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
     std::erase_if(names, [&](const fs::path& name) {
         const fs::path target = targetPath(outputdir, name);
@@ -41,12 +116,43 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const wate
         observer.entrySkipped(name, "not watermarked: " + displayPath(target) + " is the watermark");
         return true;
     });
+    resultTargets targets(outputdir, watermarkFile);
+    // Sub-folders put results at new places; one must never land on a source.
+    if (output.recursive) targets.protect(sourcePaths(dir, names));
+    const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());
     for (const fs::path& name : names) {
         if (observer.stopRequested()) return;
         observer.pictureStarted(name);
-        watermarkEntry(dir, outputdir, name, watermark, placement, copies);
-        observer.pictureDone(name);
+        watermarkEntry(pass, name, copies);
+    }
+}
+
+void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
+                   const watermarkImage& watermark, const watermarkPlacement& placement,
+                   const keptFile& watermarkFile, const outputSettings& output, batchObserver& observer) {
+    std::vector<fs::path> names;
+    try {
+        names = entriesOfAll(dir, walk, observer);
+    } catch (const pelmoraError&) {
+        writeSkipLine();  // as the conversion pass would, before the listing ends the batch
+        throw;
+    }
+    checkOutputFolder(outputdir);
+    resultTargets targets(outputdir, watermarkFile);
+    targets.protect(sourcePaths(dir, names));
+    const passContext pass{dir, watermark, placement, output, targets, observer};
+    observer.watermarkStarted(names.size());
+    for (const fs::path& name : names) {
+        if (observer.stopRequested()) return;
+        observer.pictureStarted(name);
+        try {
+            watermarkDirectly(pass, name);
+        } catch (const pelmoraError& error) {
+            if (isPngName(name)) throw;
+            writeSkipLine();
+            pass.observer.entrySkipped(name, error.what());
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #include "reading/pngReadyPicture.hpp"
 
 #include "pelmoraError.hpp"
-#include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
 
 namespace pelmora {
@@ -15,19 +14,20 @@ bool needsTurning(const VImage& image) {
 }
 
 // Turning needs the whole picture at hand, so a picture that must turn is opened for random access.
-VImage openTurned(const std::filesystem::path& source, orientation turn) {
+picture openTurned(const std::filesystem::path& source, orientation turn) {
     picture opened = openPicture(source);
-    if (turn == orientation::asStored || !needsTurning(opened.image)) return opened.image;
+    if (turn == orientation::asStored || !needsTurning(opened.image)) return opened;
     opened = openPicture(source, pixelAccess::random);
-    return needsTurning(opened.image) ? opened.image.autorot() : opened.image;
+    if (needsTurning(opened.image)) opened.image = opened.image.autorot();
+    return opened;
 }
 
 }  // namespace
 
-VImage pngReadyPicture(const std::filesystem::path& source, orientation turn) {
-    const VImage image = openTurned(source, turn);
+picture pngReadyPicture(const std::filesystem::path& source, orientation turn) {
+    const picture opened = openTurned(source, turn);
     try {
-        return toPngPixels(image);
+        return {toPngPixels(opened.image), opened.format};
     } catch (const pelmoraError& error) {
         throw cannotRead(source, error.what());
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <filesystem>
+#include "reading/pictureReader.hpp"
 
-#include <vips/vips8>
+#include <filesystem>
 
 namespace pelmora {
 
@@ -12,9 +12,9 @@ enum class orientation {
     asStored,  // the rows as the file stores them
 };
 
-// `source` opened, turned as `turn` says and in a pixel format PNG holds: the pixels a copy or a
-// watermarked result is made of. Decoding is exact and repeatable, so the same call gives a copy's
+// `source` opened, turned as `turn` says and in a pixel format PNG holds (with its metadata and
+// the format it was read as): the pixels a copy or a watermarked result is made of. Decoding is exact and repeatable, so the same call gives a copy's
 // pixels again without reading the copy back. Throws pelmoraError "cannot read <source>: <why>".
-vips::VImage pngReadyPicture(const std::filesystem::path& source, orientation turn = orientation::upright);
+picture pngReadyPicture(const std::filesystem::path& source, orientation turn = orientation::upright);
 
 }  // namespace pelmora
