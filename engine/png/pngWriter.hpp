@@ -6,6 +6,8 @@
 
 namespace pelmora {
 
+class workerPool;
+
 // A tEXt chunk: a Latin-1 key of 1 to 79 characters and its text.
 struct pngText {
     std::string key;
@@ -14,8 +16,9 @@ struct pngText {
 
 struct pngOptions {
     int compression = 6;         // zlib level, 0 to 9
-    unsigned threads = 0;        // compressing threads; 0 means one per core this process may use
+    unsigned threads = 0;        // compressing threads without a pool; 0 means one per usable core
     std::vector<pngText> texts;  // written before the pixels
+    workerPool* pool = nullptr;  // threads to compress on, kept for a batch; none: made for this file
 };
 
 // Writes `image` as PNG to the open file descriptor `fd`, which the caller owns. `image` may be a
