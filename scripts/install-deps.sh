@@ -16,7 +16,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libpng-dev
   libvips-tools imagemagick netpbm strace python3
-  xvfb xauth x11-apps x11-utils
+  xvfb xauth x11-apps x11-utils xdotool
   desktop-file-utils appstream
   time hyperfine util-linux
   clang libclang-rt-14-dev
