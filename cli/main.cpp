@@ -1,5 +1,7 @@
-// pelmora-cli BASE WATERMARK OUTPUT: the batch that the window's "Watermark!" runs.
+// pelmora-cli [OPTIONS] BASE WATERMARK OUTPUT, or [OPTIONS] --text TEXT BASE OUTPUT: the batch
+// that the window's "Watermark!" runs.
 #include "pelmora.hpp"
+#include "placementOptions.hpp"
 #include "progressReporter.hpp"
 #include "standardOutput.hpp"
 
@@ -17,6 +19,33 @@
 #include <unistd.h>
 
 namespace {
+
+// Both forms of the command, since the watermark file is left out with --text.
+class usageFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string name) const override {
+        return "Usage: " + name + " [OPTIONS] BASE WATERMARK OUTPUT\n       " + name +
+               " [OPTIONS] --text TEXT BASE OUTPUT\n";
+    }
+};
+
+struct jobPaths {
+    std::string base, watermark, output;
+};
+
+// With --text the second path is the output folder.
+jobPaths pathsFor(const std::vector<std::string>& given, bool text) {
+    const std::size_t wanted = text ? 2 : 3;
+    static const char* const names[] = {"BASE", "WATERMARK", "OUTPUT"};
+    if (given.size() < wanted) throw CLI::RequiredError(given.empty() ? "BASE" : text ? "OUTPUT" : names[given.size()]);
+    if (given.size() > wanted && text)
+        throw CLI::ValidationError(
+            "--text", "takes the place of WATERMARK: give BASE and OUTPUT only, not also \"" + given[wanted] + "\"");
+    if (given.size() > wanted)
+        throw CLI::ExtrasError(std::vector<std::string>(given.begin() + static_cast<long>(wanted), given.end()));
+    if (text) return {given[0], "", given[1]};
+    return {given[0], given[1], given[2]};
+}
 
 // Argument errors echo what was typed; it goes to the terminal escaped, like every other message.
 int refuseArguments(const CLI::App& app, const CLI::ParseError& error) {
@@ -44,17 +73,27 @@ void sayFailure(const std::string& what) {
 int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
     CLI::App app{
-        "Stamps one watermark picture over every picture in a folder.\n"
+        "Stamps one watermark picture, or a line of text, over every picture in a folder.\n"
         "Every non-PNG picture in BASE first gets a PNG copy beside it; then every PNG picture\n"
-        "in BASE is written, watermarked, under its own name into OUTPUT (which must exist)."};
+        "in BASE is written, watermarked, under its own name into OUTPUT (which must exist).\n"
+        "WATERMARK is a picture with transparency, or grey. By default it is stretched over the\n"
+        "whole picture; --size keeps its aspect ratio and places it."};
+    app.formatter(std::make_shared<usageFormatter>());
     app.set_version_flag("--version", "pelmora-cli " PELMORA_VERSION);
     // Paths pass through as the bytes given, so names that are not UTF-8 still work.
-    std::string base, watermark, output;
-    app.add_option("BASE", base, "folder holding the pictures")->required();
-    app.add_option("WATERMARK", watermark, "the watermark picture (with transparency, or grey)")->required();
-    app.add_option("OUTPUT", output, "existing folder that receives the watermarked pictures")->required();
+    std::vector<std::string> paths;
+    app.add_option("PATHS", paths,
+                   "BASE: the folder of pictures; WATERMARK: the watermark picture; OUTPUT: the existing folder "
+                   "that receives the results")
+        ->type_name("");
+    pelmora::placementOptions options;
+    pelmora::addPlacementOptions(app, options);
+    jobPaths job;
+    pelmora::watermarkPlacement placement;
     try {
         app.parse(argc, argv);
+        placement = pelmora::placementFrom(options);
+        job = pathsFor(paths, placement.isText());
     } catch (const CLI::ParseError& error) {
         return refuseArguments(app, error);
     }
@@ -65,7 +104,7 @@ int main(int argc, char** argv) {
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
     int status = 0;
     try {
-        pelmora::directoryManager(base, watermark, output).runScript(&progress);
+        pelmora::directoryManager(job.base, job.watermark, job.output, placement).runScript(&progress);
         progress.finish();
     } catch (const std::exception& error) {
         progress.finish();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -37,13 +38,13 @@ struct watermarkPlacement {
     double margin = 3;
     // Percent (0..100) the mask is multiplied by.
     double opacity = 100;
-    // The sized watermark repeated over the whole picture; needs `size`, ignores `position`.
+    // The sized watermark repeated over the whole picture; needs a size, ignores `position`.
     bool tile = false;
-    // Not empty: the watermark is this text, and the watermark file is not used.
+    // Not empty: the watermark is this text (UTF-8), and the watermark file is not used.
     std::string text;
-    // A fontconfig font name for `text`; empty: a bold sans.
+    // A font name as fontconfig knows it ("DejaVu Serif Italic") for `text`; empty: a bold sans.
     std::string font;
-    // The glyphs' colour for `text`, red, green, blue.
+    // The glyphs' colour for `text`: red, green, blue.
     std::array<std::uint8_t, 3> colour{255, 255, 255};
 
     bool isText() const { return !text.empty(); }
@@ -53,5 +54,56 @@ struct watermarkPlacement {
         return size;
     }
 };
+
+// What each setting accepts, for the checks and for whoever offers the choices.
+inline constexpr double smallestSizePercent = 0;  // exclusive
+inline constexpr double largestSizePercent = 100;
+inline constexpr double largestMarginPercent = 50;
+inline constexpr double largestOpacityPercent = 100;
+
+// The word a user types for a position ("top-left", ..., "center", ..., "auto").
+constexpr std::string_view watermarkPositionName(watermarkPosition position) {
+    switch (position) {
+        case watermarkPosition::topLeft:
+            return "top-left";
+        case watermarkPosition::top:
+            return "top";
+        case watermarkPosition::topRight:
+            return "top-right";
+        case watermarkPosition::left:
+            return "left";
+        case watermarkPosition::center:
+            return "center";
+        case watermarkPosition::right:
+            return "right";
+        case watermarkPosition::bottomLeft:
+            return "bottom-left";
+        case watermarkPosition::bottom:
+            return "bottom";
+        case watermarkPosition::bottomRight:
+            return "bottom-right";
+        case watermarkPosition::automatic:
+            return "auto";
+    }
+    return "center";
+}
+
+inline constexpr std::array<watermarkPosition, 10> allWatermarkPositions{
+    watermarkPosition::topLeft,    watermarkPosition::top,    watermarkPosition::topRight,
+    watermarkPosition::left,       watermarkPosition::center, watermarkPosition::right,
+    watermarkPosition::bottomLeft, watermarkPosition::bottom, watermarkPosition::bottomRight,
+    watermarkPosition::automatic};
+
+// The position a word names, or nothing when it names none.
+constexpr std::optional<watermarkPosition> watermarkPositionNamed(std::string_view name) {
+    for (const watermarkPosition position : allWatermarkPositions)
+        if (watermarkPositionName(position) == name) return position;
+    return std::nullopt;
+}
+
+// Throws pelmoraError naming the setting and what it accepts when `placement` cannot be run: a
+// size, margin or opacity out of range, tiling without a size, text that is not UTF-8 or shows
+// nothing.
+void checkPlacement(const watermarkPlacement& placement);
 
 }  // namespace pelmora

@@ -4,6 +4,7 @@
 #include "batch/keptFile.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
+#include "pixels/textWatermark.hpp"
 #include "pixels/watermarkImage.hpp"
 
 namespace pelmora {
@@ -13,12 +14,14 @@ namespace fs = std::filesystem;
 void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
               const watermarkPlacement& placement, const outputSettings& output, batchObserver& observer) {
     checkOutputSettings(output);
-    if (watermarkdir.empty()) throw pelmoraError("no watermark given");
-    const watermarkImage mark = watermarkImage::open(watermarkdir);
+    checkPlacement(placement);
+    if (!placement.isText() && watermarkdir.empty()) throw pelmoraError("no watermark given");
+    const watermarkImage mark =
+        placement.isText() ? renderTextWatermark(placement) : watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
     // Neither pass ever writes over the watermark, whatever name leads to it.
-    const keptFile watermarkFile(watermarkdir);
+    const keptFile watermarkFile = placement.isText() ? keptFile() : keptFile(watermarkdir);
     const madeCopies copies = runConversionPass(dir, watermarkFile, observer);
     if (observer.stopRequested()) return;
     runWatermarkPass(dir, outputdir, mark, placement, watermarkFile, copies, observer);

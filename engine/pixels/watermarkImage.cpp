@@ -64,6 +64,10 @@ VImage premultiplied(const VImage& colour, const VImage& mask) {
 
 }  // namespace
 
+watermarkImage watermarkImage::fromColourAndMask(const VImage& colour, const VImage& mask) {
+    return watermarkImage(premultiplied(rgbOf(colour), mask), premultiplied(greyOf(colour), mask));
+}
+
 watermarkImage watermarkImage::open(const fs::path& file) {
     picture opened = openPicture(file, pixelAccess::random);
     try {
@@ -74,7 +78,7 @@ watermarkImage watermarkImage::open(const fs::path& file) {
         // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
         if (opened.format == "gif" && isFullyOpaque(mask))
             refuse(file, "it is a palette picture without transparency; give it a transparent colour");
-        return watermarkImage(premultiplied(rgbOf(colour), mask), premultiplied(greyOf(colour), mask));
+        return fromColourAndMask(colour, mask);
     } catch (const vips::VError& error) {
         throw pelmoraError("cannot read " + displayPath(file) + ": not a picture or damaged (" + error.what() + ")");
     }

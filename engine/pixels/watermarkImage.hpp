@@ -14,6 +14,8 @@ public:
     // Throws pelmoraError when the file cannot be read or cannot serve as a mask (no
     // transparency: colour or palette without alpha, CMYK).
     static watermarkImage open(const std::filesystem::path& file);
+    // From decoded pixels: `colour` grey or RGB at 8 or 16 bits, `mask` one float band in [0, 1].
+    static watermarkImage fromColourAndMask(const vips::VImage& colour, const vips::VImage& mask);
 
     const vips::VImage& colour() const { return colour_; }
     const vips::VImage& grey() const { return grey_; }

@@ -1,0 +1,129 @@
+#include "placementOptions.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace pelmora {
+
+namespace {
+
+std::string quoted(const std::string& value) { return "\"" + value + "\""; }
+
+std::optional<double> numberIn(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// A percentage within [lowest, highest]; `above` makes the lowest end open.
+double percentage(const std::string& option, const std::string& text, double lowest, double highest, bool above,
+                  const std::string& accepts) {
+    const auto value = numberIn(text);
+    if (!value || *value < lowest || *value > highest || (above && *value == lowest))
+        throw CLI::ValidationError(option, "expects " + accepts + ", not " + quoted(text));
+    return *value;
+}
+
+std::string positionWords() {
+    std::string words;
+    for (const watermarkPosition position : allWatermarkPositions)
+        words += (words.empty() ? "" : ", ") + std::string(watermarkPositionName(position));
+    return words;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::array<std::uint8_t, 3> colourFrom(const std::string& text) {
+    const std::string_view digits = !text.empty() && text[0] == '#' ? std::string_view(text).substr(1) : text;
+    std::array<std::uint8_t, 3> colour{};
+    bool valid = digits.size() == 6;
+    for (std::size_t i = 0; valid && i < 3; ++i) {
+        const int high = hexDigit(digits[2 * i]);
+        const int low = hexDigit(digits[2 * i + 1]);
+        valid = high >= 0 && low >= 0;
+        colour[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    if (!valid)
+        throw CLI::ValidationError(
+            "--color", "expects a colour as RRGGBB in hexadecimal, such as FF0000 for red, not " + quoted(text));
+    return colour;
+}
+
+bool showsSomething(const std::string& text) {
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)) && !std::iscntrl(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
+}  // namespace
+
+void addPlacementOptions(CLI::App& app, placementOptions& options) {
+    app.add_option("--size", options.size,
+                   "the watermark keeps its aspect ratio and fits a box of P % of the picture's width and height "
+                   "(0 < P <= 100); without it, it is stretched over the whole picture (30 with --text)")
+        ->type_name("P");
+    app.add_option("--position", options.position,
+                   "where a sized watermark goes: " + positionWords() +
+                       " (the corner with the least detail, per picture); default center")
+        ->type_name("POS");
+    app.add_option("--margin", options.margin, "margin of M % of the picture's shorter side (0..50, default 3)")
+        ->type_name("M");
+    app.add_option("--opacity", options.opacity, "the watermark's opacity in % (0..100, default 100)")->type_name("O");
+    app.add_flag("--tile", options.tile, "repeat the sized watermark over the whole picture, gaps of one margin");
+    app.add_option("--text", options.text, "draw this text as the watermark (then give only BASE and OUTPUT)")
+        ->type_name("TEXT");
+    app.add_option("--font", options.font, "the font for --text (default a bold sans)")->type_name("NAME");
+    app.add_option("--color", options.colour, "the colour of the text's glyphs (default FFFFFF)")->type_name("RRGGBB");
+}
+
+watermarkPlacement placementFrom(const placementOptions& options) {
+    watermarkPlacement placement;
+    if (options.size)
+        placement.size = percentage("--size", *options.size, smallestSizePercent, largestSizePercent, true,
+                                    "a percentage above 0 and at most 100");
+    if (options.position) {
+        const auto position = watermarkPositionNamed(*options.position);
+        if (!position)
+            throw CLI::ValidationError("--position",
+                                       "expects one of " + positionWords() + "; not " + quoted(*options.position));
+        placement.position = *position;
+    }
+    if (options.margin)
+        placement.margin =
+            percentage("--margin", *options.margin, 0, largestMarginPercent, false, "a percentage from 0 to 50");
+    if (options.opacity)
+        placement.opacity =
+            percentage("--opacity", *options.opacity, 0, largestOpacityPercent, false, "a percentage from 0 to 100");
+    if (options.text) {
+        if (!showsSomething(*options.text))
+            throw CLI::ValidationError("--text", "expects a text with at least one visible character");
+        placement.text = *options.text;
+    }
+    if ((options.font || options.colour) && !options.text)
+        throw CLI::ValidationError(options.font ? "--font" : "--color", "is only for a text watermark (--text)");
+    if (options.font) {
+        if (options.font->empty())
+            throw CLI::ValidationError("--font", "expects a font name, such as \"DejaVu Serif\"");
+        placement.font = *options.font;
+    }
+    if (options.colour) placement.colour = colourFrom(*options.colour);
+    placement.tile = options.tile;
+    if (placement.tile && !placement.sizeInEffect())
+        throw CLI::ValidationError("--tile", "needs --size, the size of each tile");
+    // What is left for the engine's own check is the text's encoding.
+    try {
+        checkPlacement(placement);
+    } catch (const pelmoraError& error) {
+        throw CLI::ValidationError("--text", error.what());
+    }
+    return placement;
+}
+
+}  // namespace pelmora

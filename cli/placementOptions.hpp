@@ -1,0 +1,24 @@
+#pragma once
+
+#include "pelmora.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+
+namespace pelmora {
+
+// The watermark's placement options as typed; each is checked when it is turned into the
+// engine's setting, so a bad value is named with what the option accepts.
+struct placementOptions {
+    std::optional<std::string> size, position, margin, opacity, text, font, colour;
+    bool tile = false;
+};
+
+void addPlacementOptions(CLI::App& app, placementOptions& options);
+
+// Throws CLI::ValidationError naming the option and what it accepts.
+watermarkPlacement placementFrom(const placementOptions& options);
+
+}  // namespace pelmora

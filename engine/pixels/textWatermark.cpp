@@ -1,0 +1,124 @@
+#include "pixels/textWatermark.hpp"
+
+#include "pelmoraError.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+using vips::VImage;
+
+namespace {
+
+// Tall enough that a mark on a large photo is not much enlarged, small enough to stay cheap.
+constexpr int drawnHeight = 256;
+constexpr int widestDrawn = 8192;
+constexpr int defaultDpi = 72;
+
+std::string fontOf(const watermarkPlacement& placement) {
+    return placement.font.empty() ? "sans bold" : placement.font;
+}
+
+// Pango reads the text as markup; the user's text is shown as typed.
+std::string escapedMarkup(const std::string& text) {
+    const std::unique_ptr<gchar, decltype(&g_free)> escaped(g_markup_escape_text(text.c_str(), -1), &g_free);
+    return escaped.get();
+}
+
+VImage drawGlyphs(const std::string& markup, const std::string& font, int dpi) {
+    return VImage::text(markup.c_str(), VImage::option()->set("font", font.c_str())->set("dpi", dpi));
+}
+
+// The glyphs at a height near `drawnHeight`, as a one-band 8-bit coverage mask.
+VImage glyphMask(const watermarkPlacement& placement) {
+    const std::string markup = escapedMarkup(placement.text);
+    const std::string font = fontOf(placement);
+    const VImage probe = drawGlyphs(markup, font, defaultDpi);
+    const double scale = std::min(double(drawnHeight) / probe.height(), double(widestDrawn) / probe.width());
+    const int dpi = std::max(1, static_cast<int>(std::lround(defaultDpi * scale)));
+    return drawGlyphs(markup, font, dpi).copy_memory();
+}
+
+// The glyph coverage grown by a disc of `radius` pixels: the outline's coverage.
+std::vector<std::uint8_t> grown(const std::vector<std::uint8_t>& coverage, int width, int height, int radius) {
+    std::vector<std::uint8_t> out(coverage.size(), 0);
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            if (dx * dx + dy * dy > radius * radius) continue;
+            for (int y = std::max(0, -dy); y < std::min(height, height - dy); ++y) {
+                const std::uint8_t* from = coverage.data() + static_cast<std::size_t>(y + dy) * width;
+                std::uint8_t* to = out.data() + static_cast<std::size_t>(y) * width;
+                for (int x = std::max(0, -dx); x < std::min(width, width - dx); ++x)
+                    to[x] = std::max(to[x], from[x + dx]);
+            }
+        }
+    return out;
+}
+
+std::vector<std::uint8_t> bytesOf(const VImage& mask) {
+    std::size_t size = 0;
+    void* data = mask.write_to_memory(&size);
+    const std::unique_ptr<void, decltype(&g_free)> owned(data, &g_free);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return {bytes, bytes + size};
+}
+
+// A libvips image of its own, not pointing into `values`.
+VImage imageOf(const std::vector<float>& values, int width, int height, int bands) {
+    VipsImage* image = vips_image_new_from_memory_copy(values.data(), values.size() * sizeof(float), width, height,
+                                                       bands, VIPS_FORMAT_FLOAT);
+    if (!image) throw vips::VError();
+    return VImage(image);
+}
+
+// Light glyphs get a dark outline, dark glyphs a light one.
+float outlineShade(const std::array<std::uint8_t, 3>& colour) {
+    const double light = (0.2126 * colour[0] + 0.7152 * colour[1] + 0.0722 * colour[2]) / 255.0;
+    return light >= 0.5 ? 0.0f : 1.0f;
+}
+
+}  // namespace
+
+watermarkImage renderTextWatermark(const watermarkPlacement& placement) {
+    try {
+        const VImage glyphs = glyphMask(placement);
+        const int radius = std::max(2, glyphs.height() / 40);
+        // Room around the glyphs for their outline.
+        const VImage padded = glyphs.embed(radius, radius, glyphs.width() + 2 * radius, glyphs.height() + 2 * radius);
+        const int width = padded.width();
+        const int height = padded.height();
+        const std::vector<std::uint8_t> fill = bytesOf(padded);
+        if (std::all_of(fill.begin(), fill.end(), [](std::uint8_t value) { return value == 0; }))
+            throw pelmoraError("the watermark text has nothing to draw: give it a visible character");
+        const std::vector<std::uint8_t> outline = grown(fill, width, height, radius);
+
+        // The glyphs "over" their outline, colour unpremultiplied.
+        const float shade = outlineShade(placement.colour);
+        std::vector<float> colour(fill.size() * 3);
+        std::vector<float> mask(fill.size());
+        for (std::size_t i = 0; i < fill.size(); ++i) {
+            const float glyph = fill[i] / 255.0f;
+            const float ring = outline[i] / 255.0f * (1.0f - glyph);
+            mask[i] = glyph + ring;
+            for (int b = 0; b < 3; ++b) {
+                const float ink = placement.colour[b] / 255.0f;
+                colour[i * 3 + b] = mask[i] > 0.0f ? (glyph * ink + ring * shade) / mask[i] * 255.0f : 0.0f;
+            }
+        }
+        const VImage rgb = (imageOf(colour, width, height, 3) + 0.5)
+                               .cast(VIPS_FORMAT_UCHAR)
+                               .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        return watermarkImage::fromColourAndMask(rgb, imageOf(mask, width, height, 1));
+    } catch (const vips::VError& error) {
+        throw pelmoraError(std::string("cannot draw the watermark text: ") + error.what());
+    }
+}
+
+}  // namespace pelmora
