@@ -22,7 +22,8 @@ struct pngOptions {
 // lazy libvips pipeline of uchar or ushort pixels with 1 to 4 bands (grey, grey with alpha, RGB,
 // RGBA); it is computed strip by strip, so memory stays at a few strips, never the whole picture.
 // Its ICC profile, if it has one that suits the bands, goes into an iCCP chunk, its resolution into
-// pHYs. Rows are filtered adaptively and compressed on several threads into one zlib stream.
+// pHYs unless the reader marked it as none of the file's own, and the source PNG's gAMA, cHRM and
+// sRGB chunks the reader kept (pictureMetadata.hpp) are written as they were. Rows are filtered adaptively and compressed on several threads into one zlib stream.
 // Throws pelmoraError whose message is the cause alone ("no space left on the disk") when the file
 // cannot be written or PNG cannot hold the picture, and vips::VError with libvips's words on one
 // line when the pipeline fails to compute (a damaged source); the caller names the file.

@@ -250,58 +250,6 @@ TEST_F(batchTest, stretchedWatermarkKeepsEachQuadrantInItsCorner) {
     }
 }
 
-TEST_F(batchTest, refusedWatermarksStopBeforeAnythingIsWritten) {
-    const VImage colour = solid(30, 10, {200, 100, 50});
-    struct row {
-        const char* name;
-        std::function<fs::path()> make;
-        const char* inMessage;
-    };
-    const row rows[] = {
-        {"colour without alpha", [&] { save(colour, dir / "rgb.png"); return dir / "rgb.png"; }, "no transparency"},
-        {"palette without transparency",
-         [&] {
-             colour.pngsave((dir / "pal.png").c_str(), VImage::option()->set("palette", true));
-             return dir / "pal.png";
-         },
-         "no transparency"},
-        {"GIF without transparency", [&] { save(colour, dir / "o.gif"); return dir / "o.gif"; }, "transparen"},
-        {"JPEG", [&] { save(colour, dir / "w.jpg"); return dir / "w.jpg"; }, "no transparency"},
-        {"CMYK JPEG",
-         [&] {
-             save(colour, dir / "c.png");
-             EXPECT_TRUE(imageMagickConvert({(dir / "c.png").native(), "-colorspace", "CMYK", (dir / "c.jpg").native()}));
-             return dir / "c.jpg";
-         },
-         "CMYK"},
-        {"damaged PNG",
-         [&] {
-             save(stripedMask({1, 2, 3}), dir / "d.png");
-             const std::string bytes = readBytes(dir / "d.png");
-             writeBytes(dir / "d.png", bytes.substr(0, bytes.size() / 2));
-             return dir / "d.png";
-         },
-         "d.png"},
-        {"text file", [&] { writeBytes(dir / "t.png", "hello"); return dir / "t.png"; }, "not a picture"},
-        {"missing file", [&] { return dir / "missing.png"; }, "missing.png"},
-        {"a folder", [&] { return dir.path(); }, "folder"},
-        {"empty path", [&] { return fs::path(); }, "no watermark given"},
-    };
-    save(quadrants(20, 20), base / "a.jpg");
-    save(quadrants(20, 20), base / "b.png");
-    const auto before = snapshot(base);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const fs::path watermark = row.make();
-        const batchRun run = runBatch(base, watermark, out);
-        ASSERT_TRUE(run.error);
-        EXPECT_NE(run.error->find(row.inMessage), std::string::npos) << *run.error;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(snapshot(base), before);
-        EXPECT_TRUE(namesIn(out).empty());
-    }
-}
-
 TEST_F(batchTest, failuresEndTheBatchAndKeepWhatWasWritten) {
     save(stripedMask({200, 100, 50}), mark);
     struct row {

@@ -156,6 +156,8 @@ TEST(lanczosResampler, matchesAStraightforwardTwoDimensionalLanczos) {
         {1, 6, 1, 4, 6},      // one source column
         {12, 12, 4, 12, 12},  // same size
         {7, 3, 1, 20, 50},   {100, 40, 1, 9, 13},
+        // One to five bands, each resampled on its own.
+        {23, 9, 1, 57, 5},   {23, 9, 2, 57, 5},   {23, 9, 3, 57, 5},   {23, 9, 4, 57, 5},   {23, 9, 5, 57, 5},
     };
     for (const sizeCase& c : cases) {
         SCOPED_TRACE(describe(c));
@@ -167,6 +169,15 @@ TEST(lanczosResampler, matchesAStraightforwardTwoDimensionalLanczos) {
                     ASSERT_NEAR(out.at(x, y, b),
                                 referencePixel(in, c.outWidth, c.outHeight, x, y, b), 1e-4)
                         << "at " << x << "," << y << " band " << b;
+        // Nothing of one band reaches another: each equals that band resampled alone.
+        for (int b = 0; c.bands > 1 && b < c.bands; ++b) {
+            const picture alone =
+                toPicture(resizeLanczos3(toImage(in).extract_band(b), c.outWidth, c.outHeight));
+            for (int y = 0; y < c.outHeight; ++y)
+                for (int x = 0; x < c.outWidth; ++x)
+                    ASSERT_NEAR(out.at(x, y, b), alone.at(x, y, 0), 1e-6)
+                        << "band " << b << " at " << x << "," << y;
+        }
     }
 }
 
@@ -202,21 +213,6 @@ TEST(lanczosResampler, averagesFineDetailWhenShrinking) {
     for (int y = 2; y < out.height - 2; ++y)
         for (int x = 2; x < out.width - 2; ++x)
             ASSERT_NEAR(out.at(x, y, 0), 0.5, 0.02) << "at " << x << "," << y;
-}
-
-TEST(lanczosResampler, resamplesEachBandOnItsOwn) {
-    for (const int bands : {1, 2, 3, 4, 5}) {
-        SCOPED_TRACE(std::to_string(bands) + " bands");
-        const VImage in = toImage(randomPicture(23, 9, bands, 11 + bands));
-        const picture all = toPicture(resizeLanczos3(in, 57, 5));
-        for (int b = 0; b < bands; ++b) {
-            const picture alone = toPicture(resizeLanczos3(in.extract_band(b), 57, 5));
-            for (int y = 0; y < all.height; ++y)
-                for (int x = 0; x < all.width; ++x)
-                    ASSERT_NEAR(all.at(x, y, b), alone.at(x, y, 0), 1e-6)
-                        << "band " << b << " at " << x << "," << y;
-        }
-    }
 }
 
 TEST(lanczosResampler, givesTheSameBytesWhateverRegionsAreAskedFor) {

@@ -9,6 +9,7 @@
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
 #include "reading/pictureReader.hpp"
+#include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"
 #include "pixels/watermarkImage.hpp"
 
@@ -23,7 +24,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 namespace pelmora::testing {
 namespace {
@@ -34,227 +34,6 @@ using namespace std::chrono_literals;
 
 // Generous: the sanitizer build runs several times slower, and a hang is what it must catch.
 constexpr auto caseTimeLimit = 120s;
-
-// --- Pictures and damaged pictures, as bytes ------------------------------------------------------
-
-// Noise, so that every byte of the compressed data matters and a cut removes real pixels.
-VImage detailedPicture(int width, int height, int bands) {
-    VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("mean", 128.0)->set("sigma", 60.0)->set("seed", 7));
-    std::vector<VImage> channels(std::size_t(bands), noise);
-    for (int band = 1; band < bands; ++band) channels[std::size_t(band)] = noise.rot180().flip(VIPS_DIRECTION_HORIZONTAL) + band * 40;
-    return VImage::bandjoin(channels).cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set(
-        "interpretation", bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
-}
-
-std::string encoded(const VImage& image, const char* suffix) {
-    void* data = nullptr;
-    std::size_t size = 0;
-    image.write_to_buffer(suffix, &data, &size);
-    std::string bytes(static_cast<const char*>(data), size);
-    g_free(data);
-    return bytes;
-}
-
-std::string pngOf(const VImage& image) { return encoded(image, ".png"); }
-
-std::string viaImageMagick(const VImage& image, const std::string& format) {
-    const tempDir scratch;
-    save(image, scratch / "source.png");
-    const fs::path target = scratch / ("picture." + format);
-    if (!imageMagickConvert({(scratch / "source.png").native(), target.native()}))
-        throw std::runtime_error("ImageMagick cannot write " + format);
-    return readBytes(target);
-}
-
-void appendBigEndian32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += char(value >> shift & 0xFF);
-}
-
-std::string icnsElement(const char* type, const std::string& payload) {
-    std::string out(type, 4);
-    appendBigEndian32(out, std::uint32_t(payload.size() + 8));
-    return out + payload;
-}
-
-std::string icnsFile(const std::vector<std::string>& elements) {
-    std::string body;
-    for (const auto& element : elements) body += element;
-    std::string out = "icns";
-    appendBigEndian32(out, std::uint32_t(body.size() + 8));
-    return out + body;
-}
-
-// A 64 x 64 PNG element and an older 16 x 16 raw RGB element with its mask.
-std::string icnsBytes() {
-    std::string rgb(std::size_t{16} * 16 * 3, '\0'), mask(std::size_t{16} * 16, '\xC0');
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = char(i * 7 % 251);
-    return icnsFile({icnsElement("icp6", pngOf(detailedPicture(64, 64, 4))), icnsElement("is32", rgb),
-                     icnsElement("s8mk", mask)});
-}
-
-std::string pictureBytes(const std::string& format) {
-    const VImage rgb = detailedPicture(96, 64, 3), rgba = detailedPicture(96, 64, 4);
-    if (format == "jpeg") return encoded(rgb, ".jpg[Q=90]");
-    if (format == "png") return pngOf(rgba);
-    if (format == "gif") return encoded(rgb, ".gif");
-    if (format == "tiff") return encoded(rgb, ".tif[compression=deflate]");
-    if (format == "webp") return encoded(rgba, ".webp[Q=90]");
-    if (format == "ico") return viaImageMagick(detailedPicture(48, 48, 4), "ico");
-    if (format == "icns") return icnsBytes();
-    throw std::invalid_argument(format);
-}
-
-std::string truncated(std::string bytes) {
-    bytes.resize(bytes.size() / 2);
-    return bytes;
-}
-
-// `count` single-bit flips past the first `from` bytes, at positions fixed by `seed`.
-std::string bitFlipped(std::string bytes, unsigned seed, int count, std::size_t from) {
-    std::mt19937 random(seed);
-    for (int flip = 0; flip < count; ++flip) {
-        const std::size_t at = from + random() % (bytes.size() - from);
-        bytes[at] = char(bytes[at] ^ (1 << (random() % 8)));
-    }
-    return bytes;
-}
-
-std::string garbage(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = char(random());
-    return bytes;
-}
-
-// --- Pictures whose header claims far more pixels than their few hundred bytes hold ---------------
-
-std::uint32_t crcOf(const std::string& bytes) {
-    return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
-}
-
-std::string pngChunk(const std::string& type, const std::string& data) {
-    std::string out;
-    appendBigEndian32(out, std::uint32_t(data.size()));
-    out += type + data;
-    appendBigEndian32(out, crcOf(type + data));
-    return out;
-}
-
-std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
-    std::string header;
-    appendBigEndian32(header, width);
-    appendBigEndian32(header, height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);
-    const std::string rows = encoded(detailedPicture(8, 8, 3), ".png");  // some deflated bytes
-    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + pngChunk("IDAT", rows.substr(40, 200)) + pngChunk("IEND", "");
-}
-
-void putLittle(std::string& bytes, std::size_t at, std::uint64_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[at + std::size_t(i)] = char(value >> (8 * i) & 0xFF);
-}
-
-void putBig(std::string& bytes, std::size_t at, std::uint64_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[at + std::size_t(i)] = char(value >> (8 * (count - 1 - i)) & 0xFF);
-}
-
-// A small real picture of `format` with its header's size fields rewritten.
-std::string claiming(const std::string& format) {
-    const VImage small = detailedPicture(16, 12, 3);
-    if (format == "png") return pngClaiming(100000, 100000);
-    if (format == "jpeg") {
-        std::string bytes = encoded(small, ".jpg");
-        const std::size_t frame = bytes.find("\xFF\xC0");
-        putBig(bytes, frame + 5, 65000, 2), putBig(bytes, frame + 7, 65000, 2);
-        return bytes;
-    }
-    if (format == "gif") {
-        std::string bytes = encoded(small, ".gif");
-        putLittle(bytes, 6, 65000, 2), putLittle(bytes, 8, 65000, 2);
-        // The frame's own size too: past the colour table and the extension blocks.
-        const auto flags = std::uint8_t(bytes[10]);
-        std::size_t at = 13 + (flags & 0x80 ? 3u << ((flags & 7) + 1) : 0);
-        while (bytes[at] == '\x21') {
-            at += 2;
-            while (bytes[at] != '\0') at += std::uint8_t(bytes[at]) + 1u;
-            ++at;
-        }
-        putLittle(bytes, at + 5, 65000, 2), putLittle(bytes, at + 7, 65000, 2);
-        return bytes;
-    }
-    if (format == "tiff") {
-        std::string bytes = encoded(small, ".tif");  // little-endian, as libvips writes on this machine
-        std::size_t offset = 0;
-        for (int i = 3; i >= 0; --i) offset = offset << 8 | std::uint8_t(bytes[4 + std::size_t(i)]);
-        const int entries = std::uint8_t(bytes[offset]) | std::uint8_t(bytes[offset + 1]) << 8;
-        for (int i = 0; i < entries; ++i) {
-            const std::size_t entry = offset + 2 + 12 * std::size_t(i);
-            const int tag = std::uint8_t(bytes[entry]) | std::uint8_t(bytes[entry + 1]) << 8;
-            if (tag == 256 || tag == 257 || tag == 278)
-                putLittle(bytes, entry + 2, 4, 2), putLittle(bytes, entry + 4, 1, 4), putLittle(bytes, entry + 8, 100000, 4);
-        }
-        return bytes;
-    }
-    if (format == "webp") {
-        // The extended header's canvas holds 24-bit sizes; the frame inside stays small.
-        std::string bytes = encoded(small, ".webp[lossless=true]");
-        std::string extended("VP8X\x0A\0\0\0\0\0\0\0", 12);
-        extended.resize(18);
-        putLittle(extended, 12, 99999, 3), putLittle(extended, 15, 99999, 3);
-        bytes.insert(12, extended);
-        putLittle(bytes, 4, bytes.size() - 8, 4);
-        return bytes;
-    }
-    if (format == "bmp") {
-        std::string bytes = viaImageMagick(small, "bmp");
-        putLittle(bytes, 18, 100000, 4), putLittle(bytes, 22, 100000, 4);
-        return bytes;
-    }
-    if (format == "psd") {
-        std::string bytes = viaImageMagick(small, "psd");
-        putBig(bytes, 14, 30000, 4), putBig(bytes, 18, 30000, 4);
-        return bytes;
-    }
-    if (format == "sgi") {
-        std::string bytes = viaImageMagick(small, "sgi");
-        putBig(bytes, 6, 65000, 2), putBig(bytes, 8, 65000, 2);
-        return bytes;
-    }
-    if (format == "pcx") {
-        std::string bytes = viaImageMagick(small, "pcx");
-        putLittle(bytes, 4, 0, 4), putLittle(bytes, 8, 64999, 2), putLittle(bytes, 10, 64999, 2);
-        return bytes;
-    }
-    if (format == "tga") {
-        std::string bytes = viaImageMagick(small, "tga");
-        putLittle(bytes, 12, 65000, 2), putLittle(bytes, 14, 65000, 2);
-        return bytes;
-    }
-    if (format == "dds") {
-        std::string bytes = viaImageMagick(small, "dds");
-        putLittle(bytes, 12, 100000, 4), putLittle(bytes, 16, 100000, 4);
-        return bytes;
-    }
-    if (format == "ico") {
-        const std::string png = pngClaiming(100000, 100000);
-        std::string bytes("\0\0\1\0\1\0" "\0\0\0\0\1\0\x20\0", 14);
-        bytes += std::string(8, '\0');
-        putLittle(bytes, 14, png.size(), 4), putLittle(bytes, 18, 22, 4);
-        return bytes + png;
-    }
-    if (format == "icns") return icnsFile({icnsElement("ic10", pngClaiming(100000, 100000))});
-    if (format == "xpm") return "/* XPM */\nstatic char *x[] = {\n\"100000 100000 1 1\",\n\"  c black\",\n\"    \"\n};\n";
-    if (format == "xbm") return "#define x_width 100000\n#define x_height 100000\nstatic char x_bits[] = {\n0x00, 0x00 };\n";
-    if (format == "ppm") return "P6\n100000 100000\n255\n" + garbage(300, 1);
-    if (format == "jpeg2000") {
-        std::string bytes = encoded(small, ".jp2");
-        const std::size_t size = bytes.find("\xFF\x51");
-        putBig(bytes, size + 6, 100000, 4), putBig(bytes, size + 10, 100000, 4);
-        const std::size_t header = bytes.find("ihdr");
-        putBig(bytes, header + 4, 100000, 4), putBig(bytes, header + 8, 100000, 4);
-        return bytes;
-    }
-    throw std::invalid_argument(format);
-}
 
 // --- The table ------------------------------------------------------------------------------------
 
@@ -292,18 +71,6 @@ maker fifo() {
     return [](const fs::path& entry) { ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0); };
 }
 
-std::string pdfBytes() {
-    return "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] >> endobj\n"
-           "trailer << /Root 1 0 R >>\n%%EOF\n";
-}
-
-std::string svgBytes() {
-    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
-           "<rect width=\"60\" height=\"40\" fill=\"red\"/></svg>\n";
-}
-
 const std::vector<std::string> damageableFormats{"jpeg", "png", "gif", "tiff", "webp", "ico", "icns"};
 const std::map<std::string, std::string> extensionOf{
     {"jpeg", "jpg"}, {"png", "png"}, {"gif", "gif"}, {"tiff", "tif"}, {"webp", "webp"}, {"ico", "ico"}, {"icns", "icns"},
@@ -316,9 +83,9 @@ std::vector<badInput> damagedRows() {
     std::vector<badInput> rows;
     for (const std::string& format : damageableFormats) {
         const std::string ext = nonPng(format);
-        const auto whole = [format] { return pictureBytes(format); };
-        rows.push_back({"", "truncated." + ext, bytesOf([whole] { return truncated(whole()); }), outcome::skipped});
-        rows.push_back({"", "truncated-" + ext + ".png", bytesOf([whole] { return truncated(whole()); }), outcome::batchFails});
+        const auto whole = [format] { return wholePicture(format); };
+        rows.push_back({"", "truncated." + ext, bytesOf([whole] { return firstHalf(whole()); }), outcome::skipped});
+        rows.push_back({"", "truncated-" + ext + ".png", bytesOf([whole] { return firstHalf(whole()); }), outcome::batchFails});
         // A few flips in the data, many flips, and flips among the header's first bytes.
         struct flips {
             const char* kind;
@@ -336,12 +103,57 @@ std::vector<badInput> damagedRows() {
     return rows;
 }
 
+// Every other format cut short, and the cuts that hit one part of a format: each is refused with
+// a skip line.
+std::vector<badInput> cutShortRows() {
+    struct cut {
+        const char* entry;
+        std::string format;
+        std::vector<std::string> magickOptions;
+        std::size_t missing;  // bytes cut from the end; 0 for the whole second half
+    };
+    const std::vector<cut> cuts{
+        {"truncated.bmp", "bmp", {}, 0},
+        {"truncated.dds", "dds", {}, 0},
+        {"truncated.jp2", "jp2", {}, 0},
+        {"truncated.pcx", "pcx", {}, 0},
+        {"truncated.ppm", "ppm", {}, 0},
+        {"truncated.psd", "psd", {}, 0},
+        {"truncatedRaw.psd", "psd", {"-compress", "None"}, 100},
+        {"truncatedRle.psd", "psd", {"-compress", "RLE"}, 100},
+        {"truncatedCmyk.psd", "psd", {"-colorspace", "CMYK", "-compress", "RLE"}, 100},
+        {"truncated.sgi", "sgi", {}, 0},
+        {"truncatedRle.sgi", "sgi", {"-compress", "RLE"}, 100},
+        {"truncatedVerbatim.sgi", "sgi", {"-compress", "None"}, 100},
+        {"withoutItsPalette.pcx", "pcx", {"-colors", "200"}, 100},
+        {"lastSizeCut.ico", "ico", {"-define", "icon:auto-resize=256,32"}, 100},
+        {"truncated.tga", "tga", {}, 0},
+        {"truncated.xpm", "xpm", {}, 0},
+        {"truncated.heic", "heic", {}, 0},
+        {"truncated.avif", "avif", {}, 0},
+        {"truncated.jxl", "jxl", {}, 0},
+    };
+    std::vector<badInput> rows;
+    for (const cut& c : cuts)
+        rows.push_back({"", c.entry, bytesOf([c] {
+                            const std::string whole = wholePicture(c.format, c.magickOptions);
+                            return c.missing ? withoutLast(whole, c.missing) : firstHalf(whole);
+                        }),
+                        outcome::skipped});
+    // A run-length coded CMYK Photoshop file whose row lengths all say zero: nothing to decode from.
+    rows.push_back({"", "emptyRowsCmyk.psd", bytesOf([] {
+                        return psdWithEmptyRows(wholePicture("psd", {"-colorspace", "CMYK", "-compress", "RLE", "-depth", "8"}));
+                    }),
+                    outcome::skipped});
+    return rows;
+}
+
 std::vector<badInput> absurdSizeRows() {
     std::vector<badInput> rows;
     for (const auto& [format, ext] : extensionOf) {
         // libwebp itself refuses a canvas larger than the frame inside it, before any size is known.
         const std::string words = format == "webp" ? "not a picture or damaged" : "claims";
-        const auto bytes = [kind = format] { return claiming(kind); };
+        const auto bytes = [kind = format] { return claimingHugeSize(kind); };
         rows.push_back({"", "huge." + (ext == "png" ? std::string("pic") : ext), bytesOf(bytes), outcome::skipped, words});
         // Without its extension a Targa file is not known for one.
         rows.push_back({"", "huge-" + ext + ".png", bytesOf(bytes), outcome::batchFails, format == "tga" ? "not a picture" : words});
@@ -350,7 +162,7 @@ std::vector<badInput> absurdSizeRows() {
 }
 
 std::vector<badInput> otherRows() {
-    const auto jpeg = [] { return pictureBytes("jpeg"); };
+    const auto jpeg = [] { return wholePicture("jpeg"); };
     return {
         {"emptyJpg", "empty.jpg", bytesOf([] { return std::string(); }), outcome::skipped, "empty"},
         {"emptyPng", "empty.png", bytesOf([] { return std::string(); }), outcome::batchFails, "empty"},
@@ -365,10 +177,10 @@ std::vector<badInput> otherRows() {
         {"garbageTga", "garbage.tga", bytesOf([] { return garbage(3000, 18); }), outcome::skippedOrCopied},
         {"garbagePng", "garbage.png", bytesOf([] { return garbage(3000, 19); }), outcome::batchFails, "not a picture"},
         {"signatureOnlyPng", "signature.png", bytesOf([] { return std::string("\x89PNG\r\n\x1a\n"); }), outcome::batchFails},
-        {"pdf", "document.pdf", bytesOf(pdfBytes), outcome::skipped},
-        {"pdfNamedPng", "document.png", bytesOf(pdfBytes), outcome::batchFails, "not a picture"},
-        {"svg", "drawing.svg", bytesOf(svgBytes), outcome::skipped},
-        {"svgNamedPng", "drawing.png", bytesOf(svgBytes), outcome::batchFails, "not a picture"},
+        {"pdf", "document.pdf", bytesOf([] { return std::string(minimalPdf); }), outcome::skipped},
+        {"pdfNamedPng", "document.png", bytesOf([] { return std::string(minimalPdf); }), outcome::batchFails, "not a picture"},
+        {"svg", "drawing.svg", bytesOf([] { return std::string(smallSvg); }), outcome::skipped},
+        {"svgNamedPng", "drawing.png", bytesOf([] { return std::string(smallSvg); }), outcome::batchFails, "not a picture"},
         {"textNamedJpg", "x.jpg", bytesOf([] { return std::string("hello, this is text\n"); }), outcome::skipped},
         {"pictureNamedTxt", "x.txt", bytesOf(jpeg), outcome::copied},
         {"symlinkLoop", "loop.jpg", symlinkTo("loop.jpg"), outcome::skipped},
@@ -505,7 +317,7 @@ TEST_P(badInputs, endInAnOutcomeThePassesAllow) {
 
 std::vector<badInput> allRows() {
     std::vector<badInput> rows = otherRows();
-    for (auto& group : {damagedRows(), absurdSizeRows()}) rows.insert(rows.end(), group.begin(), group.end());
+    for (auto& group : {damagedRows(), cutShortRows(), absurdSizeRows()}) rows.insert(rows.end(), group.begin(), group.end());
     return rows;
 }
 
@@ -516,20 +328,34 @@ INSTANTIATE_TEST_SUITE_P(everyKind, badInputs, ::testing::ValuesIn(allRows()),
 
 struct badWatermark {
     const char* label;
-    maker make;
-    std::string words;
+    maker make;                         // makes the watermark at the path given
+    std::string words;                  // in the message after "pelmora-cli: cannot ... <the watermark's path>"
+    std::string name = "mark.png";  // the watermark's name
 };
 
 void PrintTo(const badWatermark& row, std::ostream* out) { *out << row.label; }
 
 class badWatermarks : public ::testing::TestWithParam<badWatermark> {};
 
+VImage opaqueColour() { return solid(30, 10, {200, 100, 50}); }
+
+// An opaque colour picture written by libvips, the format from the watermark's name.
+maker opaqueSaved(bool palette = false) {
+    return [palette](const fs::path& mark) {
+        const VImage picture = opaqueColour();
+        if (palette)
+            picture.pngsave(mark.c_str(), VImage::option()->set("palette", true));
+        else
+            save(picture, mark);
+    };
+}
+
 TEST_P(badWatermarks, endTheBatchBeforeAnythingIsWritten) {
     const badWatermark& row = GetParam();
     const tempDir scratch;
-    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
-    writeBytes(base / "a.jpg", pictureBytes("jpeg"));
-    writeBytes(base / "b.png", pictureBytes("png"));
+    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / row.name;
+    writeBytes(base / "a.jpg", wholePicture("jpeg"));
+    writeBytes(base / "b.png", wholePicture("png"));
     row.make(mark);
     if (::testing::Test::HasFatalFailure()) return;
     const auto before = entriesOf(base);
@@ -539,9 +365,10 @@ TEST_P(badWatermarks, endTheBatchBeforeAnythingIsWritten) {
     ASSERT_FALSE(run.timedOut) << "hung\n" << context;
     EXPECT_EQ(run.exitCode, 1) << context;
     EXPECT_EQ(run.out, "") << context;
-    EXPECT_NE(run.err.find("pelmora-cli: cannot "), std::string::npos) << context;
-    EXPECT_NE(run.err.find(mark.native()), std::string::npos) << "the error does not name the watermark\n" << context;
-    EXPECT_NE(run.err.find(row.words), std::string::npos) << context;
+    const std::size_t at = run.err.find("pelmora-cli: cannot ");
+    ASSERT_NE(at, std::string::npos) << context;
+    EXPECT_NE(run.err.find(mark.native(), at), std::string::npos) << "the error does not name the watermark\n" << context;
+    EXPECT_NE(run.err.find(row.words, at), std::string::npos) << context;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << context;
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << context;
     const auto after = entriesOf(base);
@@ -554,45 +381,49 @@ INSTANTIATE_TEST_SUITE_P(
     everyKind, badWatermarks,
     ::testing::Values(
         badWatermark{"empty", bytesOf([] { return std::string(); }), "empty"},
-        badWatermark{"truncated", bytesOf([] { return truncated(pictureBytes("png")); }), "damaged"},
-        badWatermark{"flippedData", bytesOf([] { return bitFlipped(pictureBytes("png"), 4, 40, 64); }), "damaged"},
+        badWatermark{"truncated", bytesOf([] { return firstHalf(wholePicture("png")); }), "damaged"},
+        badWatermark{"flippedData", bytesOf([] { return bitFlipped(wholePicture("png"), 4, 40, 64); }), "damaged"},
         badWatermark{"garbage", bytesOf([] { return garbage(2000, 30); }), "not a picture"},
-        badWatermark{"document", bytesOf(pdfBytes), "not a picture"},
-        badWatermark{"drawing", bytesOf(svgBytes), "not a picture"},
+        badWatermark{"text", bytesOf([] { return std::string("hello"); }), "not a picture"},
+        badWatermark{"document", bytesOf([] { return std::string(minimalPdf); }), "not a picture"},
+        badWatermark{"drawing", bytesOf([] { return std::string(smallSvg); }), "not a picture"},
+        // The decompression bomb: refused from its header, before a pixel is decoded.
         badWatermark{"claimsHugeSize", bytesOf([] { return pngClaiming(100000, 100000); }), "100000 x 100000"},
-        badWatermark{"huge_bmp", bytesOf([] { return claiming("bmp"); }), "100000 x 100000"},
+        badWatermark{"huge_bmp", bytesOf([] { return claimingHugeSize("bmp"); }), "100000 x 100000"},
+        badWatermark{"colourWithoutAlpha", opaqueSaved(), "no transparency"},
+        badWatermark{"paletteWithoutTransparency", opaqueSaved(true), "no transparency"},
+        badWatermark{"gifWithoutTransparency", opaqueSaved(), "transparen", "mark.gif"},
+        badWatermark{"jpeg", opaqueSaved(), "no transparency", "mark.jpg"},
+        badWatermark{"cmykJpeg", bytesOf([] { return viaImageMagick(opaqueColour(), "jpg", {"-colorspace", "CMYK"}); }), "CMYK",
+                     "mark.jpg"},
+        badWatermark{"missing", [](const fs::path&) {}, ""},
         badWatermark{"folder", folder(), "folder"},
         badWatermark{"namedPipe", fifo(), "not a regular file"},
         badWatermark{"symlinkLoop", symlinkTo("mark.png"), "symbolic links"},
         badWatermark{"brokenLink", symlinkTo("nowhere.png"), "does not exist"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// --- Bombs met in-process: the watermark, and the limit itself --------------------------------------
-
-TEST(decompressionBombs, aWatermarkClaimingTooManyPixelsEndsTheBatchBeforeAnythingIsWritten) {
+TEST(badWatermarks, anEmptyWatermarkPathEndsTheBatchBeforeAnythingIsWritten) {
     const tempDir scratch;
     const fs::path base = scratch.folder("base"), out = scratch.folder("out");
-    save(detailedPicture(20, 10, 3), base / "a.jpg");
-    writeBytes(scratch / "mark.png", pngClaiming(100000, 100000));
-    const auto before = snapshot(base);
-    try {
-        imageManager::watermark(base, scratch / "mark.png", out);
-        FAIL() << "the batch ran";
-    } catch (const pelmoraError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find((scratch / "mark.png").native()), std::string::npos) << message;
-        EXPECT_NE(message.find("100000 x 100000"), std::string::npos) << message;
-    }
-    EXPECT_EQ(snapshot(base), before);
+    writeBytes(base / "a.jpg", wholePicture("jpeg"));
+    const auto before = entriesOf(base);
+    const limitedCommandResult run = runCommandWithin({PELMORA_CLI_PATH, base.native(), "", out.native()}, caseTimeLimit);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("pelmora-cli: no watermark given"), std::string::npos) << run.err;
+    EXPECT_EQ(entriesOf(base).size(), before.size());
     EXPECT_TRUE(fs::is_empty(out));
 }
+
+// --- Bombs met in-process: the limit itself ---------------------------------------------------------
 
 TEST(decompressionBombs, theLimitSitsJustAboveTheLargestPictureAllowed) {
     const tempDir scratch;
     static_assert(maxPicturePixels == std::uint64_t{1} << 28);
     const auto dds = [](std::uint32_t width, std::uint32_t height) {
-        std::string bytes = viaImageMagick(detailedPicture(4, 4, 3), "dds");
-        putLittle(bytes, 12, height, 4), putLittle(bytes, 16, width, 4);
+        std::string bytes = viaImageMagick(noisePicture(4, 4, 3), "dds");
+        putLittleEndian(bytes, 12, height, 4), putLittleEndian(bytes, 16, width, 4);
         return bytes;
     };
     enum class result { opened, refusedForSize, refused };
@@ -635,7 +466,7 @@ TEST(decompressionBombs, theLimitSitsJustAboveTheLargestPictureAllowed) {
 // black rows in place of the missing ones. Read often enough, every way in must still refuse it.
 TEST(truncatedPictures, areRefusedEveryTimeTheyAreRead) {
     const tempDir scratch;
-    const std::string png = truncated(pictureBytes("png"));
+    const std::string png = firstHalf(wholePicture("png"));
     writeBytes(scratch / "cut.png", png);
     const std::string icns = icnsFile({icnsElement("ic07", png)});
     const fs::path base = scratch.folder("base");
@@ -676,9 +507,9 @@ TEST(truncatedPictures, areRefusedEveryTimeTheyAreRead) {
 TEST(blockedLoaders, onlyTheLoadersOfPicturesPelmoraOpensCanRun) {
     startImageLibrary();
     const tempDir scratch;
-    writeBytes(scratch / "a.bmp", viaImageMagick(detailedPicture(8, 8, 3), "bmp"));
-    writeBytes(scratch / "a.svg", svgBytes());
-    writeBytes(scratch / "a.pdf", pdfBytes());
+    writeBytes(scratch / "a.bmp", viaImageMagick(noisePicture(8, 8, 3), "bmp"));
+    writeBytes(scratch / "a.svg", std::string(smallSvg));
+    writeBytes(scratch / "a.pdf", std::string(minimalPdf));
     writeBytes(scratch / "a.csv", "1,2,3\n4,5,6\n");
     writeBytes(scratch / "a.mat", "2 2\n1 2\n3 4\n");
     struct loaderRow {
@@ -710,7 +541,7 @@ TEST(blockedLoaders, onlyTheLoadersOfPicturesPelmoraOpensCanRun) {
     EXPECT_EQ(openPicture(scratch / "a.bmp").image.width(), 8);
     for (const char* suffix : {".jpg", ".png", ".gif", ".tif", ".webp", ".jp2", ".ppm", ".hdr"}) {
         const fs::path file = scratch / (std::string("a") + suffix);
-        save(detailedPicture(8, 8, 3), file);
+        save(noisePicture(8, 8, 3), file);
         EXPECT_EQ(openPicture(file).image.width(), 8) << suffix;
     }
 }

@@ -1,6 +1,7 @@
 #include "reading/formats/icnsReader.hpp"
 #include "reading/formats/iconRunLength.hpp"
 #include "pelmoraError.hpp"
+#include "support/fixtureBytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ void startVips() {
     ASSERT_TRUE(started) << vips_error_buffer();
 }
 
-// --- A tiny ICNS writer -------------------------------------------------------------------------
-
-void appendBigEndian32(bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+// --- ICNS files, through the tests' one builder --------------------------------------------------
 
 bytes concat(std::initializer_list<bytes> parts) {
     bytes out;
@@ -35,46 +32,9 @@ bytes concat(std::initializer_list<bytes> parts) {
     return out;
 }
 
-bytes element(std::string_view type, const bytes& payload) {
-    bytes out(type.begin(), type.end());
-    appendBigEndian32(out, static_cast<std::uint32_t>(payload.size() + 8));
-    return concat({out, payload});
-}
-
-bytes icnsFile(std::initializer_list<bytes> elements) {
-    const bytes body = concat(elements);
-    bytes out{'i', 'c', 'n', 's'};
-    appendBigEndian32(out, static_cast<std::uint32_t>(body.size() + 8));
-    return concat({out, body});
-}
-
-// Apple's icon run-length code: runs of three or more as repeats, the rest as literals.
-bytes packChannel(const bytes& channel) {
-    bytes out;
-    std::size_t i = 0;
-    while (i < channel.size()) {
-        std::size_t run = 1;
-        while (i + run < channel.size() && run < 130 && channel[i + run] == channel[i]) ++run;
-        if (run >= 3) {
-            out.push_back(static_cast<std::uint8_t>(run + 125));
-            out.push_back(channel[i]);
-            i += run;
-            continue;
-        }
-        std::size_t literal = 0;
-        while (i + literal < channel.size() && literal < 128) {
-            const std::size_t at = i + literal;
-            if (at + 2 < channel.size() && channel[at] == channel[at + 1] && channel[at] == channel[at + 2])
-                break;
-            ++literal;
-        }
-        out.push_back(static_cast<std::uint8_t>(literal - 1));
-        out.insert(out.end(), channel.begin() + static_cast<std::ptrdiff_t>(i),
-                   channel.begin() + static_cast<std::ptrdiff_t>(i + literal));
-        i += literal;
-    }
-    return out;
-}
+bytes element(std::string_view type, const bytes& payload) { return testing::icnsElement(type, payload); }
+bytes icnsFile(std::initializer_list<bytes> elements) { return testing::icnsFile(elements); }
+bytes packChannel(const bytes& channel) { return testing::packIconChannel(channel); }
 
 // --- The reference picture: red left half, blue right half, alpha rising from top to bottom -----
 
@@ -326,21 +286,14 @@ TEST_P(icnsDamaged, throwsANamedCause) {
 }
 
 bytes withLength(bytes file, std::size_t at, std::uint32_t length) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    testing::putBigEndian(file, at, length, 4);
     return file;
 }
 
 // A PNG whose header claims 20000 x 20000 pixels and whose data is a stub.
 bytes hugePngHeader() {
-    bytes png = pngOf(16);
-    // IHDR's width and height sit at bytes 16 to 23, its CRC at 29 to 32.
-    png = withLength(withLength(png, 16, 20000), 20, 20000);
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (std::size_t i = 12; i < 29; ++i) {
-        crc ^= png[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
-    }
-    return withLength(png, 29, ~crc);
+    const std::string png = testing::pngClaiming(20000, 20000);
+    return bytes(png.begin(), png.end());
 }
 
 const damageCase damageCases[] = {

@@ -3,6 +3,8 @@
 // in the right colours. Entries that are not pictures must give one skip line and no copy.
 #include "batch/conversionPass.hpp"
 #include "pelmora.hpp"
+#include "support/fixtureBytes.hpp"
+#include "support/handBuiltPictures.hpp"
 #include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -55,9 +57,20 @@ std::array<double, 3> rgbAt(const VImage& image, int x, int y) {
     return {pixel[0] / scale, pixel[1] / scale, pixel[2] / scale};
 }
 
+// R, G, B of every pixel on a 0..255 scale, whatever the picture's bands and depth.
+VImage rgbOf(const VImage& image) {
+    const VImage scaled = image.format() == VIPS_FORMAT_USHORT ? image.cast(VIPS_FORMAT_FLOAT) / 257.0 : image.cast(VIPS_FORMAT_FLOAT);
+    if (image.bands() <= 2) return VImage::bandjoin({scaled[0], scaled[0], scaled[0]});
+    return scaled.extract_band(0, VImage::option()->set("n", 3));
+}
+
+// The quadrants' centres within `tolerance`; a lossless format (no tolerance) on every pixel.
 void expectShowsPicture(const VImage& image, const VImage& reference, double tolerance, const std::string& what) {
     ASSERT_EQ(image.width(), reference.width()) << what;
     ASSERT_EQ(image.height(), reference.height()) << what;
+    if (tolerance == 0) {
+        EXPECT_EQ((rgbOf(image) - rgbOf(reference)).abs().max(), 0.0) << what << ": not the same pixels";
+    }
     for (const point at : quadrantCentres(reference.width(), reference.height())) {
         const auto got = rgbAt(image, at.x, at.y);
         const auto want = rgbAt(reference, at.x, at.y);
@@ -141,77 +154,35 @@ writer withSecondFrame() {
     };
 }
 
-void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-// A 24-bit BMP whose negative height says its rows run top to bottom; writers rarely make one.
-writer bmpTopDown() {
+// A top-down BMP, built byte by byte.
+writer bmpTopDownByHand() {
     return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
-        const VImage bgr = picture[2].bandjoin(picture[1]).bandjoin(picture[0]).copy_memory();
-        std::size_t size = 0;
-        void* pixels = bgr.write_to_memory(&size);
-        const std::string rows(static_cast<const char*>(pixels), size);
-        g_free(pixels);
-        const auto width = std::uint32_t(picture.width()), height = std::uint32_t(picture.height());
-        if ((width * 3) % 4 != 0) throw std::runtime_error("rows would need padding");
-        std::string bytes = "BM";
-        appendLittleEndian(bytes, 54 + std::uint32_t(rows.size()), 4);
-        appendLittleEndian(bytes, 0, 4);
-        appendLittleEndian(bytes, 54, 4);
-        appendLittleEndian(bytes, 40, 4);
-        appendLittleEndian(bytes, width, 4);
-        appendLittleEndian(bytes, std::uint32_t(-std::int32_t(height)), 4);
-        appendLittleEndian(bytes, 1, 2);
-        appendLittleEndian(bytes, 24, 2);
-        appendLittleEndian(bytes, 0, 4);
-        appendLittleEndian(bytes, std::uint32_t(rows.size()), 4);
-        for (int i = 0; i < 4; ++i) appendLittleEndian(bytes, i < 2 ? 2835 : 0, 4);
-        writeBytes(file, bytes + rows);
+        writeBytes(file, bmpTopDown(picture));
         return std::nullopt;
     };
 }
 
-void appendBigEndian32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+// Bytes built by hand from the format's description.
+writer byHand(std::string (*build)(const VImage&)) {
+    return [build](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        writeBytes(file, build(picture));
+        return std::nullopt;
+    };
 }
 
-std::string icnsElement(const std::string& type, const std::string& payload) {
-    std::string out = type;
-    appendBigEndian32(out, static_cast<std::uint32_t>(payload.size() + 8));
-    return out + payload;
-}
-
-std::string icnsFile(const std::string& elements) {
-    std::string out = "icns";
-    appendBigEndian32(out, static_cast<std::uint32_t>(elements.size() + 8));
-    return out + elements;
-}
-
-std::string pngBytes(const VImage& picture) {
-    void* data = nullptr;
-    std::size_t size = 0;
-    picture.write_to_buffer(".png", &data, &size);
-    std::string bytes(static_cast<const char*>(data), size);
-    g_free(data);
-    return bytes;
-}
-
-// Apple's icon run-length code with literal runs only, which every reader must take.
-std::string packLiterally(const std::string& channel) {
-    std::string out;
-    for (std::size_t at = 0; at < channel.size(); at += 128) {
-        const std::size_t run = std::min<std::size_t>(128, channel.size() - at);
-        out.push_back(static_cast<char>(run - 1));
-        out.append(channel, at, run);
-    }
-    return out;
+// A netpbm converter, a second writer beside ImageMagick for the formats read through it.
+writer byNetpbm(std::vector<std::string> command, std::string inputExtension = "") {
+    return [command, inputExtension](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        if (runCommand({"sh", "-c", "command -v " + command[0]}).exitCode != 0) return command[0] + " is not installed (netpbm)";
+        writeBytes(file, viaNetpbm(picture, command, inputExtension));
+        return std::nullopt;
+    };
 }
 
 // A modern icon: one 'ic07' element holding PNG bytes, plus a smaller 'ic11' one.
 writer icnsWithPng() {
     return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
-        writeBytes(file, icnsFile(icnsElement("ic11", pngBytes(quadrants(32, 32))) + icnsElement("ic07", pngBytes(picture))));
+        writeBytes(file, icnsFile({icnsElement("ic11", pngOf(quadrants(32, 32))), icnsElement("ic07", pngOf(picture))}));
         return std::nullopt;
     };
 }
@@ -225,10 +196,10 @@ writer icnsWithPackedRgb() {
         std::array<std::string, 3> channels;
         for (std::size_t i = 0; i < size; ++i) channels[i % 3].push_back(static_cast<char>(rgb[i]));
         g_free(const_cast<unsigned char*>(rgb));
-        const std::string packed = std::string(4, '\0') + packLiterally(channels[0]) + packLiterally(channels[1]) +
-                                   packLiterally(channels[2]);
+        const std::string packed = std::string(4, '\0') + packIconChannel(channels[0], true) +
+                                   packIconChannel(channels[1], true) + packIconChannel(channels[2], true);
         const std::string mask(std::size_t(pixels.width()) * pixels.height(), '\xff');
-        writeBytes(file, icnsFile(icnsElement("it32", packed) + icnsElement("t8mk", mask)));
+        writeBytes(file, icnsFile({icnsElement("it32", packed), icnsElement("t8mk", mask)}));
         return std::nullopt;
     };
 }
@@ -248,18 +219,24 @@ void PrintTo(const formatRow& row, std::ostream* out) { *out << row.label; }
 
 const std::vector<formatRow> formatRows{
     {"bmp", "x.bmp", byMagick(), 0},
-    {"bmpTopDown", "x.bmp", bmpTopDown(), 0},
+    {"bmpTopDown", "x.bmp", bmpTopDownByHand(), 0},
     {"bmpPalette", "x.bmp", byMagick({"-type", "Palette"}), 0},
+    {"bmpByNetpbm", "x.bmp", byNetpbm({"ppmtobmp"}), 0},
+    {"bmpPaletteByNetpbm", "x.bmp", byNetpbm({"ppmtobmp", "-bpp=8"}), 0},
     {"dds", "x.dds", byMagick(), 8},
+    {"ddsUncompressedByHand", "x.dds", byHand(ddsUncompressed), 0},
     {"ddsUncompressed", "x.dds", byMagick({"-define", "dds:compression=none"}), 0},
     {"gif", "x.gif", byVips(), 0},
     {"gifAnimatedFirstFrame", "moving.gif", withSecondFrame(), 0},
     {"icnsPng", "x.icns", icnsWithPng(), 0, scene::colour, 128, 128},
     {"icnsPackedRgb", "x.icns", icnsWithPackedRgb(), 0, scene::colour, 128, 128},
     {"icoLargestOfThree", "x.ico", iconWithThreeSizes(), 0},
+    {"icoByNetpbm", "x.ico", byNetpbm({"pamtowinicon"}), 0},
     {"jpeg", "x.jpg", byVips(), 25},
     {"jpeg2000", "x.jp2", byVips(), 25},
     {"pcx", "x.pcx", byMagick(), 0},
+    {"pcxPaletteByNetpbm", "x.pcx", byNetpbm({"ppmtopcx"}), 0},
+    {"pcxTrueColourByNetpbm", "x.pcx", byNetpbm({"ppmtopcx", "-24bit"}), 0},
     {"ppm", "x.ppm", byVips(), 0},
     {"pgm", "x.pgm", byVips(), 0, scene::grey},
     {"pbm", "x.pbm", byVips(), 0, scene::bilevel},
@@ -270,18 +247,25 @@ const std::vector<formatRow> formatRows{
     {"psd", "x.psd", byMagick(), 0},
     {"psdRaw", "x.psd", byMagick({"-compress", "None"}), 0},
     {"psdRle", "x.psd", byMagick({"-compress", "RLE"}), 0},
+    {"psdRawByHand", "x.psd", byHand(psdRaw), 0},
     {"sgi", "x.sgi", byMagick(), 0},
     {"sgiVerbatim", "x.sgi", byMagick({"-compress", "None"}), 0},
+    {"sgiRleByNetpbm", "x.sgi", byNetpbm({"pnmtosgi", "-rle"}), 0},
+    {"sgiVerbatimByNetpbm", "x.sgi", byNetpbm({"pnmtosgi", "-verbatim"}), 0},
     {"tgaBottomLeft", "x.tga", byMagick(), 0},
     {"tgaTopLeft", "x.tga", byMagick({"-orient", "TopLeft"}), 0},
     {"tgaTrueColourRle", "x.tga", byMagick({"-type", "TrueColor", "-compress", "RLE"}), 0},
     {"tgaUpperCaseName", "X.TGA", byMagick(), 0},
+    // Bottom-left Targa files by another writer belong with the reader's fix of that origin.
+    {"tgaTopLeftByHand", "x.tga", byHand(tgaTopLeft), 0},
     {"tiff", "x.tif", byVips(), 0},
     {"tiffFirstOfTwoPages", "pages.tif", withSecondFrame(), 0},
     {"webp", "x.webp", byVips(), 25},
     {"webpAnimatedFirstFrame", "moving.webp", withSecondFrame(), 25},
     {"xbm", "x.xbm", byMagick(), 0, scene::bilevel},
+    {"xbmByNetpbm", "x.xbm", byNetpbm({"pbmtoxbm"}, ".pbm"), 0, scene::bilevel},
     {"xpm", "x.xpm", byMagick(), 0},
+    {"xpmByNetpbm", "x.xpm", byNetpbm({"ppmtoxpm"}), 0},
     {"heic", "x.heic", byVipsEncoder("HEIC"), 25},
     {"avif", "x.avif", byVipsEncoder("AVIF"), 25},
     {"jpegXl", "x.jxl", byVipsEncoder("JPEG XL"), 25},
@@ -334,68 +318,6 @@ entryMaker withBytes(std::string bytes) {
     return [bytes](const fs::path& entry, const fs::path&) { writeBytes(entry, bytes); };
 }
 
-// A noisy picture, so its compressed data is long and cutting it lands inside the pixels.
-// Formats libvips cannot write come from ImageMagick, with `options` before the output name.
-std::string noisyPictureBytes(const fs::path& scratch, const std::string& extension, const std::vector<std::string>& options = {}) {
-    const auto band = [] { return VImage::gaussnoise(256, 256).cast(VIPS_FORMAT_UCHAR); };
-    const VImage noise = band().bandjoin(band()).bandjoin(band()).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    static const std::set<std::string> byMagickOnly{".bmp", ".dds", ".ico", ".pcx", ".psd", ".sgi", ".tga", ".xpm"};
-    const fs::path file = scratch / ("noise" + extension);
-    if (byMagickOnly.count(extension)) {
-        save(noise, scratch / "noise.png");
-        std::vector<std::string> arguments{scratch / "noise.png"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.push_back(file);
-        if (!imageMagickConvert(arguments)) throw std::runtime_error("ImageMagick could not write " + file.native());
-    } else {
-        save(noise, file);
-    }
-    return readBytes(file);
-}
-
-entryMaker firstHalfOf(std::string extension, std::vector<std::string> options = {}) {
-    return [extension, options](const fs::path& entry, const fs::path& scratch) {
-        const std::string whole = noisyPictureBytes(scratch, extension, options);
-        writeBytes(entry, whole.substr(0, whole.size() / 2));
-    };
-}
-
-entryMaker withoutLastBytes(std::size_t missing, std::string extension, std::vector<std::string> options = {}) {
-    return [missing, extension, options](const fs::path& entry, const fs::path& scratch) {
-        const std::string whole = noisyPictureBytes(scratch, extension, options);
-        writeBytes(entry, whole.substr(0, whole.size() - missing));
-    };
-}
-
-// A run-length coded CMYK Photoshop file whose row lengths all say zero: nothing to decode from.
-entryMaker cmykPsdWithEmptyRows() {
-    return [](const fs::path& entry, const fs::path& scratch) {
-        std::string bytes = noisyPictureBytes(scratch, ".psd", {"-colorspace", "CMYK", "-compress", "RLE", "-depth", "8"});
-        const auto number = [&](std::size_t at) {
-            std::uint32_t value = 0;
-            for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-            return value;
-        };
-        std::size_t at = 26;
-        for (int section = 0; section < 3; ++section) at += 4 + number(at);
-        if (bytes[at + 1] != 1) throw std::runtime_error("ImageMagick did not run-length code the picture");
-        const std::size_t rows = std::size_t(number(12) >> 16) * number(14);
-        std::fill_n(bytes.begin() + std::ptrdiff_t(at + 2), 2 * rows, '\0');
-        writeBytes(entry, bytes);
-    };
-}
-
-entryMaker truncatedIcns() {
-    return [](const fs::path& entry, const fs::path& scratch) {
-        const auto band = [] { return VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR); };
-        const VImage noise = band().bandjoin(band()).bandjoin(band()).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        const fs::path whole = scratch / "whole.icns";
-        icnsWithPng()(noise, scratch, whole);
-        const std::string bytes = readBytes(whole);
-        writeBytes(entry, bytes.substr(0, bytes.size() / 2));
-    };
-}
-
 entryMaker byVipsSaver() {
     return [](const fs::path& entry, const fs::path&) { save(quadrants(8, 6).extract_band(0), entry); };
 }
@@ -403,19 +325,6 @@ entryMaker byVipsSaver() {
 entryMaker aFolder() {
     return [](const fs::path& entry, const fs::path&) { fs::create_directory(entry); };
 }
-
-const std::string minimalPdf =
-    "%PDF-1.4\n"
-    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 64 48] /Contents 4 0 R >> endobj\n"
-    "4 0 obj << /Length 27 >> stream\n1 0 0 rg 0 0 32 24 re f\nendstream endobj\n"
-    "trailer << /Root 1 0 R /Size 5 >>\n%%EOF\n";
-
-const std::string smallSvg =
-    "<?xml version=\"1.0\"?>\n"
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"48\">"
-    "<rect width=\"32\" height=\"24\" fill=\"red\"/></svg>\n";
 
 struct notPictureRow {
     std::string label;
@@ -426,40 +335,14 @@ struct notPictureRow {
 void PrintTo(const notPictureRow& row, std::ostream* out) { *out << row.label; }
 
 const std::vector<notPictureRow> notPictureRows{
-    {"pdf", "x.pdf", withBytes(minimalPdf)},
-    {"svg", "x.svg", withBytes(smallSvg)},
-    {"svgWithoutDeclaration", "drawing", withBytes(smallSvg.substr(smallSvg.find("<svg")))},
+    {"pdf", "x.pdf", withBytes(std::string(minimalPdf))},
+    {"svg", "x.svg", withBytes(std::string(smallSvg))},
+    {"svgWithoutDeclaration", "drawing", withBytes(std::string(smallSvg.substr(smallSvg.find("<svg"))))},
     {"csv", "x.csv", byVipsSaver()},
     {"matrix", "x.mat", byVipsSaver()},
     {"textNamedJpeg", "x.jpg", withBytes("Not a picture at all, just some words.\n")},
     {"emptyFile", "x.jpg", withBytes("")},
-    {"truncatedJpeg", "x.jpg", firstHalfOf(".jpg")},
-    {"truncatedPng", "x.gif", firstHalfOf(".png")},
-    {"truncatedBmp", "x.bmp", firstHalfOf(".bmp")},
-    {"truncatedDds", "x.dds", firstHalfOf(".dds")},
-    {"truncatedGif", "x.gif", firstHalfOf(".gif")},
-    {"truncatedIco", "x.ico", firstHalfOf(".ico")},
-    {"truncatedJpeg2000", "x.jp2", firstHalfOf(".jp2")},
-    {"truncatedPcx", "x.pcx", firstHalfOf(".pcx")},
-    {"truncatedPpm", "x.ppm", firstHalfOf(".ppm")},
-    {"truncatedPsd", "x.psd", firstHalfOf(".psd")},
-    {"truncatedPsdRaw", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "None"})},
-    {"truncatedPsdRle", "x.psd", withoutLastBytes(100, ".psd", {"-compress", "RLE"})},
-    {"truncatedCmykPsd", "x.psd", withoutLastBytes(100, ".psd", {"-colorspace", "CMYK", "-compress", "RLE"})},
-    {"cmykPsdWithEmptyRows", "x.psd", cmykPsdWithEmptyRows()},
-    {"truncatedSgi", "x.sgi", firstHalfOf(".sgi")},
-    {"truncatedSgiRle", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "RLE"})},
-    {"truncatedSgiVerbatim", "x.sgi", withoutLastBytes(100, ".sgi", {"-compress", "None"})},
-    {"pcxWithoutItsPalette", "x.pcx", withoutLastBytes(100, ".pcx", {"-colors", "200"})},
-    {"icoWithItsLastSizeCut", "x.ico", withoutLastBytes(100, ".ico", {"-define", "icon:auto-resize=256,32"})},
-    {"truncatedTga", "x.tga", firstHalfOf(".tga")},
-    {"truncatedTiff", "x.tif", firstHalfOf(".tif")},
-    {"truncatedWebp", "x.webp", firstHalfOf(".webp")},
-    {"truncatedXpm", "x.xpm", firstHalfOf(".xpm")},
-    {"truncatedHeic", "x.heic", firstHalfOf(".heic")},
-    {"truncatedAvif", "x.avif", firstHalfOf(".avif")},
-    {"truncatedJpegXl", "x.jxl", firstHalfOf(".jxl")},
-    {"truncatedIcns", "x.icns", truncatedIcns()},
+    // Damaged and cut-short pictures of every format are in the bad-input table.
     {"subFolder", "folder.jpg", aFolder()},
 };
 
@@ -490,7 +373,7 @@ TEST(truncatedNearTheEnd, neverGivesACopyWithBlackRows) {
     tempDir temp;
     const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
     const fs::path watermark = invisibleWatermark(temp);
-    const std::string whole = noisyPictureBytes(scratch, ".jpg");
+    const std::string whole = encoded(noisePicture(256, 256, 3), ".jpg");
     for (const std::size_t missing : {2, 10, 400}) {
         writeBytes(base / "x.jpg", whole.substr(0, whole.size() - missing));
         for (int run = 0; run < 10; ++run) {
@@ -678,7 +561,23 @@ TEST_P(pixelFormats, copyKeepsWhatPngCanHold) {
     const fs::path copy = base / (row.entry + ".png");
     ASSERT_TRUE(fs::exists(copy));
     row.check(load(copy));
-    EXPECT_TRUE(fs::exists(out / (row.entry + ".png")));
+    // The watermark hides nothing: the result holds the copy's pixels, in the copy's format.
+    const VImage result = load(out / (row.entry + ".png")), copied = load(copy);
+    EXPECT_EQ(result.bands(), copied.bands());
+    EXPECT_EQ(result.format(), copied.format());
+    EXPECT_EQ(result.interpretation(), copied.interpretation());
+    ASSERT_EQ(result.width(), copied.width());
+    ASSERT_EQ(result.height(), copied.height());
+    const VImage difference = (result.cast(VIPS_FORMAT_FLOAT) - copied.cast(VIPS_FORMAT_FLOAT)).abs();
+    if (copied.bands() == 2 || copied.bands() == 4) {
+        // The colour under a clear pixel is free; its alpha is not.
+        const int alpha = copied.bands() - 1;
+        const VImage seen = (copied[alpha] > 0) / 255;
+        EXPECT_EQ((difference.extract_band(0, VImage::option()->set("n", alpha)) * seen).max(), 0.0);
+        EXPECT_EQ(difference[alpha].max(), 0.0);
+    } else {
+        EXPECT_EQ(difference.max(), 0.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(careful, pixelFormats, ::testing::ValuesIn(pixelRows),
