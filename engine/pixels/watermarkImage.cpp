@@ -3,6 +3,7 @@
 #include "pelmoraError.hpp"
 #include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
+#include "reading/sourceMetadata.hpp"
 
 #include <string>
 
@@ -70,6 +71,9 @@ watermarkImage watermarkImage::fromColourAndMask(const VImage& colour, const VIm
 
 watermarkImage watermarkImage::open(const fs::path& file) {
     picture opened = openPicture(file, pixelAccess::random);
+    // libvips hands an input's metadata on to results that lack it; the watermark's file facts
+    // (its resolution, or none; its PNG colour chunks) must never pass for a picture's.
+    opened.image = withoutSourceMetadata(opened.image);
     try {
         auto [colour, mask] = splitMask(file, opened);
         // Decode once, now: a damaged watermark must stop the batch before anything is written.
