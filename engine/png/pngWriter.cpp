@@ -212,9 +212,10 @@ void writePng(const vips::VImage& image, int fd, const pngOptions& options) {
     const std::size_t bytesPerPixel = static_cast<std::size_t>(layout.bands * layout.bitDepth / 8);
     const pixelRows rows{layout.width * bytesPerPixel, bytesPerPixel, layout.height, layout.bitDepth == 16};
     {
+        workerPool* pool = options.pool != nullptr ? options.pool : poolScope::current();
         std::optional<workerPool> ownPool;
-        if (options.pool == nullptr) ownPool.emplace(options.threads);
-        idatEncoder encoder(out, rows, options.compression, options.pool != nullptr ? *options.pool : *ownPool);
+        if (pool == nullptr) pool = &ownPool.emplace(options.threads);
+        idatEncoder encoder(out, rows, options.compression, *pool);
         writePixels(image, encoder);
         encoder.finish();
     }

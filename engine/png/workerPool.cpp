@@ -5,6 +5,18 @@
 
 namespace pelmora {
 
+namespace {
+
+thread_local workerPool* scopedPool = nullptr;
+
+}  // namespace
+
+poolScope::poolScope(workerPool& pool) : previous(scopedPool) { scopedPool = &pool; }
+
+poolScope::~poolScope() { scopedPool = previous; }
+
+workerPool* poolScope::current() { return scopedPool; }
+
 unsigned usableCores() {
     cpu_set_t cpus;
     if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)

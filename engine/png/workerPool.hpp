@@ -37,4 +37,20 @@ private:
     std::vector<std::thread> threads;
 };
 
+// While it lives, PNG files written on this thread without a pool of their own compress on
+// `pool`: a batch makes its pool once and every pass and saver below it uses it, unasked.
+class poolScope {
+public:
+    explicit poolScope(workerPool& pool);
+    ~poolScope();
+    poolScope(const poolScope&) = delete;
+    poolScope& operator=(const poolScope&) = delete;
+
+    // The pool of the innermost scope on this thread, or nullptr.
+    static workerPool* current();
+
+private:
+    workerPool* previous;
+};
+
 }  // namespace pelmora
