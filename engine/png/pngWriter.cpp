@@ -148,6 +148,21 @@ void writeTexts(bufferedFdWriter& out, const std::vector<pngText>& texts) {
     }
 }
 
+void writeMetadata(bufferedFdWriter& out, const pngMetadata& metadata) {
+    if (!metadata.exif.empty()) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(metadata.exif.data());
+        writeChunk(out, "eXIf", std::vector<std::uint8_t>(bytes, bytes + metadata.exif.size()));
+    }
+    if (!metadata.xmp.empty()) {
+        std::vector<std::uint8_t> data;
+        appendText(data, "XML:com.adobe.xmp");
+        // keyword end, no compression, method, empty language tag, empty translated keyword
+        data.insert(data.end(), {0, 0, 0, 0, 0});
+        appendText(data, metadata.xmp);
+        writeChunk(out, "iTXt", data);
+    }
+}
+
 std::string takeVipsError() {
     std::string message = takeImageLibraryError();
     return message.empty() ? "the picture could not be computed" : message;
@@ -200,6 +215,7 @@ void writePng(const vips::VImage& image, int fd, const pngOptions& options) {
     writeResolution(out, image);
     writeProfile(out, image, layout.bands, options.compression);
     writeTexts(out, options.texts);
+    writeMetadata(out, options.metadata);
 
     const std::size_t bytesPerPixel = static_cast<std::size_t>(layout.bands * layout.bitDepth / 8);
     const pixelRows rows{layout.width * bytesPerPixel, bytesPerPixel, layout.height, layout.bitDepth == 16};

@@ -12,10 +12,17 @@ struct pngText {
     std::string value;
 };
 
+// Metadata carried into the file: EXIF (the TIFF structure) in eXIf, XMP in an iTXt chunk.
+struct pngMetadata {
+    std::string exif;
+    std::string xmp;
+};
+
 struct pngOptions {
     int compression = 6;         // zlib level, 0 to 9
     unsigned threads = 0;        // compressing threads; 0 means one per core this process may use
     std::vector<pngText> texts;  // written before the pixels
+    pngMetadata metadata;        // nothing unless asked for
 };
 
 // Writes `image` as PNG to the open file descriptor `fd`, which the caller owns. `image` may be a
