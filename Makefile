@@ -48,7 +48,7 @@ test-sanitize: deps-test
 	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory
 	@cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Stripped, as a package would install them; PREFIX=/usr/local unless CMAKE_FLAGS say otherwise.
+# Stripped, as the package installs them; under /usr/local unless CMAKE_FLAGS set CMAKE_INSTALL_PREFIX.
 install: build
 	@cmake --install $(BUILD) --strip
 

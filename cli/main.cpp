@@ -1,5 +1,6 @@
 // pelmora-cli [OPTIONS] BASE WATERMARK OUTPUT, or [OPTIONS] --text TEXT BASE OUTPUT: the batch
 // that the window's "Watermark!" runs.
+#include "outputOptions.hpp"
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
 #include "progressReporter.hpp"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
         ->type_name("");
     pelmora::placementOptions options;
     pelmora::addPlacementOptions(app, options);
+    const pelmora::outputOptions writing(app);
     jobPaths job;
     pelmora::watermarkPlacement placement;
     try {
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
     int status = 0;
     try {
-        pelmora::directoryManager(job.base, job.watermark, job.output, placement).runScript(&progress);
+        pelmora::directoryManager(job.base, job.watermark, job.output, placement, writing.settings())
+            .runScript(&progress);
         progress.finish();
     } catch (const std::exception& error) {
         progress.finish();

@@ -1,6 +1,7 @@
 #include "batch/batch.hpp"
 
 #include "batch/conversionPass.hpp"
+#include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
@@ -22,9 +23,14 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
     if (outputdir.empty()) throw pelmoraError("no output directory given");
     // Neither pass ever writes over the watermark, whatever name leads to it.
     const keptFile watermarkFile = placement.isText() ? keptFile() : keptFile(watermarkdir);
-    const madeCopies copies = runConversionPass(dir, watermarkFile, observer);
+    const folderWalk walk = walkFolders(dir, outputdir, output.recursive);
+    if (!output.makesCopies()) {
+        runDirectPass(dir, outputdir, walk, mark, placement, watermarkFile, output, observer);
+        return;
+    }
+    const madeCopies copies = runConversionPass(dir, walk, output.metadata, watermarkFile, observer);
     if (observer.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, mark, placement, watermarkFile, copies, observer);
+    runWatermarkPass(dir, outputdir, walk, mark, placement, watermarkFile, output, copies, observer);
 }
 
 }  // namespace pelmora

@@ -1,5 +1,6 @@
 #include "batch/entryNames.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace pelmora {
@@ -12,6 +13,32 @@ bool isPngName(const fs::path& name) {
 }
 
 fs::path copyNameFor(const fs::path& name) { return fs::path(name.native() + ".png"); }
+
+namespace {
+
+fs::path withExtension(const fs::path& name, savedFormat format) {
+    fs::path renamed = name;
+    return renamed.replace_extension(fs::path(std::string(extensionOf(format))));
+}
+
+}  // namespace
+
+resultFile resultFor(const fs::path& name, outputFormat format, std::optional<savedFormat> ownFormat) {
+    switch (format) {
+        case outputFormat::png:
+            break;
+        case outputFormat::jpeg:
+            return {withExtension(name, savedFormat::jpeg), savedFormat::jpeg};
+        case outputFormat::webp:
+            return {withExtension(name, savedFormat::webp), savedFormat::webp};
+        case outputFormat::avif:
+            return {withExtension(name, savedFormat::avif), savedFormat::avif};
+        case outputFormat::same:
+            if (ownFormat) return {name, *ownFormat};
+            return {copyNameFor(name), savedFormat::png};
+    }
+    return {isPngName(name) ? name : copyNameFor(name), savedFormat::png};
+}
 
 fs::path entryPath(const fs::path& dir, const fs::path& name) { return dir / name; }
 

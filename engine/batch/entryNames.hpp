@@ -1,6 +1,10 @@
 #pragma once
 
+#include "outputSettings.hpp"
+#include "saving/savedFormat.hpp"
+
 #include <filesystem>
+#include <optional>
 
 namespace pelmora {
 
@@ -9,6 +13,17 @@ bool isPngName(const std::filesystem::path& name);
 
 // The name of the PNG copy of an entry: its whole name with ".png" appended.
 std::filesystem::path copyNameFor(const std::filesystem::path& name);
+
+// Where and how one source's result is written: its name (relative, like the entry's) and format.
+struct resultFile {
+    std::filesystem::path name;
+    savedFormat format;
+};
+
+// The result of the entry `name` under `format`: png keeps PNG names and gives the others their
+// copy name; jpeg, webp and avif replace the extension (photo.png -> photo.jpg); same keeps the
+// name in the picture's own format `ownFormat` where libvips writes it, else PNG under the copy name.
+resultFile resultFor(const std::filesystem::path& name, outputFormat format, std::optional<savedFormat> ownFormat);
 
 // Where an entry is read from: the directory joined with the name.
 std::filesystem::path entryPath(const std::filesystem::path& dir, const std::filesystem::path& name);

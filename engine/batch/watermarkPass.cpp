@@ -1,15 +1,15 @@
 #include "batch/watermarkPass.hpp"
 
-#include "pixels/compositing.hpp"
 #include "batch/copyMark.hpp"
-#include "batch/directoryListing.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/resultTargets.hpp"
+#include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
-#include "reading/pictureReader.hpp"
-#include "png/savePng.hpp"
-#include "reading/pngPixels.hpp"
+#include "pixels/compositing.hpp"
+#include "saving/saveResult.hpp"
 
 #include <algorithm>
+#include <system_error>
 
 namespace pelmora {
 
@@ -17,35 +17,103 @@ namespace fs = std::filesystem;
 
 namespace {
 
-vips::VImage pixelsOf(const fs::path& source) {
-    const picture opened = openPicture(source);
-    try {
-        return toPngPixels(opened.image);
-    } catch (const pelmoraError& error) {
-        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
-    }
+// What one pass needs for every entry it writes.
+struct passContext {
+    const fs::path& dir;
+    const watermarkImage& watermark;
+    const watermarkPlacement& placement;
+    const outputSettings& output;
+    resultTargets& targets;
+    batchObserver& observer;
+};
+
+// A result keeps the mark of the copy it stands for, so a later batch still knows it as ours.
+std::vector<pngText> markTexts(const fs::path& source, std::optional<fs::path> copiedFrom) {
+    if (copiedFrom) return {{copyMarkKey, copyMarkFor(copiedFrom->filename())}};
+    if (const auto mark = readCopyMark(source)) return {{copyMarkKey, *mark}};
+    return {};
 }
 
-void watermarkEntry(const fs::path& dir, const fs::path& outputdir, const fs::path& name,
-                    const watermarkImage& watermark, const watermarkPlacement& placement, const madeCopies& copies) {
+// Writes one entry's result; false when it was refused (and reported) instead.
+bool writeResult(const passContext& pass, const fs::path& name, const fs::path& source, const sourcePixels& pixels,
+                 const resultFile& result, std::vector<pngText> texts) {
+    if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result)) {
+        writeSkipLine();
+        pass.observer.entrySkipped(name, *refusal);
+        return false;
+    }
+    const fs::path target = pass.targets.prepare(result);
+    saveResult(applyWatermark(pixels.image, pass.watermark, pass.placement), target, source,
+               {.format = result.format,
+                .quality = pass.output.quality,
+                .metadata = pass.output.metadata,
+                .texts = result.format == savedFormat::png ? std::move(texts) : std::vector<pngText>{}});
+    return true;
+}
+
+void watermarkEntry(const passContext& pass, const fs::path& name, const madeCopies& copies) {
     const auto copy = copies.find(name);
-    const fs::path source = entryPath(dir, copy != copies.end() ? copy->second : name);
-    const vips::VImage pixels = copy != copies.end() ? copyPixels(source) : pixelsOf(source);
-    // A copy keeps its mark when watermarked in place, so the next batch still knows it as ours.
-    std::vector<pngText> texts;
-    if (copy != copies.end())
-        texts.push_back({copyMarkKey, copyMarkFor(copy->second)});
-    else if (const auto mark = readCopyMark(source))
-        texts.push_back({copyMarkKey, *mark});
-    savePng(applyWatermark(pixels, watermark, placement), targetPath(outputdir, name), source, std::move(texts));
+    const std::optional<fs::path> copiedFrom =
+        copy != copies.end() ? std::optional<fs::path>(copy->second) : std::nullopt;
+    const fs::path source = entryPath(pass.dir, copiedFrom ? *copiedFrom : name);
+    const sourcePixels pixels = copiedFrom ? uprightPixels(source) : storedPixels(source);
+    if (writeResult(pass, name, source, pixels, {name, savedFormat::png}, markTexts(source, copiedFrom)))
+        pass.observer.pictureDone(name);
+}
+
+// A non-PNG-named entry is watermarked from the pixels its copy would hold, under its copy's name
+// for PNG, so the results are those of a batch with copies.
+void watermarkDirectly(const passContext& pass, const fs::path& name) {
+    const fs::path source = entryPath(pass.dir, name);
+    const bool pngNamed = isPngName(name);
+    const sourcePixels pixels = pngNamed ? storedPixels(source) : uprightPixels(source);
+    const resultFile result = resultFor(name, pass.output.format,
+                                        pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
+    const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);
+    if (writeResult(pass, name, source, pixels, result, markTexts(source, copiedFrom))) pass.observer.pictureDone(name);
+}
+
+// Every entry of every folder; the base's listing failing ends the pass, a sub-folder's gives its
+// skip line.
+std::vector<fs::path> entriesOfAll(const fs::path& dir, const folderWalk& walk, batchObserver& observer) {
+    std::vector<fs::path> entries;
+    for (const fs::path& folder : walk.folders) {
+        try {
+            std::vector<fs::path> names = walk.entriesOf(dir, folder);
+            entries.insert(entries.end(), names.begin(), names.end());
+        } catch (const pelmoraError& error) {
+            if (folder.empty()) throw;
+            writeSkipLine();
+            observer.entrySkipped(folder, error.what());
+        }
+    }
+    return entries;
+}
+
+std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::path>& names) {
+    std::vector<fs::path> paths;
+    for (const fs::path& name : names) paths.push_back(entryPath(dir, name));
+    return paths;
+}
+
+// The results of this batch go into an existing folder; checked before the first picture, since
+// failures of pictures that are not PNG-named would otherwise only be skipped one by one.
+void checkOutputFolder(const fs::path& outputdir) {
+    std::error_code error;
+    const fs::file_status status = fs::status(outputdir, error);
+    if (!fs::exists(status))
+        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": the folder does not exist");
+    if (!fs::is_directory(status))
+        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": it is not a folder");
 }
 
 }  // namespace
 
-void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const watermarkImage& watermark,
-                      const watermarkPlacement& placement, const keptFile& watermarkFile, const madeCopies& copies,
+void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
+                      const watermarkImage& watermark, const watermarkPlacement& placement,
+                      const keptFile& watermarkFile, const outputSettings& output, const madeCopies& copies,
                       batchObserver& observer) {
-    std::vector<fs::path> names = listDirectory(dir);
+    std::vector<fs::path> names = entriesOfAll(dir, walk, observer);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
     std::erase_if(names, [&](const fs::path& name) {
         const fs::path target = targetPath(outputdir, name);
@@ -54,12 +122,43 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const wate
         observer.entrySkipped(name, "not watermarked: " + displayPath(target) + " is the watermark");
         return true;
     });
+    resultTargets targets(outputdir, watermarkFile);
+    // Sub-folders put results at new places; one must never land on a source.
+    if (output.recursive) targets.protect(sourcePaths(dir, names));
+    const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());
     for (const fs::path& name : names) {
         if (observer.stopRequested()) return;
         observer.pictureStarted(name);
-        watermarkEntry(dir, outputdir, name, watermark, placement, copies);
-        observer.pictureDone(name);
+        watermarkEntry(pass, name, copies);
+    }
+}
+
+void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
+                   const watermarkImage& watermark, const watermarkPlacement& placement,
+                   const keptFile& watermarkFile, const outputSettings& output, batchObserver& observer) {
+    std::vector<fs::path> names;
+    try {
+        names = entriesOfAll(dir, walk, observer);
+    } catch (const pelmoraError&) {
+        writeSkipLine();  // as the conversion pass would, before the listing ends the batch
+        throw;
+    }
+    checkOutputFolder(outputdir);
+    resultTargets targets(outputdir, watermarkFile);
+    targets.protect(sourcePaths(dir, names));
+    const passContext pass{dir, watermark, placement, output, targets, observer};
+    observer.watermarkStarted(names.size());
+    for (const fs::path& name : names) {
+        if (observer.stopRequested()) return;
+        observer.pictureStarted(name);
+        try {
+            watermarkDirectly(pass, name);
+        } catch (const pelmoraError& error) {
+            if (isPngName(name)) throw;
+            writeSkipLine();
+            pass.observer.entrySkipped(name, error.what());
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "batchObserver.hpp"
 #include "batch/conversionPass.hpp"
+#include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
+#include "batchObserver.hpp"
+#include "outputSettings.hpp"
 #include "pixels/watermarkImage.hpp"
 #include "watermarkPlacement.hpp"
 
@@ -10,14 +12,24 @@
 
 namespace pelmora {
 
-// Watermarks every PNG-named picture of `dir` and writes it under the same name into
-// `outputdir`, the watermark placed as `placement` says. A picture whose target is `watermarkFile`
-// gets a skip line instead. The first failure ends the pass with pelmoraError; pictures already
-// written stay. The pixels of `copies` just made are decoded again from their sources, which is
-// quicker than reading the copies back and gives the same pixels.
-void runWatermarkPass(const std::filesystem::path& dir, const std::filesystem::path& outputdir,
+// Watermarks every PNG-named picture of every folder of `walk` (in `dir`) and writes it under the
+// same name at the same place under `outputdir`, the watermark placed as `placement` says and the
+// metadata kept as `output` says. A picture whose target is `watermarkFile` gets a skip line
+// instead. The first failure ends the pass with pelmoraError; pictures already written stay. The
+// pixels of `copies` just made are decoded again from their sources, which is quicker than reading
+// the copies back and gives the same pixels.
+void runWatermarkPass(const std::filesystem::path& dir, const std::filesystem::path& outputdir, const folderWalk& walk,
                       const watermarkImage& watermark, const watermarkPlacement& placement,
-                      const keptFile& watermarkFile, const madeCopies& copies,
+                      const keptFile& watermarkFile, const outputSettings& output, const madeCopies& copies,
                       batchObserver& observer);
+
+// The batch without copies: every picture of every folder of `walk`, whatever its format, is
+// watermarked straight into `outputdir` under the name and in the format `output` gives it.
+// Entries that are not pictures (and pictures whose result cannot be made) give the skip line and
+// the pass goes on; a PNG-named entry that fails ends it, as in the pass above. Nothing is
+// written over `watermarkFile`.
+void runDirectPass(const std::filesystem::path& dir, const std::filesystem::path& outputdir, const folderWalk& walk,
+                   const watermarkImage& watermark, const watermarkPlacement& placement,
+                   const keptFile& watermarkFile, const outputSettings& output, batchObserver& observer);
 
 }  // namespace pelmora

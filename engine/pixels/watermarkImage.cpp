@@ -4,6 +4,7 @@
 #include "pixels/colourProfiles.hpp"
 #include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
+#include "reading/sourceMetadata.hpp"
 
 #include <string>
 
@@ -89,6 +90,9 @@ VImage watermarkImage::colourFor(const VImage& picture) const {
 
 watermarkImage watermarkImage::open(const fs::path& file) {
     picture opened = openPicture(file, pixelAccess::random);
+    // libvips hands an input's metadata on to results that lack it; the watermark's file facts
+    // (its resolution, or none; its PNG colour chunks) must never pass for a picture's.
+    opened.image = withoutSourceMetadata(opened.image);
     try {
         auto [colour, mask] = splitMask(file, opened);
         // Decode once, now: a damaged watermark must stop the batch before anything is written.

@@ -2,6 +2,7 @@
 
 #include "pelmoraError.hpp"
 #include "png/pngRowFilter.hpp"
+#include "png/stripDeflater.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,14 +14,14 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace pelmora {
 namespace {
 
-constexpr std::size_t dictionaryBytes = 32 * 1024;
-// Z_FILTERED suits filtered rows: it favours literals over short, far matches.
-constexpr int strategy = Z_FILTERED;
+// Enough filtered bytes to tell how a picture deflates, few enough to try several methods quickly.
+constexpr std::size_t sampleBytes = 64 * 1024;
 
 void putBigEndian32(std::uint8_t* out, std::uint32_t value) {
     out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -38,60 +39,19 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
     return {static_cast<std::uint8_t>(cmf), static_cast<std::uint8_t>(flg)};
 }
 
-// One raw deflate stream, reset for every strip so its memory is set up once per thread.
-class rawDeflater {
-public:
-    explicit rawDeflater(int level) {
-        if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
-            throw pelmoraError("not enough memory to compress the picture");
-    }
-    ~rawDeflater() { deflateEnd(&stream); }
-    rawDeflater(const rawDeflater&) = delete;
-    rawDeflater& operator=(const rawDeflater&) = delete;
-
-    // Writes the deflated `input` into `out` from `produced` on, growing it as needed, and returns
-    // the end of the output. The stream is primed with `dictionary`; the last strip finishes it,
-    // every other one ends with a sync flush on a byte boundary.
-    std::size_t deflateStrip(const std::uint8_t* dictionary, std::size_t dictionaryLength, const std::uint8_t* input,
-                             std::size_t length, bool last, std::vector<std::uint8_t>& out, std::size_t produced) {
-        deflateReset(&stream);
-        if (dictionaryLength > 0) deflateSetDictionary(&stream, dictionary, static_cast<uInt>(dictionaryLength));
-        stream.next_in = const_cast<Bytef*>(input);
-        stream.avail_in = static_cast<uInt>(length);
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        // The buffer keeps its size from strip to strip, so it is filled in only once.
-        const std::size_t bound = produced + deflateBound(&stream, static_cast<uLong>(length)) + 16;
-        if (out.size() < bound) out.resize(bound);
-        for (;;) {
-            stream.next_out = out.data() + produced;
-            stream.avail_out = static_cast<uInt>(out.size() - produced);
-            const int result = deflate(&stream, flush);
-            produced = out.size() - stream.avail_out;
-            if (result == Z_STREAM_ERROR) throw pelmoraError("the compressor failed");
-            const bool complete = last ? result == Z_STREAM_END : stream.avail_out != 0;
-            if (complete) return produced;
-            out.resize(out.size() * 2);
-        }
-    }
-
-private:
-    z_stream stream{};
-};
-
 void swapBytePairs(std::uint8_t* bytes, std::size_t length) {
     for (std::size_t i = 0; i + 1 < length; i += 2) std::swap(bytes[i], bytes[i + 1]);
 }
 
 }  // namespace
 
-// A run of rows [first, end) with the rows before it that its filters and dictionary need.
+// A run of rows [first, end) with the row above it that its filters need.
 struct strip {
     std::size_t index = 0;
-    std::size_t first = 0;       // first row deflated by this strip
-    std::size_t end = 0;         // one past its last row
-    std::size_t filterFrom = 0;  // first row filtered: the dictionary comes from rows before `first`
-    std::size_t rawFrom = 0;     // first row held in `raw`: the row above `filterFrom`, if any
-    std::size_t rowsHeld = 0;    // rows copied into `raw` so far
+    std::size_t first = 0;     // first row deflated by this strip
+    std::size_t end = 0;       // one past its last row
+    std::size_t rawFrom = 0;   // first row held in `raw`: the row above `first`, if any
+    std::size_t rowsHeld = 0;  // rows copied into `raw` so far
     bool last = false;
     std::vector<std::uint8_t> raw;
 
@@ -110,9 +70,7 @@ struct idatEncoder::state {
           layout(layout),
           level(level),
           threads(std::max(1u, threads)),
-          contextRows((dictionaryBytes + layout.rowBytes) / (layout.rowBytes + 1)),
-          // A strip holds at least the rows that the next one takes as context, and one more.
-          rowsPerStrip(std::max(contextRows + 1, stripBytes / std::max<std::size_t>(1, layout.rowBytes))),
+          rowsPerStrip(std::max<std::size_t>(1, stripBytes / std::max<std::size_t>(1, layout.rowBytes))),
           maxInFlight(this->threads + 2) {}
 
     ~state() {
@@ -137,8 +95,7 @@ struct idatEncoder::state {
         next->index = nextIndex++;
         next->first = first;
         next->end = std::min(layout.height, first + rowsPerStrip);
-        next->filterFrom = first - std::min(first, contextRows);
-        next->rawFrom = next->filterFrom - (next->filterFrom > 0 ? 1 : 0);
+        next->rawFrom = first - (first > 0 ? 1 : 0);
         next->rowsHeld = 0;
         next->last = next->end == layout.height;
         next->raw.resize((next->end - next->rawFrom) * layout.rowBytes);
@@ -217,7 +174,7 @@ struct idatEncoder::state {
         std::size_t length = done.deflatedLength;
         if (done.last) {
             putBigEndian32(trailer.data(), adler);
-            crc = static_cast<std::uint32_t>(crc32(crc, trailer.data(), 4));
+            crc = libdeflate_crc32(crc, trailer.data(), 4);
             length += 4;
         }
         putBigEndian32(header.data(), static_cast<std::uint32_t>(length));
@@ -237,7 +194,7 @@ struct idatEncoder::state {
     }
 
     void work() {
-        std::optional<rawDeflater> deflater;
+        std::optional<stripDeflater> deflater;
         pngRowFilter filter(layout.rowBytes, layout.bytesPerPixel);
         std::vector<std::uint8_t> filtered;
         for (;;) {
@@ -263,24 +220,44 @@ struct idatEncoder::state {
         }
     }
 
-    void encode(strip& job, pngRowFilter& filter, rawDeflater& deflater, std::vector<std::uint8_t>& filtered) {
+    // The first strip chooses the picture's method from its first bytes; the others wait for it.
+    deflateMethod methodFor(const strip& job, stripDeflater& deflater, const std::vector<std::uint8_t>& filtered) {
+        std::unique_lock lock(mutex);
+        if (job.index == 0) {
+            lock.unlock();
+            deflateMethod chosen = deflateMethod::zlib;
+            std::exception_ptr failure;
+            try {
+                // From the middle of the strip: the first row has no row above to filter against.
+                const std::size_t length = std::min(filtered.size(), sampleBytes);
+                chosen = deflater.choose(filtered.data() + (filtered.size() - length) / 2, length);
+            } catch (...) {
+                failure = std::current_exception();  // the others must not wait for ever
+            }
+            lock.lock();
+            method = chosen;
+            methodChosen.notify_all();
+            if (failure) std::rethrow_exception(failure);
+            methodChosen.notify_all();
+        }
+        methodChosen.wait(lock, [&] { return method.has_value(); });
+        return *method;
+    }
+
+    void encode(strip& job, pngRowFilter& filter, stripDeflater& deflater, std::vector<std::uint8_t>& filtered) {
         const std::size_t rowBytes = layout.rowBytes;
         const std::size_t filteredRow = rowBytes + 1;
         if (layout.sixteenBit) swapBytePairs(job.raw.data(), job.raw.size());
 
-        filtered.resize((job.end - job.filterFrom) * filteredRow);
-        for (std::size_t row = job.filterFrom; row < job.end; ++row) {
+        filtered.resize((job.end - job.first) * filteredRow);
+        for (std::size_t row = job.first; row < job.end; ++row) {
             const std::uint8_t* pixels = job.raw.data() + (row - job.rawFrom) * rowBytes;
             filter.filter(pixels, row == 0 ? nullptr : pixels - rowBytes,
-                          filtered.data() + (row - job.filterFrom) * filteredRow);
+                          filtered.data() + (row - job.first) * filteredRow);
         }
 
-        const std::size_t contextLength = (job.first - job.filterFrom) * filteredRow;
-        const std::size_t dictionaryLength = std::min(contextLength, dictionaryBytes);
-        const std::uint8_t* input = filtered.data() + contextLength;
-        job.filteredLength = filtered.size() - contextLength;
-        job.adler =
-            static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), input, static_cast<uInt>(job.filteredLength)));
+        job.filteredLength = filtered.size();
+        job.adler = libdeflate_adler32(1, filtered.data(), filtered.size());
 
         std::size_t produced = 0;
         if (job.index == 0) {
@@ -289,19 +266,16 @@ struct idatEncoder::state {
             std::memcpy(job.deflated.data(), header.data(), header.size());
             produced = header.size();
         }
-        job.deflatedLength = deflater.deflateStrip(input - dictionaryLength, dictionaryLength, input,
-                                                   job.filteredLength, job.last, job.deflated, produced);
+        job.deflatedLength = deflater.deflateStrip(methodFor(job, deflater, filtered), filtered.data(), filtered.size(),
+                                                   job.last, job.deflated, produced);
 
-        const auto* type = reinterpret_cast<const Bytef*>("IDAT");
-        job.crc = static_cast<std::uint32_t>(
-            crc32(crc32(0, type, 4), job.deflated.data(), static_cast<uInt>(job.deflatedLength)));
+        job.crc = libdeflate_crc32(libdeflate_crc32(0, "IDAT", 4), job.deflated.data(), job.deflatedLength);
     }
 
     bufferedFdWriter& out;
     const pixelRows layout;
     const int level;
     const unsigned threads;
-    const std::size_t contextRows;  // filtered rows that cover the dictionary
     const std::size_t rowsPerStrip;
     const std::size_t maxInFlight;
 
@@ -315,6 +289,8 @@ struct idatEncoder::state {
     std::mutex mutex;
     std::condition_variable workAvailable;
     std::condition_variable stripDone;
+    std::condition_variable methodChosen;
+    std::optional<deflateMethod> method;
     std::deque<strip*> pending;   // waiting for a worker
     std::deque<strip*> inFlight;  // submitted and not yet written, in order
     std::vector<strip*> spare;    // written, ready for reuse

@@ -4,6 +4,7 @@
 #include "png/idatEncoder.hpp"
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
+#include "pictureMetadata.hpp"
 
 #include <array>
 #include <cmath>
@@ -80,8 +81,21 @@ void writeHeader(bufferedFdWriter& out, const pngLayout& layout) {
     writeChunk(out, "IHDR", data);
 }
 
-// libvips keeps resolution in pixels per millimetre; PNG wants pixels per metre.
+// The source's own gAMA, cHRM and sRGB, as the reader found them in its file.
+void writeColourChunks(bufferedFdWriter& out, const vips::VImage& image) {
+    for (const std::string_view type : pngColourChunks) {
+        const std::string field = std::string(pngChunkFieldPrefix) + std::string(type);
+        if (image.get_typeof(field.c_str()) == 0) continue;
+        std::size_t length = 0;
+        const auto* data = static_cast<const std::uint8_t*>(image.get_blob(field.c_str(), &length));
+        writeChunk(out, type, std::vector<std::uint8_t>(data, data + length));
+    }
+}
+
+// libvips keeps resolution in pixels per millimetre; PNG wants pixels per metre. A resolution
+// libvips made up for a file without one is not written.
 void writeResolution(bufferedFdWriter& out, const vips::VImage& image) {
+    if (image.get_typeof(noResolutionField) != 0) return;
     const double perMetreX = std::round(image.xres() * 1000.0);
     const double perMetreY = std::round(image.yres() * 1000.0);
     if (!(perMetreX >= 1 && perMetreY >= 1 && perMetreX < 4e9 && perMetreY < 4e9)) return;
@@ -134,6 +148,21 @@ void writeTexts(bufferedFdWriter& out, const std::vector<pngText>& texts) {
     }
 }
 
+void writeMetadata(bufferedFdWriter& out, const pngMetadata& metadata) {
+    if (!metadata.exif.empty()) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(metadata.exif.data());
+        writeChunk(out, "eXIf", std::vector<std::uint8_t>(bytes, bytes + metadata.exif.size()));
+    }
+    if (!metadata.xmp.empty()) {
+        std::vector<std::uint8_t> data;
+        appendText(data, "XML:com.adobe.xmp");
+        // keyword end, no compression, method, empty language tag, empty translated keyword
+        data.insert(data.end(), {0, 0, 0, 0, 0});
+        appendText(data, metadata.xmp);
+        writeChunk(out, "iTXt", data);
+    }
+}
+
 std::string takeVipsError() {
     std::string message = takeImageLibraryError();
     return message.empty() ? "the picture could not be computed" : message;
@@ -182,9 +211,11 @@ void writePng(const vips::VImage& image, int fd, const pngOptions& options) {
     bufferedFdWriter out(fd);
     out.write(pngSignature);
     writeHeader(out, layout);
+    writeColourChunks(out, image);
     writeResolution(out, image);
     writeProfile(out, image, layout.bands, options.compression);
     writeTexts(out, options.texts);
+    writeMetadata(out, options.metadata);
 
     const std::size_t bytesPerPixel = static_cast<std::size_t>(layout.bands * layout.bitDepth / 8);
     const pixelRows rows{layout.width * bytesPerPixel, bytesPerPixel, layout.height, layout.bitDepth == 16};

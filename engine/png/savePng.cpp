@@ -7,10 +7,11 @@
 namespace pelmora {
 
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
-             std::vector<pngText> texts) {
+             std::vector<pngText> texts, pngMetadata metadata) {
     atomicFile file(target);
     pngOptions options;
     options.texts = std::move(texts);
+    options.metadata = std::move(metadata);
     try {
         // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
         // report success; only the loader's message left in the error buffer tells.

@@ -13,6 +13,6 @@ namespace pelmora {
 // at `target` untouched and throws pelmoraError: "cannot read <source>: ..." when the picture
 // itself proves damaged while its pixels are computed, "cannot write <target>: ..." otherwise.
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
-             std::vector<pngText> texts = {});
+             std::vector<pngText> texts = {}, pngMetadata metadata = {});
 
 }  // namespace pelmora

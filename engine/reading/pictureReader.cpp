@@ -6,6 +6,7 @@
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "reading/formats/psdCmykReader.hpp"
+#include "reading/sourceMetadata.hpp"
 
 #include <algorithm>
 #include <array>
@@ -276,6 +277,12 @@ picture openIcns(const fs::path& file) {
     }
 }
 
+// What the file says beyond libvips: whether it has a resolution, a PNG's colour chunks.
+picture withFileFacts(picture opened, const fs::path& file) {
+    opened.image = withSourceMetadata(opened.image, opened.format, file);
+    return opened;
+}
+
 std::optional<std::string_view> nativeFormat(const vips::VSource& source) {
     const char* loader = vips_foreign_find_load_source(source.get_source());
     if (!loader) {
@@ -296,7 +303,7 @@ picture openPicture(const fs::path& file, pixelAccess access) {
     if (head.empty()) fail(file, "the file is empty");
 
     try {
-        if (isIcns(head.data(), head.size())) return openIcns(file);
+        if (isIcns(head.data(), head.size())) return withFileFacts(openIcns(file), file);
 
         vips::VSource source = vips::VSource::new_from_file(file.c_str());
         if (const auto format = nativeFormat(source)) {
@@ -305,9 +312,9 @@ picture openPicture(const fs::path& file, pixelAccess access) {
             // JPEG 2000 damage shows only in the decoder's log; a picture for random access is
             // decoded whole anyway, so both are decoded here, where damage can still be refused.
             if (*format == "jpeg2000" || access == pixelAccess::random) image = decodeNow(image);
-            return {image, std::string(*format)};
+            return withFileFacts({image, std::string(*format)}, file);
         }
-        if (const auto format = magickFormat(head, file)) return openWithMagick(file, *format);
+        if (const auto format = magickFormat(head, file)) return withFileFacts(openWithMagick(file, *format), file);
     } catch (const vips::VError& error) {
         // Some decoders fail without a word in libvips's log; then the message has no details.
         std::string details = takeImageLibraryError();

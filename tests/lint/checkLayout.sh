@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The engine's stages include only downwards: batch/ may use reading/, pixels/ and png/; pixels/
-# may use reading/; reading/ and png/ use only what engine/ itself shares. app/ and cli/ reach the
-# engine through its door alone. Prints each include that breaks this and fails.
+# The engine's stages include only downwards: batch/ may use reading/, pixels/, png/ and saving/;
+# saving/ may use png/; pixels/ may use reading/; reading/ and png/ use only what engine/ itself
+# shares. app/ and cli/ reach the engine through its door alone. Prints each include that breaks this and fails.
 set -euo pipefail
 root=${1:?usage: checkLayout.sh SOURCE_DIR}
 cd "$root"
 
 allowed() {  # allowed STAGE -> the folders a file of STAGE may include from
   case $1 in
-    batch) echo "batch reading pixels png" ;;
+    batch) echo "batch reading pixels png saving" ;;
     pixels) echo "pixels reading" ;;
     reading) echo "reading" ;;
     png) echo "png" ;;
+    saving) echo "saving png" ;;
     door) echo "batch" ;;
     root) echo "" ;;
   esac

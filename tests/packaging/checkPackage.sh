@@ -7,7 +7,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: checkPackage.sh BUILD_DIR}" && pwd)
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file appstreamcli desktop-file-validate; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file appstreamcli desktop-file-validate man; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is missing; scripts/install-deps.sh --test installs it"
     exit 77
@@ -77,12 +77,26 @@ for page in pelmora-cli pelmora; do
   text=$(gzip -dc "$root/usr/share/man/man1/$page.1.gz") || { fail "$page.1.gz is not gzip"; continue; }
   grep -q "^\.TH ${page^^} 1 .*\"Pelmora $version\"" <<<"$text" || fail "$page.1 has no title line of version $version"
 done
+# ... that groff lays out without a warning (as lintian checks them).
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$(basename "$page") makes groff warn: $warnings"
+done
 cli_page=$(gzip -dc "$root/usr/share/man/man1/pelmora-cli.1.gz")
 options=$("$build/pelmora-cli" --help | grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z0-9-]*' | tr -d ' ,' | sort -u)
 [ -n "$options" ] || fail "found no options in pelmora-cli --help"
 for option in $options; do
   grep -qF -- "${option//-/\\-}" <<<"$cli_page" ||
     fail "the manual page pelmora-cli.1 does not describe $option (add a .TP entry under OPTIONS in packaging/pelmora-cli.1.in)"
+done
+
+# ... and none that it does not show: the option lines (after .TP) of the OPTIONS section.
+help=$("$build/pelmora-cli" --help)
+documented=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;p}}' <<<"$cli_page" | grep -oE '(\\-)+[A-Za-z][A-Za-z0-9\\-]*' |
+  sed 's/\\-/-/g' | sort -u)
+for option in $documented; do
+  grep -qE -- "(^|[ ,])$option([ ,=]|\$)" <<<"$help" ||
+    fail "the manual page pelmora-cli.1 describes $option, which pelmora-cli --help does not show"
 done
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

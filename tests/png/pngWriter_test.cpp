@@ -212,6 +212,26 @@ INSTANTIATE_TEST_SUITE_P(
                       pictureShape{999, 3 * strip16 + 7, 3, true}, pictureShape{1023, 777, 2, false}),
     [](const auto& info) { return describe(info.param); });
 
+TEST(pngWriter, grainyAndSmoothPicturesRoundTripOverManyStrips) {
+    // Grain makes the writer keep zlib, smooth repeating shapes make it take libdeflate; both
+    // pictures span many strips, so the joins between strips are read by libpng.
+    picture grainy{{1200, 700, 3, false}, {}};
+    picture smooth{{1200, 700, 3, false}, {}};
+    std::mt19937 random(8);
+    std::normal_distribution<double> grain(0.0, 5.0);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1200 * 3; ++x) {
+            grainy.bytes.push_back(static_cast<std::uint8_t>(std::clamp(100.0 + x / 40.0 + grain(random), 0.0, 255.0)));
+            smooth.bytes.push_back(static_cast<std::uint8_t>(((x / 3) / 50 + y / 30) % 2 ? 200 : 40 + x % 3));
+        }
+    const pelmora::testing::tempDir dir;
+    for (const picture* input : {&grainy, &smooth}) {
+        const fs::path file = dir / "out.png";
+        writeFile(input->image(), file);
+        expectSamePixels(*input, decodeWithLibpng(file), input == &grainy ? "grainy, libpng" : "smooth, libpng");
+    }
+}
+
 TEST(pngWriter, oneThreadAndManyWriteTheSameFile) {
     const picture input = makePicture({1201, 917, 3, false}, 7);
     const pelmora::testing::tempDir dir;

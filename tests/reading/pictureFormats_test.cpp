@@ -118,14 +118,10 @@ writer ppmAscii() {
     };
 }
 
+// ImageMagick's writer for the entry's extension, with `options` before the output name.
 writer byMagick(std::vector<std::string> options = {}) {
-    return [options](const VImage& picture, const fs::path& scratch, const fs::path& file) -> std::optional<std::string> {
-        const fs::path source = scratch / "source.png";
-        save(picture, source);
-        std::vector<std::string> arguments{source};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.push_back(file);
-        if (!imageMagickConvert(arguments)) throw std::runtime_error("ImageMagick could not write " + file.native());
+    return [options](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        writeBytes(file, viaImageMagick(picture, file.extension().native().substr(1), options));
         return std::nullopt;
     };
 }
@@ -446,13 +442,8 @@ void expectDeepQuadrants(const VImage& copy) {
 
 // Writes `picture` through ImageMagick, with `options` before the output name.
 std::function<void(const fs::path&, const fs::path&)> byMagickFrom(VImage picture, std::vector<std::string> options = {}) {
-    return [picture, options](const fs::path& file, const fs::path& scratch) {
-        const fs::path source = scratch / "source.png";
-        save(picture, source);
-        std::vector<std::string> arguments{source};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.push_back(file);
-        ASSERT_TRUE(imageMagickConvert(arguments)) << "ImageMagick could not write " << file;
+    return [picture, options](const fs::path& file, const fs::path&) {
+        writeBytes(file, viaImageMagick(picture, file.extension().native().substr(1), options));
     };
 }
 

@@ -1,0 +1,40 @@
+#include "outputOptions.hpp"
+
+namespace pelmora {
+
+outputOptions::outputOptions(CLI::App& app) {
+    app.add_flag("--no-copies", noCopies_,
+                 "write nothing into BASE: every picture, whatever its format, is watermarked straight into "
+                 "OUTPUT under the name it has with copies (photo.jpg -> photo.jpg.png)")
+        ->disable_flag_override();
+    app.add_option("--format", format_,
+                   "format of the results (default png). jpeg, webp, avif: named after the source with the "
+                   "format's extension (photo.png -> photo.jpg); JPEG lays pictures with transparency on "
+                   "white. same: each picture's own format and name where it can be written, PNG under "
+                   "NAME.png otherwise. Any format but png makes no copies")
+        ->check(CLI::IsMember({"png", "jpeg", "webp", "avif", "same"}));
+    app.add_option("--quality", quality_, "quality of the lossy formats, 1 to 100 (default 90)")
+        ->check(CLI::Range(lowestQuality, highestQuality));
+    app.add_flag("--recursive", recursive_,
+                 "walk sub-folders too, each result at the same place under OUTPUT (sub-folders made as "
+                 "needed); OUTPUT is never walked, symbolic links to folders are not followed")
+        ->disable_flag_override();
+    app.add_flag("--keep-metadata{all}", keepMetadata_,
+                 "carry EXIF (orientation set to 1), XMP and IPTC into copies and results where the format "
+                 "holds them; --keep-metadata=no-gps leaves out the GPS position. Without it only the "
+                 "colour profile and resolution are kept")
+        ->check(CLI::IsMember({"all", "no-gps"}));
+}
+
+outputSettings outputOptions::settings() const {
+    outputSettings settings;
+    settings.copies = !noCopies_;
+    settings.format = outputFormatNamed(format_).value_or(outputFormat::png);
+    settings.quality = quality_;
+    settings.recursive = recursive_;
+    if (keepMetadata_ == "all") settings.metadata = metadataKeeping::all;
+    if (keepMetadata_ == "no-gps") settings.metadata = metadataKeeping::noGps;
+    return settings;
+}
+
+}  // namespace pelmora

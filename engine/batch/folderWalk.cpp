@@ -1,0 +1,68 @@
+#include "batch/folderWalk.hpp"
+
+#include "batch/directoryListing.hpp"
+#include "batch/entryNames.hpp"
+#include "pelmoraError.hpp"
+
+#include <system_error>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path relativeEntry(const fs::path& folder, const fs::path& name) { return folder.empty() ? name : folder / name; }
+
+fs::path folderPath(const fs::path& base, const fs::path& folder) {
+    return folder.empty() ? base : entryPath(base, folder);
+}
+
+bool isOutputFolder(const fs::path& candidate, const fs::path& outputdir) {
+    std::error_code error;
+    return fs::equivalent(candidate, outputdir, error) && !error;
+}
+
+bool isWalkable(const fs::path& candidate, const fs::path& outputdir) {
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(candidate, error)) || error) return false;
+    if (isOutputFolder(candidate, outputdir)) return false;
+    fs::directory_iterator probe(candidate, error);
+    return !error;
+}
+
+void walkBelow(const fs::path& base, const fs::path& outputdir, const fs::path& folder, folderWalk& walk) {
+    std::vector<fs::path> names;
+    try {
+        names = listDirectory(folderPath(base, folder));
+    } catch (const pelmoraError&) {
+        return;  // the passes meet the same failure and report it
+    }
+    for (const fs::path& name : names) {
+        const fs::path relative = relativeEntry(folder, name);
+        if (!isWalkable(entryPath(base, relative), outputdir)) continue;
+        walk.folders.push_back(relative);
+        walk.walked.insert(relative);
+        walkBelow(base, outputdir, relative, walk);
+    }
+}
+
+}  // namespace
+
+std::vector<fs::path> folderWalk::entriesOf(const fs::path& base, const fs::path& folder) const {
+    std::vector<fs::path> entries;
+    for (const fs::path& name : listDirectory(folderPath(base, folder))) {
+        fs::path relative = relativeEntry(folder, name);
+        if (!walked.contains(relative)) entries.push_back(std::move(relative));
+    }
+    return entries;
+}
+
+folderWalk walkFolders(const fs::path& base, const fs::path& outputdir, bool recursive) {
+    folderWalk walk;
+    walk.folders.emplace_back();
+    if (recursive) walkBelow(base, outputdir, {}, walk);
+    return walk;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace pelmora {
+
+// The folders a batch works in, as paths relative to its base ("" is the base itself).
+struct folderWalk {
+    std::vector<std::filesystem::path> folders;
+    std::set<std::filesystem::path> walked;  // the sub-folders among `folders`
+
+    // The entries of `folder` as paths relative to the base, in listing order, without the
+    // sub-folders walked on their own. Throws pelmoraError when the folder cannot be listed.
+    std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& base,
+                                                 const std::filesystem::path& folder) const;
+};
+
+// The base alone; with `recursive`, also every folder below it, parents before children in
+// listing order. Symbolic links to folders are not followed, and `outputdir` (with everything in
+// it) is left out when it lies inside the base, so results are never taken for sources. A
+// sub-folder that cannot be listed stays an entry of its parent, passed over like any non-picture.
+folderWalk walkFolders(const std::filesystem::path& base, const std::filesystem::path& outputdir, bool recursive);
+
+}  // namespace pelmora

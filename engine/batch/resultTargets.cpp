@@ -1,0 +1,63 @@
+#include "batch/resultTargets.hpp"
+
+#include "pelmoraError.hpp"
+
+#include <cerrno>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::pair<dev_t, ino_t>> idOf(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    return std::pair{status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
+resultTargets::resultTargets(fs::path outputdir, const keptFile& watermark)
+    : outputdir_(std::move(outputdir)), watermark_(watermark) {}
+
+void resultTargets::protect(const std::vector<fs::path>& sources) {
+    for (const fs::path& source : sources)
+        if (const auto id = idOf(source)) sources_.insert(*id);
+}
+
+std::optional<std::string> resultTargets::claim(const fs::path& entryFile, const fs::path& entry,
+                                                const resultFile& result) {
+    const fs::path path = targetPath(outputdir_, result.name);
+    if (watermark_.isAt(path)) return "not watermarked: " + displayPath(path) + " is the watermark";
+    const auto [first, isNew] = claimed_.emplace(result.name, entry);
+    if (!isNew)
+        return "not written: " + displayPath(targetPath(outputdir_, result.name)) + " is already the result of " +
+               displayPath(first->second) + " in this batch";
+    const auto target = idOf(targetPath(outputdir_, result.name));
+    if (target && sources_.contains(*target) && target != idOf(entryFile)) {
+        claimed_.erase(first);
+        return "not written: " + displayPath(targetPath(outputdir_, result.name)) +
+               " is a picture of this batch and would be replaced";
+    }
+    return std::nullopt;
+}
+
+fs::path resultTargets::prepare(const resultFile& result) const {
+    const fs::path folder = result.name.parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        if (fs::is_directory(outputdir_, error)) {
+            fs::create_directories(outputdir_ / folder, error);
+            if (error)
+                throw pelmoraError("cannot write into " + displayPath(outputdir_ / folder) + ": " +
+                                   describeErrno(error.value()));
+        }
+    }
+    return targetPath(outputdir_, result.name);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include <zlib.h>
+
+struct libdeflate_compressor;
+
+namespace pelmora {
+
+// How one picture's strips are deflated. libdeflate at the next level up is about twice as fast
+// as zlib and on most photographs a little smaller, but on fine grain (sensor noise) zlib's
+// filtered strategy is smaller by about 2 %, and no libdeflate level is both quicker and smaller
+// there. So each picture tries both on a sample and takes libdeflate only where it is no larger.
+enum class deflateMethod { libdeflate, zlib };
+
+// Deflates the strips of a zlib stream and makes each joinable: every strip but the last ends on
+// a byte boundary after an empty stored block (what zlib's sync flush writes), with no final-block
+// bit set, so the strips laid end to end are one raw deflate stream. libdeflate compresses whole
+// buffers only and does not say where its final block starts, so each of its strips but the last
+// is inflated once, block by block, to find and clear that bit. One per thread; not thread-safe.
+class stripDeflater {
+public:
+    // `level` is zlib's, 0 to 9; the methods' levels follow from it.
+    explicit stripDeflater(int level);
+    ~stripDeflater();
+    stripDeflater(const stripDeflater&) = delete;
+    stripDeflater& operator=(const stripDeflater&) = delete;
+
+    // The method for a picture whose first filtered bytes are `sample` (a few dozen KiB).
+    deflateMethod choose(const std::uint8_t* sample, std::size_t length);
+
+    // Writes the deflated `input` into `out` from `produced` on, growing it as needed, and returns
+    // the end of the output. `last` ends the stream with a final block.
+    std::size_t deflateStrip(deflateMethod method, const std::uint8_t* input, std::size_t length, bool last,
+                             std::vector<std::uint8_t>& out, std::size_t produced);
+
+private:
+    std::size_t libdeflateStrip(const std::uint8_t* input, std::size_t length, bool last,
+                                std::vector<std::uint8_t>& out, std::size_t produced);
+    std::size_t zlibStrip(const std::uint8_t* input, std::size_t length, bool last, std::vector<std::uint8_t>& out,
+                          std::size_t produced);
+    // Clears the final-block bit of the raw deflate stream at `data` and returns the bit just after
+    // its end.
+    std::size_t clearFinalBit(std::uint8_t* data, std::size_t length);
+
+    const int level;
+    libdeflate_compressor* compressor = nullptr;
+    z_stream deflater{};
+    z_stream inflater{};
+    std::vector<std::uint8_t> scratch;  // inflated bytes, thrown away; trial output
+};
+
+}  // namespace pelmora

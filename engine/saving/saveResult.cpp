@@ -1,0 +1,103 @@
+#include "saving/saveResult.hpp"
+
+#include "imageLibrary.hpp"
+#include "pelmoraError.hpp"
+#include "png/atomicFile.hpp"
+#include "png/savePng.hpp"
+#include "saving/keptMetadata.hpp"
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+bool hasAlpha(const VImage& image) { return image.bands() == 2 || image.bands() == 4; }
+
+// The lossy encoders take 8 bits a channel; 16-bit channels keep their high byte.
+VImage eightBit(const VImage& image) {
+    if (image.format() == VIPS_FORMAT_UCHAR) return image;
+    return image.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true))
+        .copy(VImage::option()->set("interpretation",
+                                    image.bands() <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+}
+
+VImage onWhite(const VImage& image) {
+    if (!hasAlpha(image)) return image;
+    const double white = image.format() == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
+    return image
+        .flatten(VImage::option()->set("background", std::vector<double>(std::size_t(image.bands() - 1), white)))
+        .cast(image.format())
+        .copy(VImage::option()->set("interpretation", image.interpretation()));
+}
+
+void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice) {
+    const auto options = [&] { return VImage::option()->set("strip", false); };
+    switch (choice.format) {
+        case savedFormat::jpeg:
+            // 4:4:4 keeps the watermark's thin coloured edges crisp where the user asked for quality.
+            eightBit(onWhite(image))
+                .jpegsave_target(target, options()
+                                             ->set("Q", choice.quality)
+                                             ->set("interlace", true)
+                                             ->set("optimize_coding", true)
+                                             ->set("subsample_mode", choice.quality >= 90 ? VIPS_FOREIGN_SUBSAMPLE_OFF
+                                                                                          : VIPS_FOREIGN_SUBSAMPLE_ON));
+            return;
+        case savedFormat::webp:
+            eightBit(image).webpsave_target(target, options()->set("Q", choice.quality));
+            return;
+        case savedFormat::avif:
+        case savedFormat::heic:
+            eightBit(image).heifsave_target(target, options()
+                                                        ->set("Q", choice.quality)
+                                                        ->set("compression", choice.format == savedFormat::avif
+                                                                                 ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
+                                                                                 : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
+            return;
+        case savedFormat::tiff:
+            image.tiffsave_target(target, options()
+                                              ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
+                                              ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL));
+            return;
+        case savedFormat::gif:
+            eightBit(image).gifsave_target(target, options());
+            return;
+        case savedFormat::jpegxl:
+            image.jxlsave_target(target, options()->set("Q", choice.quality));
+            return;
+        case savedFormat::png:
+            break;
+    }
+    throw pelmoraError("PNG is written by our own writer");
+}
+
+void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
+    atomicFile file(target);
+    try {
+        vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
+        // As for PNG: a read error in a picture's last rows may leave only its message behind.
+        vips_error_clear();
+        encode(withKeptMetadata(image, choice.metadata), output, choice);
+        if (*vips_error_buffer() != '\0') {
+            const std::string why = takeImageLibraryError();
+            throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + why + ")");
+        }
+    } catch (const vips::VError& error) {
+        vips_error_clear();
+        throw pelmoraError("cannot write " + displayPath(target) + ": " + oneLine(error.what()));
+    }
+    file.commit();
+}
+
+}  // namespace
+
+void saveResult(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
+    if (choice.format == savedFormat::png)
+        savePng(image, target, source, choice.texts, pngMetadataOf(image, choice.metadata));
+    else
+        saveWithLibrary(image, target, source, choice);
+}
+
+}  // namespace pelmora

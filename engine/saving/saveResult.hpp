@@ -1,0 +1,29 @@
+#pragma once
+
+#include "outputSettings.hpp"
+#include "png/pngWriter.hpp"
+#include "saving/savedFormat.hpp"
+
+#include <filesystem>
+#include <vector>
+
+#include <vips/vips8>
+
+namespace pelmora {
+
+// How one file is written.
+struct saveChoice {
+    savedFormat format = savedFormat::png;
+    int quality = 90;  // for the lossy formats
+    metadataKeeping metadata = metadataKeeping::off;
+    std::vector<pngText> texts;  // PNG only
+};
+
+// Writes `image` (PNG-ready pixels with its source's metadata) to `target` atomically, in the
+// format `choice` names: PNG through our own writer, the others through libvips's encoders,
+// pulling the pixels through the pipeline strip by strip. JPEG has no alpha: a picture with one
+// is laid on white. A failure leaves `target` untouched and throws pelmoraError naming the file.
+void saveResult(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
+                const saveChoice& choice);
+
+}  // namespace pelmora

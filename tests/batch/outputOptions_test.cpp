@@ -1,0 +1,463 @@
+// The batch with output settings: no copies, other formats, sub-folders. Each table row makes its
+// own folder; results are told apart by their bytes (signatures, JPEG markers), not by libvips.
+#include "pelmora.hpp"
+#include "support/testSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+
+namespace pelmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelmora::testing;
+using vips::VImage;
+
+const std::string skip = "This is not an image, but a folder, ignore this.\n";
+
+struct batchRun {
+    std::string out;
+    std::optional<std::string> error;
+    recordingObserver observer;
+};
+
+batchRun runWith(const fs::path& base, const fs::path& mark, const fs::path& out, const outputSettings& settings) {
+    batchRun run;
+    ::testing::internal::CaptureStdout();
+    try {
+        directoryManager(base, mark, out, {}, settings).runScript(&run.observer);
+    } catch (const pelmoraError& error) {
+        run.error = error.what();
+    }
+    run.out = ::testing::internal::GetCapturedStdout();
+    return run;
+}
+
+outputSettings settingsWith(outputFormat format, bool copies = true, bool recursive = false) {
+    outputSettings settings;
+    settings.format = format;
+    settings.copies = copies;
+    settings.recursive = recursive;
+    return settings;
+}
+
+// The file format by its first bytes.
+std::string signatureOf(const fs::path& file) {
+    const std::string bytes = readBytes(file).substr(0, 16);
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "png";
+    if (bytes.starts_with("\xff\xd8\xff")) return "jpeg";
+    if (bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return "webp";
+    if (bytes.starts_with("II*") || bytes.starts_with("MM\0*")) return "tiff";
+    if (bytes.starts_with("GIF8")) return "gif";
+    if (bytes.substr(4, 8) == "ftypavif") return "avif";
+    if (bytes.substr(4, 8) == "ftypheic") return "heic";
+    return "unknown";
+}
+
+// Every file under `dir`, as relative path -> content.
+std::map<std::string, std::string> treeOf(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files[fs::relative(entry.path(), dir).string()] = readBytes(entry.path());
+    return files;
+}
+
+std::set<std::string> namesUnder(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : treeOf(dir)) names.insert(name);
+    return names;
+}
+
+class outputOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { save(solid(8, 8, {0, 0, 0, 0}), mark); }
+    tempDir dir;
+    fs::path mark = dir / "invisible.png";
+};
+
+TEST_F(outputOptionsTest, resultNamesAndFormats) {
+    struct row {
+        const char* source;
+        std::function<void(const fs::path&)> make;
+        outputFormat format;
+        const char* result;
+        const char* kind;
+    };
+    const auto savedAs = [](const char* suffix) {
+        return [suffix](const fs::path& f) {
+            const fs::path made = f.parent_path() / (std::string("made") + suffix);
+            save(quadrants(32, 24), made);
+            fs::rename(made, f);
+        };
+    };
+    const auto jpeg = savedAs(".jpg");
+    const auto viaMagick = [](const fs::path& f) {
+        const fs::path made = f.parent_path() / "made.png";
+        save(quadrants(32, 24), made);
+        ASSERT_TRUE(imageMagickConvert({made, "tga:" + f.string()}));
+        fs::remove(made);
+    };
+    const row rows[] = {
+        {"photo.jpg", jpeg, outputFormat::png, "photo.jpg.png", "png"},
+        {"photo.png", savedAs(".png"), outputFormat::png, "photo.png", "png"},
+        {"photo.png", savedAs(".png"), outputFormat::jpeg, "photo.jpg", "jpeg"},
+        {"photo.jpg", jpeg, outputFormat::jpeg, "photo.jpg", "jpeg"},
+        {"scan.TIFF", savedAs(".tif"), outputFormat::jpeg, "scan.jpg", "jpeg"},
+        {"raw", savedAs(".png"), outputFormat::jpeg, "raw.jpg", "jpeg"},
+        {".hidden", savedAs(".png"), outputFormat::webp, ".hidden.webp", "webp"},
+        {"photo.jpg", jpeg, outputFormat::webp, "photo.webp", "webp"},
+        {"photo.jpg", jpeg, outputFormat::avif, "photo.avif", "avif"},
+        {"photo.jpg", jpeg, outputFormat::same, "photo.jpg", "jpeg"},
+        {"photo.JPEG", jpeg, outputFormat::same, "photo.JPEG", "jpeg"},
+        {"photo.png", savedAs(".png"), outputFormat::same, "photo.png", "png"},
+        {"logo", savedAs(".png"), outputFormat::same, "logo", "png"},
+        {"photo.webp", savedAs(".webp"), outputFormat::same, "photo.webp", "webp"},
+        {"scan.tiff", savedAs(".tif"), outputFormat::same, "scan.tiff", "tiff"},
+        {"anim.gif", savedAs(".gif"), outputFormat::same, "anim.gif", "gif"},
+        {"photo.avif", savedAs(".avif"), outputFormat::same, "photo.avif", "avif"},
+        // A JPEG named .png keeps its name and its format.
+        {"fake.png", jpeg, outputFormat::same, "fake.png", "jpeg"},
+        {"icon.tga", viaMagick, outputFormat::same, "icon.tga.png", "png"},
+        {"icon.tga", viaMagick, outputFormat::jpeg, "icon.jpg", "jpeg"},
+    };
+    int n = 0;
+    for (const row& row : rows) {
+        SCOPED_TRACE(std::string(row.source) + " as " + std::string(outputFormatName(row.format)));
+        const fs::path base = dir.folder("base" + std::to_string(n)), out = dir.folder("out" + std::to_string(n));
+        ++n;
+        row.make(base / row.source);
+        const auto before = treeOf(base);
+        const batchRun run = runWith(base, mark, out, settingsWith(row.format, false));
+        ASSERT_FALSE(run.error) << *run.error;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(treeOf(base), before) << "the base folder changed";
+        EXPECT_EQ(namesIn(out), std::set<std::string>{row.result});
+        if (fs::exists(out / row.result)) {
+            EXPECT_EQ(signatureOf(out / row.result), row.kind);
+            EXPECT_EQ(load(out / row.result).width(), 32);
+        }
+    }
+}
+
+TEST_F(outputOptionsTest, noCopiesWritesTheDefaultResultsAndNothingIntoTheBase) {
+    const fs::path base = dir.folder("Pictures"), withCopies = dir.folder("A"), without = dir.folder("B");
+    save(quadrants(40, 30), base / "a.jpg");
+    save(solid(20, 10, {1, 2, 3}), base / "b.png");
+    save(quadrants(16, 16), base / "c.webp");
+    writeBytes(base / "notes.txt", "not a picture\n");
+    fs::create_directory(base / "folder");
+    save(solid(8, 8, {200, 100, 50, 255}), mark);
+    const auto before = treeOf(base);
+
+    const batchRun direct = runWith(base, mark, without, settingsWith(outputFormat::png, false));
+    ASSERT_FALSE(direct.error) << *direct.error;
+    EXPECT_EQ(direct.out, skip + skip);  // notes.txt and folder
+    EXPECT_EQ(treeOf(base), before);
+    EXPECT_EQ(direct.observer.skipped.size(), 2u);
+
+    ASSERT_FALSE(runWith(base, mark, withCopies, outputSettings{}).error);
+    EXPECT_EQ(treeOf(without), treeOf(withCopies)) << "results differ from the batch with copies";
+    EXPECT_EQ(namesIn(without), (std::set<std::string>{"a.jpg.png", "b.png", "c.webp.png"}));
+}
+
+TEST_F(outputOptionsTest, twoSourcesForOneNameWriteOnlyTheFirst) {
+    struct row {
+        const char* what;
+        std::vector<const char*> sources;
+        outputSettings settings;
+        const char* result;
+        bool outputIsBase;
+    };
+    const row rows[] = {
+        {"jpeg from png and jpg", {"photo.png", "photo.jpg"}, settingsWith(outputFormat::jpeg), "photo.jpg", false},
+        {"webp from three", {"p.png", "p.jpg", "p.tif"}, settingsWith(outputFormat::webp), "p.webp", false},
+        {"no copies: a source and a file of its copy's name",
+         {"a.jpg", "a.jpg.png"},
+         settingsWith(outputFormat::png, false),
+         "a.jpg.png",
+         false},
+        {"output is the base", {"photo.png", "photo.jpg"}, settingsWith(outputFormat::jpeg), "photo.jpg", true},
+    };
+    int n = 0;
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path base = dir.folder("base" + std::to_string(n));
+        const fs::path out = row.outputIsBase ? base : dir.folder("out" + std::to_string(n));
+        ++n;
+        // Each source a colour of its own, so the result shows which one it came from.
+        std::map<std::string, double> redOf;
+        double red = 40;
+        for (const char* source : row.sources) {
+            const fs::path made = base / (std::string("made") + fs::path(source).extension().string());
+            save(solid(16, 16, {red, 128, 128}), made.native() + (fs::path(source).extension() == ".jpg" ? "[Q=100]" : ""));
+            fs::rename(made, base / source);
+            redOf[source] = red;
+            red += 80;
+        }
+        const auto before = treeOf(base);
+        const batchRun run = runWith(base, mark, out, row.settings);
+        ASSERT_FALSE(run.error) << *run.error;
+        EXPECT_EQ(run.out.size(), skip.size() * (row.sources.size() - 1));
+        ASSERT_EQ(run.observer.done.size(), 1u);
+        const std::string winner = run.observer.done.front();
+        EXPECT_EQ(run.observer.skipped.size(), row.sources.size() - 1);
+        const double got = pixelAt(load(out / row.result), 8, 8)[0];
+        EXPECT_NEAR(got, redOf[winner], 3) << "the result is not " << winner << "'s";
+        if (row.outputIsBase) {
+            // photo.jpg may be replaced only by its own result, never by photo.png's.
+            EXPECT_EQ(winner, "photo.jpg");
+            EXPECT_EQ(readBytes(base / "photo.png"), before.at("photo.png"));
+        } else {
+            EXPECT_EQ(treeOf(base), before);
+            EXPECT_EQ(namesIn(out), std::set<std::string>{row.result});
+        }
+    }
+}
+
+// JPEG markers: SOF2 means progressive, its components give the chroma subsampling.
+struct jpegShape {
+    bool progressive = false;
+    int lumaSampling = 0;  // horizontal x vertical factor of the first component, 0x22 for 4:2:0
+    bool hasProfile = false;
+};
+
+jpegShape shapeOf(const std::string& bytes) {
+    jpegShape shape;
+    for (std::size_t at = 2; at + 4 < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) != 0xFF) break;
+        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+        const std::size_t length =
+            std::size_t(static_cast<unsigned char>(bytes[at + 2])) << 8 | static_cast<unsigned char>(bytes[at + 3]);
+        if (marker == 0xE2 && bytes.compare(at + 4, 11, "ICC_PROFILE") == 0) shape.hasProfile = true;
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            shape.progressive = marker == 0xC2;
+            shape.lumaSampling = static_cast<unsigned char>(bytes[at + 11]);
+            break;
+        }
+        at += 2 + length;
+    }
+    return shape;
+}
+
+TEST_F(outputOptionsTest, jpegResultsFollowTheQuality) {
+    struct row {
+        int quality;
+        int lumaSampling;
+    };
+    const row rows[] = {{50, 0x22}, {89, 0x22}, {90, 0x11}, {100, 0x11}};
+    std::map<int, std::size_t> sizeAt;
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.quality);
+        const fs::path base = dir.folder("base" + std::to_string(row.quality));
+        const fs::path out = dir.folder("out" + std::to_string(row.quality));
+        // sRGB with its profile, and a transparent left half.
+        const VImage half = solid(32, 64, {10, 200, 30, 0}).join(solid(32, 64, {10, 200, 30, 255}),
+                                                                 VIPS_DIRECTION_HORIZONTAL);
+        VImage profiled = half.icc_transform("srgb", VImage::option()->set("input_profile", "srgb"));
+        if (profiled.bands() == 3) profiled = profiled.bandjoin(half.extract_band(3));
+        ASSERT_NE(profiled.get_typeof(VIPS_META_ICC_NAME), 0u);
+        save(profiled, base / "a.png");
+        outputSettings settings = settingsWith(outputFormat::jpeg);
+        settings.quality = row.quality;
+        const batchRun run = runWith(base, mark, out, settings);
+        ASSERT_FALSE(run.error) << *run.error;
+        const std::string bytes = readBytes(out / "a.jpg");
+        const jpegShape shape = shapeOf(bytes);
+        EXPECT_TRUE(shape.progressive);
+        EXPECT_EQ(shape.lumaSampling, row.lumaSampling);
+        EXPECT_TRUE(shape.hasProfile);
+        const VImage result = load(out / "a.jpg");
+        EXPECT_EQ(result.bands(), 3);
+        // Transparent pixels lie on white.
+        for (const double value : pixelAt(result, 8, 32)) EXPECT_GT(value, 245);
+        EXPECT_LT(pixelAt(result, 48, 32)[0], 40);
+        sizeAt[row.quality] = bytes.size();
+    }
+    EXPECT_LT(sizeAt[50], sizeAt[89]);
+}
+
+class recursiveTest : public outputOptionsTest {
+protected:
+    void SetUp() override {
+        outputOptionsTest::SetUp();
+        save(solid(10, 10, {1, 2, 3}), base / "a.png");
+        save(quadrants(12, 12), dir.folder("Pictures/sub") / "b.jpg");
+        save(solid(10, 10, {4, 5, 6}), dir.folder("Pictures/sub/deeper") / "c.png");
+        // A folder with a PNG name is walked, not opened.
+        save(solid(10, 10, {7, 8, 9}), dir.folder("Pictures/sub/x.png") / "d.png");
+        writeBytes(base / "sub" / "notes.txt", "x");
+        fs::create_directory_symlink("sub", base / "link");
+    }
+    fs::path base = dir.folder("Pictures");
+    fs::path inside = dir.folder("Pictures/Marked");
+};
+
+TEST_F(recursiveTest, mirrorsTheTreeAndNeverWalksTheOutputOrLinks) {
+    struct row {
+        const char* what;
+        outputSettings settings;
+        std::set<std::string> results;
+        std::set<std::string> copiesAdded;
+    };
+    const row rows[] = {
+        {"with copies",
+         settingsWith(outputFormat::png, true, true),
+         {"a.png", "sub/b.jpg.png", "sub/deeper/c.png", "sub/x.png/d.png"},
+         {"sub/b.jpg.png"}},
+        {"no copies",
+         settingsWith(outputFormat::png, false, true),
+         {"a.png", "sub/b.jpg.png", "sub/deeper/c.png", "sub/x.png/d.png"},
+         {}},
+        {"jpeg", settingsWith(outputFormat::jpeg, true, true), {"a.jpg", "sub/b.jpg", "sub/deeper/c.jpg", "sub/x.png/d.jpg"}, {}},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(inside);
+        fs::create_directory(inside);
+        for (const char* copy : {"sub/b.jpg.png"}) fs::remove(base / copy);
+        auto expectedBase = treeOf(base);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            const batchRun batch = runWith(base, mark, inside, row.settings);
+            ASSERT_FALSE(batch.error) << *batch.error;
+            // Skip lines: notes.txt, the link to a folder, and the output folder among the base's entries.
+            EXPECT_EQ(batch.out, skip + skip + skip);
+            EXPECT_EQ(namesUnder(inside), row.results);
+            std::set<std::string> added;
+            for (const auto& [name, bytes] : treeOf(base))
+                if (!expectedBase.contains(name) && !name.starts_with("Marked/")) added.insert(name);
+            EXPECT_EQ(added, row.copiesAdded);
+            for (const auto& [name, bytes] : expectedBase)
+                if (!name.starts_with("Marked/")) {
+                    EXPECT_EQ(readBytes(base / name), bytes) << name << " changed";
+                }
+        }
+    }
+}
+
+TEST_F(recursiveTest, withoutTheOptionSubFoldersAreSkippedAsToday) {
+    const fs::path out = dir.folder("Out");
+    const batchRun run = runWith(base, mark, out, outputSettings{});
+    ASSERT_FALSE(run.error) << *run.error;
+    EXPECT_EQ(namesIn(out), std::set<std::string>{"a.png"});
+    EXPECT_EQ(run.out, skip + skip + skip);  // sub, link, Marked
+}
+
+TEST_F(recursiveTest, outputSubFoldersAreMadeOnlyInsideAnExistingOutput) {
+    const batchRun run = runWith(base, mark, dir / "missing", settingsWith(outputFormat::png, false, true));
+    ASSERT_TRUE(run.error);
+    EXPECT_NE(run.error->find("missing"), std::string::npos) << *run.error;
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+}  // namespace
+}  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// exiftool reads metadata with code of its own, so the check does not trust our writer or libvips.
+bool haveExiftool() { return runCommand({"sh", "-c", "command -v exiftool"}).exitCode == 0; }
+
+struct foundTags {
+    std::string artist, gpsLatitude, description, caption, orientation;
+};
+
+// One exiftool run for all files (it starts slowly): a tab-separated line per file, "-" when absent.
+std::vector<foundTags> tagsOf(const std::vector<fs::path>& files) {
+    std::vector<std::string> command{"exiftool",         "-T",
+                                     "-n",               "-f",
+                                     "-EXIF:Artist",     "-GPS:GPSLatitude",
+                                     "-XMP:Description", "-IPTC:Caption-Abstract",
+                                     "-EXIF:Orientation"};
+    for (const fs::path& file : files) command.push_back(file);
+    const commandResult run = runCommand(command);
+    std::vector<foundTags> found;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell == "-" ? "" : cell);
+        fields.resize(5);
+        found.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+    }
+    return found;
+}
+
+class keptMetadataTest : public outputOptionsTest {};
+
+TEST_F(keptMetadataTest, exifXmpAndIptcAsAsked) {
+    if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    struct row {
+        const char* what;
+        outputFormat format;
+        bool copies;
+        metadataKeeping keeping;
+        const char* result;
+        bool exif, gps, xmp, iptc;
+    };
+    const auto off = metadataKeeping::off, all = metadataKeeping::all, noGps = metadataKeeping::noGps;
+    const row rows[] = {
+        {"png copies, off", outputFormat::png, true, off, "p.jpg.png", false, false, false, false},
+        {"png copies, all", outputFormat::png, true, all, "p.jpg.png", true, true, true, false},
+        {"png copies, no gps", outputFormat::png, true, noGps, "p.jpg.png", true, false, true, false},
+        {"png direct, all", outputFormat::png, false, all, "p.jpg.png", true, true, true, false},
+        {"jpeg, off", outputFormat::jpeg, false, off, "p.jpg", false, false, false, false},
+        {"jpeg, all", outputFormat::jpeg, false, all, "p.jpg", true, true, true, true},
+        {"jpeg, no gps", outputFormat::jpeg, false, noGps, "p.jpg", true, false, true, true},
+        {"webp, off", outputFormat::webp, false, off, "p.webp", false, false, false, false},
+        {"webp, all", outputFormat::webp, false, all, "p.webp", true, true, true, false},
+        {"webp, no gps", outputFormat::webp, false, noGps, "p.webp", true, false, true, false},
+        {"avif, all", outputFormat::avif, false, all, "p.avif", true, true, true, false},
+        {"same, all", outputFormat::same, false, all, "p.jpg", true, true, true, true},
+    };
+    // Turned a quarter by its EXIF: stored 64 x 48, shown 48 x 64.
+    const fs::path source = dir / "tagged.jpg";
+    save(quadrants(64, 48), source);
+    const commandResult tagged = runCommand({"exiftool", "-q", "-overwrite_original", "-Orientation#=6",
+                                             "-Artist=Jane Roe", "-GPSLatitude=48.85", "-GPSLatitudeRef=N",
+                                             "-XMP-dc:Description=a stamped view",
+                                             "-IPTC:Caption-Abstract=caption here", source});
+    ASSERT_EQ(tagged.exitCode, 0) << tagged.err;
+    struct check {
+        const row* expected;
+        fs::path file;
+    };
+    std::vector<check> checks;
+    int n = 0;
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path base = dir.folder("base" + std::to_string(n)), out = dir.folder("out" + std::to_string(n));
+        ++n;
+        fs::copy_file(source, base / "p.jpg");
+        outputSettings settings = settingsWith(row.format, row.copies);
+        settings.metadata = row.keeping;
+        const batchRun run = runWith(base, mark, out, settings);
+        ASSERT_FALSE(run.error) << *run.error;
+        checks.push_back({&row, out / row.result});
+        if (row.copies) checks.push_back({&row, base / "p.jpg.png"});
+    }
+    std::vector<fs::path> files;
+    for (const check& check : checks) files.push_back(check.file);
+    const std::vector<foundTags> found = tagsOf(files);
+    ASSERT_EQ(found.size(), checks.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const row& row = *checks[i].expected;
+        SCOPED_TRACE(std::string(row.what) + ": " + checks[i].file.string());
+        EXPECT_EQ(found[i].artist, row.exif ? "Jane Roe" : "");
+        EXPECT_EQ(!found[i].gpsLatitude.empty(), row.gps) << found[i].gpsLatitude;
+        EXPECT_EQ(found[i].description, row.xmp ? "a stamped view" : "");
+        EXPECT_EQ(found[i].caption, row.iptc ? "caption here" : "");
+        // The pixels are upright, so a viewer must not turn them again.
+        EXPECT_TRUE(found[i].orientation.empty() || found[i].orientation == "1") << found[i].orientation;
+        const VImage result = load(checks[i].file);
+        EXPECT_EQ(result.width(), 48);
+        EXPECT_EQ(result.height(), 64);
+    }
+}
+
+}  // namespace
+}  // namespace pelmora

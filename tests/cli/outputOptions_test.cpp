@@ -1,0 +1,99 @@
+// pelmora-cli's output options as typed: good values reach the batch, bad ones are usage errors
+// that write nothing.
+#include "support/testSupport.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pelmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelmora::testing;
+
+const std::string cli = PELMORA_CLI_PATH;
+
+class outputOptionsCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save(solid(20, 10, {255, 255, 255, 0}), mark);
+        save(quadrants(16, 16), base / "a.jpg");
+        save(solid(16, 16, {1, 2, 3}), base / "b.png");
+        save(quadrants(8, 8), dir.folder("Pictures/sub") / "c.png");
+    }
+    commandResult run(std::vector<std::string> options) const {
+        std::vector<std::string> command{cli};
+        command.insert(command.end(), options.begin(), options.end());
+        for (const fs::path& path : {base, mark, out}) command.push_back(path);
+        return runCommand(command);
+    }
+    tempDir dir;
+    fs::path base = dir.folder("Pictures");
+    fs::path out = dir.folder("Marked");
+    fs::path mark = dir / "logo.png";
+};
+
+TEST_F(outputOptionsCommand, badValuesAreUsageErrorsAndWriteNothing) {
+    struct row {
+        std::vector<std::string> options;
+        const char* named;  // looked for in stderr
+    };
+    const row rows[] = {
+        {{"--format", "bmp"}, "bmp"},
+        {{"--format", "PNG"}, "PNG"},
+        {{"--format", ""}, "format"},
+        {{"--format"}, "format"},
+        {{"--quality", "0"}, "0"},
+        {{"--quality", "101"}, "101"},
+        {{"--quality", "-5"}, "quality"},
+        {{"--quality", "high"}, "high"},
+        {{"--quality", "9.5"}, "9.5"},
+        {{"--keep-metadata=gps"}, "gps"},
+        {{"--keep-metadata=yes"}, "yes"},
+        {{"--no-copies=maybe"}, "no-copies"},
+        {{"--recursive=2"}, "recursive"},
+    };
+    const auto before = snapshot(base);
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.options.front() + (row.options.size() > 1 ? " " + row.options[1] : ""));
+        const commandResult result = run(row.options);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(row.named), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(snapshot(base), before);
+        EXPECT_TRUE(namesIn(out).empty());
+    }
+}
+
+TEST_F(outputOptionsCommand, goodValuesReachTheBatch) {
+    struct row {
+        std::vector<std::string> options;
+        std::set<std::string> results;
+        bool copiesMade;
+    };
+    const row rows[] = {
+        {{}, {"a.jpg.png", "b.png"}, true},
+        {{"--no-copies"}, {"a.jpg.png", "b.png"}, false},
+        {{"--format", "jpeg", "--quality", "1"}, {"a.jpg", "b.jpg"}, false},
+        {{"--format=webp", "--quality=100"}, {"a.webp", "b.webp"}, false},
+        {{"--format", "same"}, {"a.jpg", "b.png"}, false},
+        {{"--format", "png", "--recursive", "--no-copies"}, {"a.jpg.png", "b.png", "sub/c.png"}, false},
+        {{"--keep-metadata", "--no-copies"}, {"a.jpg.png", "b.png"}, false},
+        {{"--keep-metadata=no-gps", "--no-copies"}, {"a.jpg.png", "b.png"}, false},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.options));
+        fs::remove_all(out);
+        fs::create_directory(out);
+        fs::remove(base / "a.jpg.png");
+        const commandResult result = run(row.options);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::set<std::string> results;
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+            if (entry.is_regular_file()) results.insert(fs::relative(entry.path(), out).string());
+        EXPECT_EQ(results, row.results);
+        EXPECT_EQ(fs::exists(base / "a.jpg.png"), row.copiesMade);
+    }
+}
+
+}  // namespace
+}  // namespace pelmora
