@@ -17,6 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev libpng-dev
   libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl
   xvfb xauth x11-apps x11-utils
+  xdotool
   desktop-file-utils appstream man-db
   time hyperfine util-linux
   clang libclang-rt-14-dev

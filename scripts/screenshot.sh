@@ -51,7 +51,6 @@ grab() {
   click_and_type "$id" 300 17 "$scratch/photos"
   click_and_type "$id" 300 50 "$scratch/logo.png"
   click_and_type "$id" 300 83 "$scratch/marked"
-  import -window "$id" "$docs/window-changed.png"
   click_and_type "$id" 140 122
   dialog=$(window_named "$dialog_title")
   sleep 3  # the photograph is decoded and shrunk once, then watermarked
@@ -72,7 +71,7 @@ window="$build/pelmora"
 [ -x "$window" ] || { echo "screenshot: $window is not built; run 'make build' first" >&2; exit 1; }
 [ -r "$photo" ] || { echo "screenshot: no photograph at $photo; set PELMORA_PHOTO" >&2; exit 1; }
 for tool in xvfb-run xwininfo xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh --test" >&2; exit 1; }
 done
 mkdir -p "$docs"
 scratch=$(mktemp -d)

@@ -190,4 +190,11 @@ VImage applyWatermark(const VImage& original, const watermarkImage& watermark, c
     return mixed(picture, stretched, std::move(plan));
 }
 
+std::vector<markRect> coveredRects(const VImage& picture, const watermarkImage& watermark,
+                                   const watermarkPlacement& placement) {
+    const VImage& mark = picture.bands() <= 2 ? watermark.grey() : watermark.colour();
+    return markRects(picture, placement,
+                     sizeOnPicture(placement, {picture.width(), picture.height()}, {mark.width(), mark.height()}));
+}
+
 }  // namespace pelmora
