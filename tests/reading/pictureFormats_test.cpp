@@ -221,6 +221,7 @@ const std::vector<formatRow> formatRows{
     {"bmpPaletteByNetpbm", "x.bmp", byNetpbm({"ppmtobmp", "-bpp=8"}), 0},
     {"dds", "x.dds", byMagick(), 8},
     {"ddsUncompressedByHand", "x.dds", byHand(ddsUncompressed), 0},
+    {"ddsDxt1ByHand", "x.dds", byHand(ddsDxt1), 0},
     {"ddsUncompressed", "x.dds", byMagick({"-define", "dds:compression=none"}), 0},
     {"gif", "x.gif", byVips(), 0},
     {"gifAnimatedFirstFrame", "moving.gif", withSecondFrame(), 0},
@@ -244,6 +245,7 @@ const std::vector<formatRow> formatRows{
     {"psdRaw", "x.psd", byMagick({"-compress", "None"}), 0},
     {"psdRle", "x.psd", byMagick({"-compress", "RLE"}), 0},
     {"psdRawByHand", "x.psd", byHand(psdRaw), 0},
+    {"psdRunLengthByHand", "x.psd", byHand(psdRunLength), 0},
     {"sgi", "x.sgi", byMagick(), 0},
     {"sgiVerbatim", "x.sgi", byMagick({"-compress", "None"}), 0},
     {"sgiRleByNetpbm", "x.sgi", byNetpbm({"pnmtosgi", "-rle"}), 0},
@@ -254,6 +256,7 @@ const std::vector<formatRow> formatRows{
     {"tgaUpperCaseName", "X.TGA", byMagick(), 0},
     // Bottom-left Targa files by another writer belong with the reader's fix of that origin.
     {"tgaTopLeftByHand", "x.tga", byHand(tgaTopLeft), 0},
+    {"tgaTopLeftRunLengthByHand", "x.tga", byHand(tgaTopLeftRunLength), 0},
     {"tiff", "x.tif", byVips(), 0},
     {"tiffFirstOfTwoPages", "pages.tif", withSecondFrame(), 0},
     {"webp", "x.webp", byVips(), 25},
