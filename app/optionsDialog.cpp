@@ -117,7 +117,7 @@ void optionsDialog::buildPlacement() {
     fit.setObjectName(QStringLiteral("sizing_fit"));
     size.setOrientation(Qt::Horizontal);
     size.setObjectName(QStringLiteral("size_slider"));
-    size.setRange(1, 100);
+    size.setRange(1, int(largestSizePercent));
     size.setToolTip(tr("The largest size, keeping its shape, that fits this share of the picture's width and height"));
     sizeValue.setObjectName(QStringLiteral("size_value"));
     sizeValue.setMinimumWidth(sizeValue.fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
@@ -154,7 +154,7 @@ void optionsDialog::buildPlacement() {
     placementForm.addRow(tr("Position:"), &positionGrid);
 
     margin.setObjectName(QStringLiteral("margin"));
-    margin.setRange(0, 50);
+    margin.setRange(0, largestMarginPercent);
     margin.setDecimals(1);
     margin.setSingleStep(0.5);
     margin.setSuffix(tr(" % of the shorter side"));
@@ -162,7 +162,7 @@ void optionsDialog::buildPlacement() {
 
     opacity.setOrientation(Qt::Horizontal);
     opacity.setObjectName(QStringLiteral("opacity_slider"));
-    opacity.setRange(0, 100);
+    opacity.setRange(0, int(largestOpacityPercent));
     opacityValue.setObjectName(QStringLiteral("opacity_value"));
     opacityValue.setMinimumWidth(opacityValue.fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     opacityRow.addWidget(&opacity, 1);
@@ -174,7 +174,7 @@ void optionsDialog::buildPlacement() {
     placementForm.addRow(QString(), &tile);
 
     text.setObjectName(QStringLiteral("text"));
-    text.setPlaceholderText(tr("Used instead of the watermark file when filled"));
+    text.setPlaceholderText(tr("Instead of the watermark file, when filled"));
     text.setClearButtonEnabled(true);
     placementForm.addRow(tr("Text:"), &text);
 

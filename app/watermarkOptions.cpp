@@ -10,20 +10,8 @@
 namespace pelmora {
 namespace {
 
-// The words under which positions and formats are kept, so a reordered enum reads old files alike.
-constexpr std::array<std::pair<watermarkPosition, const char*>, 10> positionNames{{
-    {watermarkPosition::topLeft, "top-left"},
-    {watermarkPosition::top, "top"},
-    {watermarkPosition::topRight, "top-right"},
-    {watermarkPosition::left, "left"},
-    {watermarkPosition::center, "center"},
-    {watermarkPosition::right, "right"},
-    {watermarkPosition::bottomLeft, "bottom-left"},
-    {watermarkPosition::bottom, "bottom"},
-    {watermarkPosition::bottomRight, "bottom-right"},
-    {watermarkPosition::automatic, "auto"},
-}};
-
+// Positions and formats are kept as the words the command line takes, so a reordered enum
+// reads old files alike; metadata keeping in words of the same kind.
 constexpr std::array<std::pair<metadataKeeping, const char*>, 3> metadataNames{{
     {metadataKeeping::off, "off"},
     {metadataKeeping::all, "all"},
@@ -45,6 +33,8 @@ T valueNamed(const std::array<std::pair<T, const char*>, n>& names, const QVaria
     }
     return fallback;
 }
+
+QString fromWord(std::string_view word) { return QString::fromLatin1(word.data(), qsizetype(word.size())); }
 
 double numberIn(const QVariant& stored, double lowest, double highest, double fallback) {
     bool isNumber = false;
@@ -73,11 +63,16 @@ watermarkOptions loadOptions(QSettings& settings) {
     watermarkPlacement& placement = options.placement;
     settings.beginGroup(QStringLiteral("placement"));
     if (const QVariant size = settings.value(QStringLiteral("size")); size.isValid()) {
-        if (const double percent = numberIn(size, 0, 100, 0); percent > 0) placement.size = percent;
+        if (const double percent = numberIn(size, 0, largestSizePercent, 0); percent > smallestSizePercent) {
+            placement.size = percent;
+        }
     }
-    placement.position = valueNamed(positionNames, settings.value(QStringLiteral("position")), placement.position);
-    placement.margin = numberIn(settings.value(QStringLiteral("margin")), 0, 50, defaults.placement.margin);
-    placement.opacity = numberIn(settings.value(QStringLiteral("opacity")), 0, 100, defaults.placement.opacity);
+    const std::string position = settings.value(QStringLiteral("position")).toString().toStdString();
+    placement.position = watermarkPositionNamed(position).value_or(defaults.placement.position);
+    placement.margin =
+        numberIn(settings.value(QStringLiteral("margin")), 0, largestMarginPercent, defaults.placement.margin);
+    placement.opacity =
+        numberIn(settings.value(QStringLiteral("opacity")), 0, largestOpacityPercent, defaults.placement.opacity);
     placement.tile = placement.size && settings.value(QStringLiteral("tile"), false).toBool();
     placement.text = settings.value(QStringLiteral("text")).toString().toStdString();
     settings.endGroup();
@@ -103,7 +98,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     } else {
         settings.remove(QStringLiteral("size"));
     }
-    settings.setValue(QStringLiteral("position"), nameOf(positionNames, placement.position));
+    settings.setValue(QStringLiteral("position"), fromWord(watermarkPositionName(placement.position)));
     settings.setValue(QStringLiteral("margin"), placement.margin);
     settings.setValue(QStringLiteral("opacity"), placement.opacity);
     settings.setValue(QStringLiteral("tile"), placement.tile);
@@ -113,8 +108,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     const outputSettings& output = options.output;
     settings.beginGroup(QStringLiteral("output"));
     settings.setValue(QStringLiteral("copies"), output.copies);
-    settings.setValue(QStringLiteral("format"), QString::fromLatin1(outputFormatName(output.format).data(),
-                                                                    qsizetype(outputFormatName(output.format).size())));
+    settings.setValue(QStringLiteral("format"), fromWord(outputFormatName(output.format)));
     settings.setValue(QStringLiteral("quality"), output.quality);
     settings.setValue(QStringLiteral("recursive"), output.recursive);
     settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));

@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake pkg-config
-  libvips-dev libexif-dev zlib1g-dev libdeflate-dev libcli11-dev
+  libvips-dev liblcms2-dev libexif-dev zlib1g-dev libdeflate-dev libcli11-dev
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
   fonts-dejavu-core
   dpkg-dev file
@@ -17,6 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev libpng-dev
   libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl
   xvfb xauth x11-apps x11-utils
+  xdotool
   desktop-file-utils appstream man-db
   time hyperfine util-linux
   clang libclang-rt-14-dev

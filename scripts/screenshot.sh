@@ -2,7 +2,8 @@
 # Takes the README's pictures: the window, and its options dialog previewing a photograph. Runs the
 # real program under a virtual X server, types into it and clicks as a user would, and grabs its
 # windows. Usage: scripts/screenshot.sh [BUILD] [DOCS]   (defaults: build, docs)
-# Writes DOCS/window.png and DOCS/options.png. The photograph is PELMORA_PHOTO, by default one of
+# Writes DOCS/window.png (first start), DOCS/window-changed.png (fields filled, options kept from
+# an earlier run) and DOCS/options.png. The photograph is PELMORA_PHOTO, by default one of
 # the MATE desktop's wallpapers.
 set -euo pipefail
 
@@ -72,7 +73,7 @@ window="$build/pelmora"
 [ -x "$window" ] || { echo "screenshot: $window is not built; run 'make build' first" >&2; exit 1; }
 [ -r "$photo" ] || { echo "screenshot: no photograph at $photo; set PELMORA_PHOTO" >&2; exit 1; }
 for tool in xvfb-run xwininfo xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh --test" >&2; exit 1; }
 done
 mkdir -p "$docs"
 scratch=$(mktemp -d)
@@ -85,4 +86,4 @@ convert -size 900x300 xc:none -font DejaVu-Sans-Bold -pointsize 150 -fill 'rgba(
 
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
   "$0" --inside-display "$window" "$docs" "$scratch"
-echo "screenshot: wrote $docs/window.png and $docs/options.png"
+echo "screenshot: wrote $docs/window.png, $docs/window-changed.png and $docs/options.png"

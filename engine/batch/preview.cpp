@@ -3,6 +3,7 @@
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
+#include "pixels/textWatermark.hpp"
 #include "reading/pngPixels.hpp"
 #include "reading/pngReadyPicture.hpp"
 
@@ -49,11 +50,21 @@ VImage shrunkForPreview(const fs::path& file, int maxWidth, int maxHeight) {
 }
 
 const watermarkImage& previewWatermark::forPlacement(const fs::path& watermarkdir,
-                                                     const watermarkPlacement& /*placement*/) {
+                                                     const watermarkPlacement& placement) {
+    if (placement.isText()) {
+        const textSource wanted{placement.text, placement.font, placement.colour};
+        if (!opened || text != wanted) {
+            opened.reset();
+            opened = renderTextWatermark(placement);
+            text = wanted;
+        }
+        return *opened;
+    }
     std::error_code unknown;  // an unreadable time opens the file, which then says what is wrong
     const fs::file_time_type time = fs::last_write_time(watermarkdir, unknown);
-    if (!opened || watermarkdir != file || unknown || time != fileTime) {
+    if (!opened || text || watermarkdir != file || unknown || time != fileTime) {
         opened.reset();
+        text.reset();
         opened = watermarkImage::open(watermarkdir);
         file = watermarkdir;
         fileTime = time;
@@ -65,6 +76,14 @@ previewPixels renderPreview(const VImage& shrunk, const watermarkImage& watermar
                             const watermarkPlacement& placement) {
     const VImage rgba = decodeNow(asRgba8(applyWatermark(shrunk, watermark, placement)));
     previewPixels preview{rgba.width(), rgba.height(), {}, {}};
+    if (placement.sizeInEffect()) {
+        const VipsRect whole{0, 0, shrunk.width(), shrunk.height()};
+        for (const markRect& rect : coveredRects(shrunk, watermark, placement)) {
+            VipsRect area{rect.left, rect.top, rect.width, rect.height}, cut;
+            vips_rect_intersectrect(&area, &whole, &cut);
+            if (!vips_rect_isempty(&cut)) preview.marks.push_back({cut.left, cut.top, cut.width, cut.height});
+        }
+    }
     std::size_t size = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(rgba.write_to_memory(&size));
     preview.rgba.assign(bytes, bytes + size);

@@ -4,8 +4,11 @@
 #include "previewPixels.hpp"
 #include "watermarkPlacement.hpp"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <vips/vips8>
 
@@ -15,19 +18,30 @@ namespace pelmora {
 // maxWidth x maxHeight and held in memory. Throws pelmoraError "cannot read <file>: <why>".
 vips::VImage shrunkForPreview(const std::filesystem::path& file, int maxWidth, int maxHeight);
 
-// The watermark of a preview, opened once and kept while the same unchanged file is named.
+// The watermark of a preview, opened (or drawn from its text) once and kept while the same
+// unchanged file, or the same text, is asked for.
 class previewWatermark {
 public:
     // Throws pelmoraError when the watermark cannot be used.
     const watermarkImage& forPlacement(const std::filesystem::path& watermarkdir, const watermarkPlacement& placement);
 
 private:
+    struct textSource {
+        std::string text;
+        std::string font;
+        std::array<std::uint8_t, 3> colour;
+        bool operator==(const textSource&) const = default;
+    };
+
+    // What `opened` was made from: a file and its time, or a text.
     std::filesystem::path file;
     std::filesystem::file_time_type fileTime;
+    std::optional<textSource> text;
     std::optional<watermarkImage> opened;
 };
 
-// `shrunk` watermarked as the watermark pass does it, as 8-bit RGBA.
+// `shrunk` watermarked as the watermark pass does it, as 8-bit RGBA, with the rectangles a sized
+// watermark covers.
 previewPixels renderPreview(const vips::VImage& shrunk, const watermarkImage& watermark,
                             const watermarkPlacement& placement);
 

@@ -164,7 +164,7 @@ std::vector<markRect> markRects(const VImage& picture, const watermarkPlacement&
 
 VImage applyWatermark(const VImage& original, const watermarkImage& watermark, const watermarkPlacement& placement) {
     const bool grey = original.bands() <= 2;
-    const VImage& mark = grey ? watermark.grey() : watermark.colour();
+    const VImage mark = grey ? watermark.grey() : watermark.colourFor(original);
     const markSize size =
         sizeOnPicture(placement, {original.width(), original.height()}, {mark.width(), mark.height()});
     // Choosing a corner reads the picture before the mix does, so it must be at hand twice.
@@ -188,6 +188,13 @@ VImage applyWatermark(const VImage& original, const watermarkImage& watermark, c
     VImage stretched = resizeLanczos3(mark, size.width, size.height);
     if (plan->marks.size() > 1) stretched = stretched.copy_memory();
     return mixed(picture, stretched, std::move(plan));
+}
+
+std::vector<markRect> coveredRects(const VImage& picture, const watermarkImage& watermark,
+                                   const watermarkPlacement& placement) {
+    const VImage& mark = picture.bands() <= 2 ? watermark.grey() : watermark.colour();
+    return markRects(picture, placement,
+                     sizeOnPicture(placement, {picture.width(), picture.height()}, {mark.width(), mark.height()}));
 }
 
 }  // namespace pelmora

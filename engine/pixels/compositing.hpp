@@ -1,7 +1,10 @@
 #pragma once
 
+#include "pixels/markGeometry.hpp"
 #include "pixels/watermarkImage.hpp"
 #include "watermarkPlacement.hpp"
+
+#include <vector>
 
 #include <vips/vips8>
 
@@ -13,5 +16,10 @@ namespace pelmora {
 // format, interpretation and colour profile; it is a lazy pipeline.
 vips::VImage applyWatermark(const vips::VImage& picture, const watermarkImage& watermark,
                             const watermarkPlacement& placement = {});
+
+// Where applyWatermark puts the watermark on `picture`: one rectangle, or one per tile, uncut by
+// the picture's edges; the whole picture when it is stretched.
+std::vector<markRect> coveredRects(const vips::VImage& picture, const watermarkImage& watermark,
+                                   const watermarkPlacement& placement);
 
 }  // namespace pelmora

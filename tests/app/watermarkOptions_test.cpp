@@ -30,17 +30,10 @@ void choose(QComboBox& box, const QString& text) {
     box.setCurrentIndex(index);
 }
 
-// The next preview the dialog shows.
-previewResult nextPreview(optionsDialog& dialog, const std::function<void()>& change = {}) {
+// What the dialog shows once the worker has drawn everything asked of it, `change` included.
+previewResult settledPreview(optionsDialog& dialog, const std::function<void()>& change = {}) {
     QSignalSpy shown(&dialog, &optionsDialog::previewShown);
     if (change) change();
-    if (!shown.wait(previewTimeoutMs)) return {{}, {}, QStringLiteral("no preview came"), 0};
-    return dialog.shownPreview();
-}
-
-// Waits until the dialog shows what the worker made for its latest request.
-previewResult settledPreview(optionsDialog& dialog) {
-    QSignalSpy shown(&dialog, &optionsDialog::previewShown);
     QTest::qWaitFor([&] { return !shown.isEmpty() && !dialog.previewRendering(); }, previewTimeoutMs);
     return dialog.shownPreview();
 }
@@ -163,6 +156,7 @@ private slots:
     void badKeptValuesFallBackToDefaults_data();
     void badKeptValuesFallBackToDefaults();
     void previewShowsTheBatchResult();
+    void previewFollowsThePlacement();
     void previewFollowsTheLatestChange();
     void previewSaysWhatIsWrong_data();
     void previewSaysWhatIsWrong();
@@ -436,9 +430,45 @@ void watermarkOptionsTests::previewShowsTheBatchResult() {
     QVERIFY(first.marks.isEmpty());
     QVERIFY(!child<QLabel>(dialog, "preview_image").pixmap().isNull());
 
-    const previewResult other = nextPreview(dialog, [&] { pictures.setCurrentIndex(1); });
+    const previewResult other = settledPreview(dialog, [&] { pictures.setCurrentIndex(1); });
     QCOMPARE(other.image.size(), QSize(150, 300));
     QVERIFY(near(other.image.pixelColor(2, 150), Qt::red, 6));
+}
+
+void watermarkOptionsTests::previewFollowsThePlacement() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {800, 600});
+    optionsDialog dialog({}, {pathOf(folders.base), pathOf(folders.watermark)});
+    showAsTheUserSeesIt(dialog);
+    QVERIFY(near(settledPreview(dialog).image.pixelColor(5, 150), Qt::red));
+
+    const previewResult halfOpaque =
+        settledPreview(dialog, [&] { child<QSlider>(dialog, "opacity_slider").setValue(50); });
+    QVERIFY(near(halfOpaque.image.pixelColor(5, 150), QColor(128, 0, 127)));
+    QVERIFY(near(halfOpaque.image.pixelColor(395, 150), Qt::blue));
+
+    // Sized: the square logo fits 30 % of 400 x 300 as 90 x 90, centred; outlined on screen.
+    const previewResult sized =
+        settledPreview(dialog, [&] { QTest::mouseClick(&child<QAbstractButton>(dialog, "sizing_fit"), Qt::LeftButton); });
+    QCOMPARE(sized.marks, QList<QRect>{QRect(155, 105, 90, 90)});
+    QVERIFY(near(sized.image.pixelColor(5, 150), Qt::blue));
+    QVERIFY(near(sized.image.pixelColor(170, 150), QColor(128, 0, 127), 8));
+    QVERIFY(near(sized.image.pixelColor(230, 150), Qt::blue));
+    const QImage onScreen = child<QLabel>(dialog, "preview_image").pixmap().toImage();
+    QCOMPARE(onScreen.pixelColor(155, 105), QColor(255, 210, 60));
+
+    const previewResult corner = settledPreview(
+        dialog, [&] { QTest::mouseClick(&child<QAbstractButton>(dialog, "position_topLeft"), Qt::LeftButton); });
+    QCOMPARE(corner.marks, QList<QRect>{QRect(9, 9, 90, 90)});  // margin: 3 % of 300
+
+    // Text needs no watermark file.
+    optionsDialog textOnly({}, {pathOf(folders.base), {}});
+    const previewResult noFile = settledPreview(textOnly);
+    QVERIFY(!noFile.problem.isEmpty());
+    const previewResult text =
+        settledPreview(textOnly, [&] { child<QLineEdit>(textOnly, "text").setText(QStringLiteral("Ann")); });
+    QVERIFY2(text.problem.isEmpty(), qPrintable(text.problem));
+    QCOMPARE(text.marks.size(), 1);
 }
 
 void watermarkOptionsTests::previewFollowsTheLatestChange() {

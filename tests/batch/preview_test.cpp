@@ -17,6 +17,11 @@ std::vector<double> rgbaAt(const previewPixels& preview, int x, int y) {
             double(preview.rgba[at + 3])};
 }
 
+void expectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "band " << i;
+}
+
 // Opaque red over the left half, clear on the right.
 void saveHalfRedMark(const fs::path& file) {
     save(solid(4, 4, {255, 0, 0, 255}).join(solid(4, 4, {0, 0, 0, 0}), VIPS_DIRECTION_HORIZONTAL), file);
@@ -28,39 +33,94 @@ struct previewCase {
     const char* file;
 };
 
+// A written result as the preview shows pixels: 8-bit sRGB with alpha.
+std::vector<std::uint8_t> asRgba8(const VImage& written) {
+    VImage rgb = written.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (rgb.bands() == 3) rgb = rgb.bandjoin_const({255});
+    std::size_t size = 0;
+    void* bytes = rgb.cast(VIPS_FORMAT_UCHAR).write_to_memory(&size);
+    std::vector<std::uint8_t> pixels(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
+    g_free(bytes);
+    return pixels;
+}
 
-// Small enough not to be shrunk, the preview is the batch's result, pixel for pixel.
+watermarkPlacement sizedAt(double size, watermarkPosition position, double opacity = 100, bool tile = false) {
+    watermarkPlacement placement;
+    placement.size = size;
+    placement.position = position;
+    placement.opacity = opacity;
+    placement.tile = tile;
+    return placement;
+}
+
+// Small enough not to be shrunk, the preview is the batch's result, pixel for pixel, whatever the
+// placement.
 TEST(picturePreviewTest, unshrunkPreviewIsTheBatchResult) {
-    const std::vector<previewCase> cases{
+    const std::vector<previewCase> pictures{
         {"colour", quadrants(40, 30), "colour.png"},
         {"grey 16-bit", solid(30, 20, {30000}, VIPS_FORMAT_USHORT).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_GREY16)), "grey.png"},
         {"with alpha", solid(20, 20, {0, 0, 255, 100}), "alpha.png"},
         {"jpeg", quadrants(48, 32), "photo.jpg"},
     };
-    for (const auto& [name, image, file] : cases) {
-        SCOPED_TRACE(name);
-        tempDir dir;
-        const fs::path base = dir.folder("base"), output = dir.folder("out");
-        save(image, base / file);
-        saveHalfRedMark(dir / "mark.png");
-        directoryManager(base, dir / "mark.png", output).runScript();
-        const std::string written = fs::path(file).extension() == ".png" ? file : std::string(file) + ".png";
-        const VImage batch = load(output / written).colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_UCHAR);
+    const std::vector<std::pair<const char*, watermarkPlacement>> placements{
+        {"stretched", {}},
+        {"bottom right, see-through", sizedAt(40, watermarkPosition::bottomRight, 60)},
+        {"quietest corner", sizedAt(30, watermarkPosition::automatic)},
+        {"tiles", sizedAt(20, watermarkPosition::center, 100, true)},
+    };
+    for (const auto& [name, image, file] : pictures) {
+        for (const auto& [placementName, placement] : placements) {
+            SCOPED_TRACE(std::string(name) + ", " + placementName);
+            tempDir dir;
+            const fs::path base = dir.folder("base"), output = dir.folder("out");
+            save(image, base / file);
+            saveHalfRedMark(dir / "mark.png");
+            directoryManager(base, dir / "mark.png", output, placement).runScript();
+            const std::string written = fs::path(file).extension() == ".png" ? file : std::string(file) + ".png";
+            const VImage batch = load(output / written);
 
-        picturePreview preview(base / file, 400, 300);
-        const previewPixels shown = preview.render(dir / "mark.png", {});
+            picturePreview preview(base / file, 400, 300);
+            const previewPixels shown = preview.render(dir / "mark.png", placement);
 
-        ASSERT_EQ(shown.width, batch.width());
-        ASSERT_EQ(shown.height, batch.height());
-        ASSERT_EQ(shown.rgba.size(), std::size_t(shown.width) * shown.height * 4);
-        EXPECT_TRUE(shown.marks.empty());
-        for (const auto& [x, y] : {std::pair{0, 0}, {shown.width - 1, 0}, {1, shown.height - 1}, {shown.width / 2, shown.height / 2}}) {
-            std::vector<double> expected = pixelAt(batch, x, y);
-            if (expected.size() == 1) expected = {expected[0], expected[0], expected[0]};
-            if (expected.size() == 3) expected.push_back(255);
-            EXPECT_EQ(rgbaAt(shown, x, y), expected) << "at " << x << ", " << y;
+            ASSERT_EQ(shown.width, batch.width());
+            ASSERT_EQ(shown.height, batch.height());
+            EXPECT_TRUE(shown.rgba == asRgba8(batch));
+            EXPECT_EQ(shown.marks.empty(), !placement.size);
         }
     }
+}
+
+TEST(picturePreviewTest, sizedWatermarksAreOutlined) {
+    tempDir dir;
+    save(solid(400, 300, {0, 0, 255}), dir / "p.png");
+    saveHalfRedMark(dir / "mark.png");
+    picturePreview preview(dir / "p.png", 400, 300);
+    watermarkPlacement corner = sizedAt(50, watermarkPosition::bottomRight);
+    corner.margin = 0;
+    watermarkPlacement tiles = sizedAt(20, watermarkPosition::center, 100, true);
+    watermarkPlacement text;
+    text.text = "Ann";
+
+    // The 2:1 mark fits 200 x 150 as 200 x 100, flush with the corner.
+    const previewPixels inCorner = preview.render(dir / "mark.png", corner);
+    EXPECT_EQ(inCorner.marks, (std::vector<pixelRectangle>{{200, 200, 200, 100}}));
+    // Inside: the upscaled mark, red half then clear half (Lanczos rings a little on 4 pixels).
+    expectNear(rgbaAt(inCorner, 250, 250), {255, 0, 0, 255}, 10);
+    expectNear(rgbaAt(inCorner, 350, 250), {0, 0, 255, 255}, 10);
+    EXPECT_EQ(rgbaAt(inCorner, 100, 100), (std::vector<double>{0, 0, 255, 255}));
+    EXPECT_EQ(rgbaAt(inCorner, 199, 250), (std::vector<double>{0, 0, 255, 255}));
+
+    // Tiles are cut at the picture's edges.
+    const previewPixels tiled = preview.render(dir / "mark.png", tiles);
+    EXPECT_GT(tiled.marks.size(), 4u);
+    for (const pixelRectangle& mark : tiled.marks) {
+        EXPECT_TRUE(mark.x >= 0 && mark.y >= 0 && mark.x + mark.width <= 400 && mark.y + mark.height <= 300);
+    }
+
+    // Text needs no watermark file, and is sized by default.
+    const previewPixels written = preview.render({}, text);
+    ASSERT_EQ(written.marks.size(), 1u);
+    EXPECT_LE(written.marks[0].width, 120);
 }
 
 TEST(picturePreviewTest, largePicturesAreShrunkToFitTheBox) {

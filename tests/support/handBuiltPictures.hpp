@@ -17,5 +17,12 @@ std::string tgaTopLeft(const vips::VImage& picture);
 std::string psdRaw(const vips::VImage& picture);
 // An uncompressed 24-bit DirectDraw surface, red, green and blue named by their bit masks.
 std::string ddsUncompressed(const vips::VImage& picture);
+// A DXT1-compressed DirectDraw surface of a picture whose 4 x 4 blocks are each of one colour
+// that 5-6-5 bits hold exactly (the quadrants' primaries and white).
+std::string ddsDxt1(const vips::VImage& picture);
+// A Photoshop file whose planes are run-length coded (PackBits), every row one run per colour.
+std::string psdRunLength(const vips::VImage& picture);
+// A run-length coded true-colour Targa, rows from the top left, one run per colour in a row.
+std::string tgaTopLeftRunLength(const vips::VImage& picture);
 
 }  // namespace pelmora::testing
