@@ -12,8 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace pelmora::testing {
 namespace {
@@ -24,6 +30,12 @@ using namespace std::chrono_literals;
 
 const std::string skip = std::string(skipLine) + "\n";
 
+
+mode_t modeOf(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+}
 
 struct batchOutcome {
     std::string out;
@@ -52,7 +64,26 @@ struct killRow {
     const char* signal;       // for kill(1)
     int status;               // the shell's status for a process the signal ended
     const char* writingInto;  // "base" (a copy) or "out" (a result)
+    bool unnamedRefused;      // as on a file system without O_TMPFILE: named temporary files
+    std::size_t leftOver;     // temporary files that stay (SIGKILL cannot be caught)
 };
+
+// In the child: every open asking for an unnamed file fails as where the file system cannot make
+// one. Only system calls: this runs between fork and exec, and the filter passes on to the batch.
+bool refuseUnnamedFiles() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        // The kernel's own bit for O_TMPFILE; glibc's __O_TMPFILE includes O_DIRECTORY.
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 020000000, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
 
 void PrintTo(const killRow& row, std::ostream* out) { *out << row.label; }
 
@@ -78,25 +109,60 @@ TEST_P(killedBatch, leavesNoTemporaryFileThatALaterBatchSees) {
          "done\n"
          "kill -$5 $pid; wait $pid; echo \"status $?\"",
          PELMORA_CLI_PATH, base.native(), mark.native(), out.native(), writing.native(), row.signal},
-        60s);
+        60s, row.unnamedRefused ? std::function<bool()>(refuseUnnamedFiles) : std::function<bool()>());
+    if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no seccomp filter here";
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "status " + std::to_string(row.status) + "\n") << "ended by the signal";
 
-    EXPECT_EQ(temporaryNamesIn(base), std::vector<std::string>{});
-    EXPECT_EQ(temporaryNamesIn(out), std::vector<std::string>{});
+    const std::vector<std::string> left = temporaryNamesIn(writing);
+    EXPECT_EQ(left.size(), row.leftOver);
+    EXPECT_EQ(temporaryNamesIn(writing == base ? out : base), std::vector<std::string>{});
+    const auto leftBefore = snapshot(writing);
     const batchOutcome later = runInProcess(base, mark, out);
     EXPECT_EQ(later.error, "");
     EXPECT_EQ(later.out, "");
     EXPECT_EQ(later.skipped, std::vector<std::string>{});
+    // What a killed batch left is neither taken for a picture nor touched.
+    for (const std::string& name : left) {
+        EXPECT_EQ(readBytes(writing / name), leftBefore.at(name));
+        EXPECT_FALSE(fs::exists(writing / (name + ".png")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     midWrite, killedBatch,
     // (A background job of a shell ignores SIGINT; the removal on SIGINT is proven below.)
-    ::testing::Values(killRow{"sigtermWritingACopy", "TERM", 143, "base"}, killRow{"sigtermWritingAResult", "TERM", 143, "out"},
-                      killRow{"sigkillWritingACopy", "KILL", 137, "base"}, killRow{"sigkillWritingAResult", "KILL", 137, "out"}),
+    ::testing::Values(killRow{"sigtermWritingACopy", "TERM", 143, "base", false, 0},
+                      killRow{"sigtermWritingAResult", "TERM", 143, "out", false, 0},
+                      killRow{"sigkillWritingACopy", "KILL", 137, "base", false, 0},
+                      killRow{"sigkillWritingAResult", "KILL", 137, "out", false, 0},
+                      killRow{"namedSigtermWritingACopy", "TERM", 143, "base", true, 0},
+                      killRow{"namedSigtermWritingAResult", "TERM", 143, "out", true, 0},
+                      killRow{"namedSigkillWritingAResult", "KILL", 137, "out", true, 1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(namedTemporaryFiles, writeWhatUnnamedOnesWriteAndLeaveNothing) {
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base"), named = scratch.folder("named"), unnamed = scratch.folder("unnamed");
+    const fs::path mark = scratch / "mark.png";
+    save(solid(16, 16, {255, 0, 0, 128}), mark);
+    save(quadrants(40, 30), base / "a.jpg");
+    save(noisy(60, 40), base / "b.png");
+    save(solid(4, 4, {9, 9, 9}), named / "b.png");  // replaced, keeping its mode
+    ::chmod((named / "b.png").c_str(), 0640);
+
+    const limitedCommandResult run = runCommandWithin({PELMORA_CLI_PATH, base, mark, named}, 60s, refuseUnnamedFiles);
+    if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no seccomp filter here";
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto copies = snapshot(base);
+    ASSERT_EQ(runInProcess(base, mark, unnamed).error, "");
+    EXPECT_EQ(snapshot(named), snapshot(unnamed));
+    EXPECT_EQ(snapshot(base), copies);
+    EXPECT_EQ(temporaryNamesIn(base), std::vector<std::string>{});
+    EXPECT_EQ(temporaryNamesIn(named), std::vector<std::string>{});
+    EXPECT_EQ(modeOf(named / "b.png"), mode_t(0640));
+}
 
 // Where a file must have a name while it is written, the ending signals take it away.
 TEST(temporaryFileRemoval, endingSignalsRemoveWatchedFilesAndStillEndTheProcess) {
@@ -175,12 +241,6 @@ TEST(temporaryNames, areNeitherCopiedNorWatermarkedNorReported) {
 }
 
 // --- A replaced file keeps its permissions and owner -------------------------------------------------
-
-mode_t modeOf(const fs::path& file) {
-    struct stat info {};
-    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
-    return info.st_mode & 07777;
-}
 
 TEST(replacedFiles, keepTheirModeAndOwner) {
     const tempDir scratch;
