@@ -346,10 +346,17 @@ TEST_F(recursiveTest, withoutTheOptionSubFoldersAreSkippedAsToday) {
     EXPECT_EQ(run.out, skip + skip + skip);  // sub, link, Marked
 }
 
-TEST_F(recursiveTest, outputSubFoldersAreMadeOnlyInsideAnExistingOutput) {
-    const batchRun run = runWith(base, mark, dir / "missing", settingsWith(outputFormat::png, false, true));
-    ASSERT_TRUE(run.error);
-    EXPECT_NE(run.error->find("missing"), std::string::npos) << *run.error;
+TEST_F(recursiveTest, withoutCopiesAnUnusableOutputEndsTheBatchBeforeAnything) {
+    writeBytes(dir / "a-file", "x");
+    const auto before = treeOf(base);
+    for (const fs::path& output : {dir / "missing", dir / "a-file"}) {
+        SCOPED_TRACE(output.string());
+        const batchRun run = runWith(base, mark, output, settingsWith(outputFormat::jpeg, false, true));
+        ASSERT_TRUE(run.error);
+        EXPECT_NE(run.error->find(output.filename().string()), std::string::npos) << *run.error;
+        EXPECT_TRUE(run.observer.done.empty());
+        EXPECT_EQ(treeOf(base), before);
+    }
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
