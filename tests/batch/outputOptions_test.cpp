@@ -466,5 +466,32 @@ TEST_F(keptMetadataTest, exifXmpAndIptcAsAsked) {
     }
 }
 
+TEST_F(keptMetadataTest, aPngNamedPictureTakenAsStoredKeepsItsOrientation) {
+    if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const fs::path base = dir.folder("base");
+    save(quadrants(64, 48), base / "r.png");
+    ASSERT_EQ(runCommand({"exiftool", "-q", "-overwrite_original", "-Orientation#=6", "-Artist=Jane Roe", base / "r.png"})
+                  .exitCode,
+              0);
+    std::vector<fs::path> files;
+    for (const outputFormat format : {outputFormat::png, outputFormat::jpeg}) {
+        const fs::path out = dir.folder("out-" + std::string(outputFormatName(format)));
+        outputSettings settings = settingsWith(format, false);
+        settings.metadata = metadataKeeping::all;
+        const batchRun run = runWith(base, mark, out, settings);
+        ASSERT_FALSE(run.error) << *run.error;
+        files.push_back(out / (format == outputFormat::png ? "r.png" : "r.jpg"));
+    }
+    const std::vector<foundTags> found = tagsOf(files);
+    ASSERT_EQ(found.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].string());
+        // The pixels were not turned, so viewers still must turn them.
+        EXPECT_EQ(found[i].orientation, "6");
+        EXPECT_EQ(found[i].artist, "Jane Roe");
+        EXPECT_EQ(load(files[i]).width(), 64);
+    }
+}
+
 }  // namespace
 }  // namespace pelmora
