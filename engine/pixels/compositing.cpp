@@ -164,7 +164,7 @@ std::vector<markRect> markRects(const VImage& picture, const watermarkPlacement&
 
 VImage applyWatermark(const VImage& original, const watermarkImage& watermark, const watermarkPlacement& placement) {
     const bool grey = original.bands() <= 2;
-    const VImage& mark = grey ? watermark.grey() : watermark.colour();
+    const VImage mark = grey ? watermark.grey() : watermark.colourFor(original);
     const markSize size =
         sizeOnPicture(placement, {original.width(), original.height()}, {mark.width(), mark.height()});
     // Choosing a corner reads the picture before the mix does, so it must be at hand twice.

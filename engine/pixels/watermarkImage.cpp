@@ -1,6 +1,7 @@
 #include "pixels/watermarkImage.hpp"
 
 #include "pelmoraError.hpp"
+#include "pixels/colourProfiles.hpp"
 #include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
 #include "reading/sourceMetadata.hpp"
@@ -53,20 +54,38 @@ VImage greyOf(const VImage& colour) {
         .colourspace(deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W);
 }
 
+// The profile of an RGB watermark, or empty (sRGB).
+iccProfile colourOwnProfile(const VImage& rgb) {
+    iccProfile profile = attachedProfile(rgb);
+    if (profile.size() < 20 || std::string(profile.begin() + 16, profile.begin() + 20) != "RGB ") return {};
+    return profile;
+}
+
 VImage rgbOf(const VImage& colour) {
     return colour.bands() == 3 ? colour : VImage::bandjoin(std::vector<VImage>{colour, colour, colour});
 }
 
-// Channels scaled to [0, 1] and multiplied by the mask, the mask appended, decoded into memory.
+// Channels in [0, 1] multiplied by the mask, the mask appended, decoded into memory.
+VImage premultipliedUnit(const VImage& unit, const VImage& mask) { return (unit * mask).bandjoin(mask).copy_memory(); }
+
 VImage premultiplied(const VImage& colour, const VImage& mask) {
-    const VImage unit = colour.cast(VIPS_FORMAT_FLOAT) / channelMaximum(colour);
-    return (unit * mask).bandjoin(mask).copy_memory();
+    return premultipliedUnit(colour.cast(VIPS_FORMAT_FLOAT) / channelMaximum(colour), mask);
 }
 
 }  // namespace
 
 watermarkImage watermarkImage::fromColourAndMask(const VImage& colour, const VImage& mask) {
-    return watermarkImage(premultiplied(rgbOf(colour), mask), premultiplied(greyOf(colour), mask));
+    const VImage rgb = rgbOf(colour);
+    return watermarkImage(premultiplied(rgb, mask), premultiplied(greyOf(colour), mask), rgb, mask);
+}
+
+VImage watermarkImage::colourFor(const VImage& picture) const {
+    const auto target = nonSrgbProfileOf(picture);
+    if (!target) return colour_;
+    // A grey watermark's profile describes grey; its numbers are taken as sRGB's.
+    const iccProfile source = colourOwnProfile(plain_);
+    return premultipliedUnit(intoProfile(plain_.cast(VIPS_FORMAT_FLOAT) / channelMaximum(plain_), source, *target),
+                             mask_);
 }
 
 watermarkImage watermarkImage::open(const fs::path& file) {

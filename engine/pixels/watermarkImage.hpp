@@ -8,7 +8,8 @@ namespace pelmora {
 
 // The watermark of a batch, opened and fully decoded once before anything is written. It keeps
 // two premultiplied float forms, channel values and alpha in [0, 1]: colour (R, G, B, A) for
-// colour pictures and grey (Y, A) for grey ones.
+// colour pictures and grey (Y, A) for grey ones; and its plain colour with its profile, for
+// pictures in other colour spaces than sRGB.
 class watermarkImage {
 public:
     // Throws pelmoraError when the file cannot be read or cannot serve as a mask (no
@@ -19,12 +20,19 @@ public:
 
     const vips::VImage& colour() const { return colour_; }
     const vips::VImage& grey() const { return grey_; }
+    // The colour form for `picture` (PNG-ready pixels): when the picture carries a profile that
+    // is not sRGB, the watermark's colours are taken from its own profile (or sRGB) into that
+    // one; otherwise colour() itself.
+    vips::VImage colourFor(const vips::VImage& picture) const;
 
 private:
-    watermarkImage(vips::VImage colour, vips::VImage grey) : colour_(std::move(colour)), grey_(std::move(grey)) {}
+    watermarkImage(vips::VImage colour, vips::VImage grey, vips::VImage plain, vips::VImage mask)
+        : colour_(std::move(colour)), grey_(std::move(grey)), plain_(std::move(plain)), mask_(std::move(mask)) {}
 
     vips::VImage colour_;
     vips::VImage grey_;
+    vips::VImage plain_;  // RGB as decoded, with the file's profile attached if it has one
+    vips::VImage mask_;
 };
 
 }  // namespace pelmora
