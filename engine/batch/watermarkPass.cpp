@@ -135,8 +135,8 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
 }
 
 void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
-                   const watermarkImage& watermark, const watermarkPlacement& placement,
-                   const keptFile& watermarkFile, const outputSettings& output, batchObserver& observer) {
+                   const watermarkImage& watermark, const watermarkPlacement& placement, const keptFile& watermarkFile,
+                   const outputSettings& output, batchObserver& observer) {
     std::vector<fs::path> names;
     try {
         names = entriesOfAll(dir, walk, observer);
