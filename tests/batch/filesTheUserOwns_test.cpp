@@ -148,7 +148,7 @@ TEST(namedTemporaryFiles, writeWhatUnnamedOnesWriteAndLeaveNothing) {
     const fs::path mark = scratch / "mark.png";
     save(solid(16, 16, {255, 0, 0, 128}), mark);
     save(quadrants(40, 30), base / "a.jpg");
-    save(noisy(60, 40), base / "b.png");
+    save(incompressibleNoise(60, 40), base / "b.png");
     save(solid(4, 4, {9, 9, 9}), named / "b.png");  // replaced, keeping its mode
     ::chmod((named / "b.png").c_str(), 0640);
 
