@@ -76,6 +76,8 @@ std::string describeErrno(int errorNumber) {
             return "too many symbolic links";
         case ENAMETOOLONG:
             return "the name is too long";
+        case EBADF:
+            return "it is closed";
         default:
             return std::strerror(errorNumber);
     }
