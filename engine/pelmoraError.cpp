@@ -76,8 +76,6 @@ std::string describeErrno(int errorNumber) {
             return "too many symbolic links";
         case ENAMETOOLONG:
             return "the name is too long";
-        case EBADF:
-            return "it is closed";
         default:
             return std::strerror(errorNumber);
     }
