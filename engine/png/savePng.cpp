@@ -20,6 +20,8 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
         if (*vips_error_buffer() != '\0') throw vips::VError();
     } catch (const vips::VError& error) {
         vips_error_clear();
+        if (isOutOfMemory(error.what()))
+            throw pelmoraError("cannot write " + displayPath(target) + ": not enough memory");
         throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + oneLine(error.what()) + ")");
     } catch (const pelmoraError& error) {
         throw pelmoraError("cannot write " + displayPath(target) + ": " + error.what());

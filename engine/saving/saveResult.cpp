@@ -82,10 +82,13 @@ void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path
         encode(withKeptMetadata(image, choice.metadata), output, choice);
         if (*vips_error_buffer() != '\0') {
             const std::string why = takeImageLibraryError();
+            if (isOutOfMemory(why)) throw pelmoraError("cannot write " + displayPath(target) + ": not enough memory");
             throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + why + ")");
         }
     } catch (const vips::VError& error) {
         vips_error_clear();
+        if (isOutOfMemory(error.what()))
+            throw pelmoraError("cannot write " + displayPath(target) + ": not enough memory");
         throw pelmoraError("cannot write " + displayPath(target) + ": " + oneLine(error.what()));
     }
     file.commit();
