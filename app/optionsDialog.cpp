@@ -171,7 +171,7 @@ void optionsDialog::buildPlacement() {
     placementForm.addRow(QString(), &tile);
 
     text.setObjectName(QStringLiteral("text"));
-    text.setPlaceholderText(tr("Used instead of the watermark file when filled"));
+    text.setPlaceholderText(tr("Instead of the watermark file, when filled"));
     text.setClearButtonEnabled(true);
     placementForm.addRow(tr("Text:"), &text);
 

@@ -2,7 +2,8 @@
 # Takes the README's pictures: the window, and its options dialog previewing a photograph. Runs the
 # real program under a virtual X server, types into it and clicks as a user would, and grabs its
 # windows. Usage: scripts/screenshot.sh [BUILD] [DOCS]   (defaults: build, docs)
-# Writes DOCS/window.png and DOCS/options.png. The photograph is PELMORA_PHOTO, by default one of
+# Writes DOCS/window.png (first start), DOCS/window-changed.png (fields filled, options kept from
+# an earlier run) and DOCS/options.png. The photograph is PELMORA_PHOTO, by default one of
 # the MATE desktop's wallpapers.
 set -euo pipefail
 
@@ -51,6 +52,7 @@ grab() {
   click_and_type "$id" 300 17 "$scratch/photos"
   click_and_type "$id" 300 50 "$scratch/logo.png"
   click_and_type "$id" 300 83 "$scratch/marked"
+  import -window "$id" "$docs/window-changed.png"
   click_and_type "$id" 140 122
   dialog=$(window_named "$dialog_title")
   sleep 3  # the photograph is decoded and shrunk once, then watermarked
@@ -84,4 +86,4 @@ convert -size 900x300 xc:none -font DejaVu-Sans-Bold -pointsize 150 -fill 'rgba(
 
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
   "$0" --inside-display "$window" "$docs" "$scratch"
-echo "screenshot: wrote $docs/window.png and $docs/options.png"
+echo "screenshot: wrote $docs/window.png, $docs/window-changed.png and $docs/options.png"

@@ -7,6 +7,7 @@
 #include "pelmoraError.hpp"
 #include "pixels/textWatermark.hpp"
 #include "pixels/watermarkImage.hpp"
+#include "png/workerPool.hpp"
 
 namespace pelmora {
 
@@ -24,6 +25,9 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
     // Neither pass ever writes over the watermark, whatever name leads to it.
     const keptFile watermarkFile = placement.isText() ? keptFile() : keptFile(watermarkdir);
     const folderWalk walk = walkFolders(dir, outputdir, output.recursive);
+    // Threads made once for the batch: no picture pays for starting them.
+    workerPool pool;
+    const poolScope usePool(pool);
     if (!output.makesCopies()) {
         runDirectPass(dir, outputdir, walk, mark, placement, watermarkFile, output, observer);
         return;

@@ -9,7 +9,10 @@
 #include "saving/saveResult.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace pelmora {
 
@@ -105,6 +108,8 @@ void checkOutputFolder(const fs::path& outputdir) {
         throw pelmoraError("cannot write into " + displayPath(outputdir) + ": the folder does not exist");
     if (!fs::is_directory(status))
         throw pelmoraError("cannot write into " + displayPath(outputdir) + ": it is not a folder");
+    if (::access(outputdir.c_str(), W_OK | X_OK) != 0)
+        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": " + describeErrno(errno));
 }
 
 }  // namespace
@@ -135,8 +140,8 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
 }
 
 void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
-                   const watermarkImage& watermark, const watermarkPlacement& placement,
-                   const keptFile& watermarkFile, const outputSettings& output, batchObserver& observer) {
+                   const watermarkImage& watermark, const watermarkPlacement& placement, const keptFile& watermarkFile,
+                   const outputSettings& output, batchObserver& observer) {
     std::vector<fs::path> names;
     try {
         names = entriesOfAll(dir, walk, observer);

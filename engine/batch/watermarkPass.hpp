@@ -29,7 +29,7 @@ void runWatermarkPass(const std::filesystem::path& dir, const std::filesystem::p
 // the pass goes on; a PNG-named entry that fails ends it, as in the pass above. Nothing is
 // written over `watermarkFile`.
 void runDirectPass(const std::filesystem::path& dir, const std::filesystem::path& outputdir, const folderWalk& walk,
-                   const watermarkImage& watermark, const watermarkPlacement& placement,
-                   const keptFile& watermarkFile, const outputSettings& output, batchObserver& observer);
+                   const watermarkImage& watermark, const watermarkPlacement& placement, const keptFile& watermarkFile,
+                   const outputSettings& output, batchObserver& observer);
 
 }  // namespace pelmora

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,11 +38,9 @@ mode_t currentUmask() {
 // Hidden, and not ending in ".png", so even a pass of an older version never takes it for a picture.
 fs::path randomTemporaryName(const fs::path& folder) {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[temporaryRandomLength] = {};
-    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
-        for (unsigned char& byte : random) byte = static_cast<unsigned char>(std::rand());
+    std::random_device random;
     std::string name(temporaryPrefix);
-    for (const unsigned char byte : random) name += letters[byte % (sizeof letters - 1)];
+    for (std::size_t i = 0; i < temporaryRandomLength; ++i) name += letters[random() % (sizeof letters - 1)];
     name += temporarySuffix;
     return folder / name;
 }

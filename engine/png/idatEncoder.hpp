@@ -8,6 +8,8 @@
 
 namespace pelmora {
 
+class workerPool;
+
 // How the unfiltered pixel rows of a picture are laid out.
 struct pixelRows {
     std::size_t rowBytes = 0;       // bytes in one row, without the filter byte
@@ -17,17 +19,18 @@ struct pixelRows {
 };
 
 // Turns the rows of a picture, given top to bottom, into the IDAT chunks of a PNG: one zlib
-// stream, made of strips that are filtered and deflated in parallel. Each strip is deflated on
-// its own with the previous strip's last 32 KiB of filtered data as dictionary and ends on a byte
-// boundary (sync flush), so the strips join into one valid stream; the checksums are combined.
-// Strips leave in order; at most a few strips per thread are held at any time.
+// stream, made of strips that are filtered and deflated in parallel on the pool's threads (see
+// stripDeflater for how they join). Strips leave in order; at most a few strips per thread of the
+// pool are held at any time. The bytes written depend on the rows and the level only, never on
+// the number of threads.
 class idatEncoder {
 public:
     // Unfiltered bytes per strip: large enough that restarting at each strip costs well under 1 %
     // in size, small enough that a picture splits into many strips for all cores.
     static constexpr std::size_t stripBytes = 256 * 1024;
 
-    idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, unsigned threads);
+    idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool);
+    // Waits for the strips still on the pool's threads.
     ~idatEncoder();
     idatEncoder(const idatEncoder&) = delete;
     idatEncoder& operator=(const idatEncoder&) = delete;

@@ -2,6 +2,7 @@
 
 #include "png/bufferedFdWriter.hpp"
 #include "png/idatEncoder.hpp"
+#include "png/workerPool.hpp"
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pictureMetadata.hpp"
@@ -10,9 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <sched.h>
 #include <string_view>
-#include <thread>
+#include <optional>
 #include <zlib.h>
 
 namespace pelmora {
@@ -39,14 +39,6 @@ pngLayout layoutOf(const vips::VImage& image) {
     constexpr std::array<std::uint8_t, 4> colourTypes{0, 4, 2, 6};
     return {static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), bands,
             format == VIPS_FORMAT_USHORT ? 16 : 8, colourTypes[bands - 1]};
-}
-
-unsigned usableCores() {
-    // The affinity mask, unlike hardware_concurrency, follows taskset and container limits.
-    cpu_set_t cpus;
-    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cpus));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void append32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
@@ -220,7 +212,10 @@ void writePng(const vips::VImage& image, int fd, const pngOptions& options) {
     const std::size_t bytesPerPixel = static_cast<std::size_t>(layout.bands * layout.bitDepth / 8);
     const pixelRows rows{layout.width * bytesPerPixel, bytesPerPixel, layout.height, layout.bitDepth == 16};
     {
-        idatEncoder encoder(out, rows, options.compression, options.threads == 0 ? usableCores() : options.threads);
+        workerPool* pool = options.pool != nullptr ? options.pool : poolScope::current();
+        std::optional<workerPool> ownPool;
+        if (pool == nullptr) pool = &ownPool.emplace(options.threads);
+        idatEncoder encoder(out, rows, options.compression, *pool);
         writePixels(image, encoder);
         encoder.finish();
     }

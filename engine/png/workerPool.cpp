@@ -1,0 +1,69 @@
+#include "png/workerPool.hpp"
+
+#include <algorithm>
+#include <sched.h>
+
+namespace pelmora {
+
+namespace {
+
+thread_local workerPool* scopedPool = nullptr;
+
+}  // namespace
+
+poolScope::poolScope(workerPool& pool) : previous(scopedPool) { scopedPool = &pool; }
+
+poolScope::~poolScope() { scopedPool = previous; }
+
+workerPool* poolScope::current() { return scopedPool; }
+
+unsigned usableCores() {
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cpus));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+workerPool::workerPool(unsigned count) {
+    const unsigned wanted = count == 0 ? usableCores() : count;
+    threads.reserve(wanted);
+    try {
+        for (unsigned i = 0; i < wanted; ++i) threads.emplace_back([this] { work(); });
+    } catch (...) {
+        // Fewer threads than wanted still work, but none at all cannot.
+        if (threads.empty()) throw;
+    }
+}
+
+workerPool::~workerPool() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    taskAvailable.notify_all();
+    for (std::thread& thread : threads) thread.join();
+}
+
+void workerPool::submit(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex);
+        tasks.push_back(std::move(task));
+    }
+    taskAvailable.notify_one();
+}
+
+void workerPool::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex);
+            taskAvailable.wait(lock, [&] { return stopping || !tasks.empty(); });
+            if (tasks.empty()) return;
+            task = std::move(tasks.front());
+            tasks.pop_front();
+        }
+        task();
+    }
+}
+
+}  // namespace pelmora

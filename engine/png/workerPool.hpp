@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pelmora {
+
+// The cores this process may use: the affinity mask, which follows taskset and container limits.
+unsigned usableCores();
+
+// A fixed set of threads, made once (for a whole batch) and fed tasks in the order they come, so
+// that no picture pays for starting threads and no thread leaves a malloc arena behind per picture.
+// Tasks must not throw; whoever submits one keeps what it uses alive until it has run.
+class workerPool {
+public:
+    // `threads` 0 means one per usable core.
+    explicit workerPool(unsigned threads = 0);
+    // Runs the tasks already queued, then ends the threads.
+    ~workerPool();
+    workerPool(const workerPool&) = delete;
+    workerPool& operator=(const workerPool&) = delete;
+
+    unsigned size() const { return static_cast<unsigned>(threads.size()); }
+    void submit(std::function<void()> task);
+
+private:
+    void work();
+
+    std::mutex mutex;
+    std::condition_variable taskAvailable;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+};
+
+// While it lives, PNG files written on this thread without a pool of their own compress on
+// `pool`: a batch makes its pool once and every pass and saver below it uses it, unasked.
+class poolScope {
+public:
+    explicit poolScope(workerPool& pool);
+    ~poolScope();
+    poolScope(const poolScope&) = delete;
+    poolScope& operator=(const poolScope&) = delete;
+
+    // The pool of the innermost scope on this thread, or nullptr.
+    static workerPool* current();
+
+private:
+    workerPool* previous;
+};
+
+}  // namespace pelmora
