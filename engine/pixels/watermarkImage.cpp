@@ -9,6 +9,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -19,9 +20,7 @@ namespace {
 
 constexpr double floatFormsUpToPixels = 4'000'000;
 
-[[noreturn]] void refuse(const fs::path& file, const std::string& why) {
-    throw pelmoraError("cannot use " + displayPath(file) + " as the watermark: " + why);
-}
+[[noreturn]] void refuse(const fs::path& file, std::string_view why) { throw cannotUse(file, "the watermark", why); }
 
 struct colourAndMask {
     VImage colour;  // 1 or 3 channels, as the file holds them
@@ -69,8 +68,8 @@ VImage rgbOf(const VImage& colour) {
 VImage premultipliedUnit(const VImage& unit, const VImage& mask) { return (unit * mask).bandjoin(mask); }
 
 [[noreturn]] void refuseUnreadable(const fs::path& file, const std::string& why) {
-    if (isOutOfMemory(why)) throw pelmoraError("cannot read " + displayPath(file) + ": not enough memory");
-    throw pelmoraError("cannot read " + displayPath(file) + ": not a picture or damaged (" + why + ")");
+    if (isOutOfMemory(why)) throw cannotRead(file, "not enough memory");
+    throw cannotRead(file, "not a picture or damaged (" + why + ")");
 }
 
 // The file decoded once, now, into its PNG-ready pixels at 8 or 16 bits per channel: a damaged
@@ -81,8 +80,7 @@ VImage compactPixels(const fs::path& file) {
             // Read once, top to bottom, straight into the one copy kept.
             return openPicture(file, pixelAccess::sequential);
         } catch (const pelmoraError& error) {
-            if (isOutOfMemory(error.what()))
-                throw pelmoraError("cannot read " + displayPath(file) + ": not enough memory");
+            if (isOutOfMemory(error.what())) throw cannotRead(file, "not enough memory");
             throw;
         }
     }();
@@ -90,10 +88,10 @@ VImage compactPixels(const fs::path& file) {
         refuse(file, "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
     // libvips hands an input's metadata on to results that lack it; the watermark's file facts
     // (its resolution, or none; its PNG colour chunks) must never pass for a picture's.
-    const VImage ready = withoutSourceMetadata(decodeNow(toPngPixels(opened.image)));
+    VImage ready = withoutSourceMetadata(decodeNow(toPngPixels(opened.image)));
     // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
     const bool hasAlpha = ready.bands() == 2 || ready.bands() == 4;
-    if (opened.format == "gif" && hasAlpha && ready[ready.bands() - 1].min() >= channelMaximum(ready))
+    if (opened.format == pictureFormat::gif && hasAlpha && ready[ready.bands() - 1].min() >= channelMaximum(ready))
         refuse(file, "it is a palette picture without transparency; give it a transparent colour");
     return ready;
 }
