@@ -5,6 +5,7 @@
 #include "pelmora.hpp"
 #include "png/atomicFile.hpp"
 #include "png/savePng.hpp"
+#include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"
 #include "temporaryFiles.hpp"
 
@@ -29,20 +30,6 @@ using namespace std::chrono_literals;
 
 const std::string skip = std::string(skipLine) + "\n";
 
-// Noise compresses badly, so writing it takes a while: long enough to be caught half-way.
-VImage noisy(int width, int height) {
-    const VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 70.0)->set("seed", 7));
-    return VImage::bandjoin({noise, noise.flip(VIPS_DIRECTION_HORIZONTAL), noise.flip(VIPS_DIRECTION_VERTICAL)})
-        .cast(VIPS_FORMAT_UCHAR)
-        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-std::vector<std::string> temporaryNamesIn(const fs::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().native().rfind(".pelmora-", 0) == 0) found.push_back(entry.path().filename());
-    return found;
-}
 
 mode_t modeOf(const fs::path& file) {
     struct stat info {};
@@ -108,7 +95,8 @@ TEST_P(killedBatch, leavesNoTemporaryFileThatALaterBatchSees) {
     const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
     save(solid(16, 16, {255, 0, 0, 128}), mark);
     // The copy pass writes only the JPEG's copy, the watermark pass only the PNG.
-    save(noisy(1500, 1000), base / (std::string(row.writingInto) == "base" ? "large.jpg" : "large.png"));
+    // Long enough to write to be caught half-way.
+    save(incompressibleNoise(1500, 1000), base / (std::string(row.writingInto) == "base" ? "large.jpg" : "large.png"));
     const fs::path writing = std::string(row.writingInto) == "base" ? base : out;
 
     // The shell kills the batch once it holds a file open in that folder: a named temporary
@@ -160,7 +148,7 @@ TEST(namedTemporaryFiles, writeWhatUnnamedOnesWriteAndLeaveNothing) {
     const fs::path mark = scratch / "mark.png";
     save(solid(16, 16, {255, 0, 0, 128}), mark);
     save(quadrants(40, 30), base / "a.jpg");
-    save(noisy(60, 40), base / "b.png");
+    save(incompressibleNoise(60, 40), base / "b.png");
     save(solid(4, 4, {9, 9, 9}), named / "b.png");  // replaced, keeping its mode
     ::chmod((named / "b.png").c_str(), 0640);
 

@@ -5,6 +5,7 @@
 #include "batch/conversionPass.hpp"
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
+#include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr auto runLimit = 180s;
 
-// Noise compresses badly, so a picture's PNG size follows its pixel count.
-VImage noisy(int width, int height, int seed) {
-    const VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 70.0)->set("seed", seed));
-    return VImage::bandjoin({noise, noise.flip(VIPS_DIRECTION_HORIZONTAL), noise.flip(VIPS_DIRECTION_VERTICAL)})
-        .cast(VIPS_FORMAT_UCHAR)
-        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
 // Small pictures, one large PNG and one large JPEG whose copy is large too. The written files of
 // the small ones stay far below the limits below, those of the large ones far above.
 struct batchFolders {
@@ -46,22 +39,15 @@ struct batchFolders {
 
     explicit batchFolders(bool outputIsBase = false) {
         if (outputIsBase) out = base;
-        for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) save(noisy(40, 30, name[0]), base / name);
-        save(noisy(600, 400, 1), base / "large.png");
-        save(noisy(30, 20, 2), base / "small.jpg");
-        save(noisy(600, 400, 3), base / "large.jpg");
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) save(incompressibleNoise(40, 30, name[0]), base / name);
+        save(incompressibleNoise(600, 400, 1), base / "large.png");
+        save(incompressibleNoise(30, 20, 2), base / "small.jpg");
+        save(incompressibleNoise(600, 400, 3), base / "large.jpg");
         save(solid(16, 16, {255, 0, 0, 128}), mark);
     }
 };
 
 constexpr std::size_t smallFileLimit = std::size_t{200} * 1024;
-
-std::vector<std::string> temporaryFiles(const fs::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().native().rfind(".pelmora-", 0) == 0) found.push_back(entry.path().filename());
-    return found;
-}
 
 // Pixel for pixel: both decode, and their difference is zero everywhere.
 bool samePicture(const fs::path& a, const fs::path& b) {
@@ -101,7 +87,7 @@ void expectNothingLost(const fs::path& base, const fs::path& out, const fs::path
     const bool inPlace = out == base;
     for (const fs::path& dir : {base, out})
         if (fs::exists(dir)) {
-            EXPECT_TRUE(temporaryFiles(dir).empty()) << dir << "\n" << context;
+            EXPECT_TRUE(temporaryNamesIn(dir).empty()) << dir << "\n" << context;
         }
 
     for (const auto& [name, content] : snapshot(base)) {

@@ -102,7 +102,8 @@ TEST(replacedFiles, areSyncedAfterTheirLastWriteAndBeforeTheirRename) {
     save(solid(40, 30, {1, 2, 3}), at.out / "b.png");
     const fs::path traceFile = at.scratch / "trace";
     const limitedCommandResult run = runCommandWithin(
-        {"strace", "-f", "-qq", "-y", "-o", traceFile.native(), "-e",
+        // LeakSanitizer cannot work under a tracer; the sanitizer build's command would fail on it.
+        {"strace", "-f", "-qq", "-y", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", traceFile.native(), "-e",
          "trace=write,pwrite64,writev,fsync,fdatasync,sync_file_range,rename,renameat,renameat2,linkat",
          PELMORA_CLI_PATH, at.base.native(), at.mark.native(), at.out.native()},
         runLimit);

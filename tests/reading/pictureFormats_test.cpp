@@ -150,14 +150,6 @@ writer withSecondFrame() {
     };
 }
 
-// A top-down BMP, built byte by byte.
-writer bmpTopDownByHand() {
-    return [](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
-        writeBytes(file, bmpTopDown(picture));
-        return std::nullopt;
-    };
-}
-
 // Bytes built by hand from the format's description.
 writer byHand(std::string (*build)(const VImage&)) {
     return [build](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
@@ -215,7 +207,7 @@ void PrintTo(const formatRow& row, std::ostream* out) { *out << row.label; }
 
 const std::vector<formatRow> formatRows{
     {"bmp", "x.bmp", byMagick(), 0},
-    {"bmpTopDown", "x.bmp", bmpTopDownByHand(), 0},
+    {"bmpTopDown", "x.bmp", byHand(bmpTopDown), 0},
     {"bmpPalette", "x.bmp", byMagick({"-type", "Palette"}), 0},
     {"bmpByNetpbm", "x.bmp", byNetpbm({"ppmtobmp"}), 0},
     {"bmpPaletteByNetpbm", "x.bmp", byNetpbm({"ppmtobmp", "-bpp=8"}), 0},

@@ -22,6 +22,13 @@ VImage noisePicture(int width, int height, int bands, int seed) {
         "interpretation", bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
 }
 
+VImage incompressibleNoise(int width, int height, int seed) {
+    const VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 70.0)->set("seed", seed));
+    return VImage::bandjoin({noise, noise.flip(VIPS_DIRECTION_HORIZONTAL), noise.flip(VIPS_DIRECTION_VERTICAL)})
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
 std::string encoded(const VImage& image, const char* suffix) {
     void* data = nullptr;
     std::size_t size = 0;

@@ -117,6 +117,10 @@ Bytes packIconChannel(const Bytes& channel, bool literalsOnly = false) {
 // removes real pixels.
 vips::VImage noisePicture(int width, int height, int bands, int seed = 7);
 
+// Noise that compresses badly (one noise, mirrored into three bands), so a picture's PNG size
+// follows its pixel count and writing it takes a while.
+vips::VImage incompressibleNoise(int width, int height, int seed = 7);
+
 // Encoded by libvips; `suffix` names the format and its options (".jpg[Q=90]").
 std::string encoded(const vips::VImage& image, const char* suffix);
 std::string pngOf(const vips::VImage& image);

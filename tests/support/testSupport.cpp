@@ -90,6 +90,13 @@ std::set<std::string> namesIn(const fs::path& dir) {
     return names;
 }
 
+std::vector<std::string> temporaryNamesIn(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().native().rfind(".pelmora-", 0) == 0) found.push_back(entry.path().filename());
+    return found;
+}
+
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))

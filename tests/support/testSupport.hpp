@@ -50,6 +50,8 @@ std::vector<double> pixelAt(const vips::VImage& image, int x, int y);
 
 // Bare names in a folder.
 std::set<std::string> namesIn(const std::filesystem::path& dir);
+// Names in a folder that begin like the batch's temporary files (".pelmora-").
+std::vector<std::string> temporaryNamesIn(const std::filesystem::path& dir);
 // Name -> file content, for "nothing changed" checks.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& dir);
 
