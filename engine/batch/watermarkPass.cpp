@@ -2,7 +2,6 @@
 
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
-#include "batch/picturesAhead.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
@@ -36,52 +35,42 @@ std::vector<pngText> markTexts(const fs::path& source, std::optional<fs::path> c
 }
 
 // Writes one entry's result; false when it was refused (and reported) instead.
-bool writeResult(const passContext& pass, const fs::path& name, const aheadPixels& read, const resultFile& result,
-                 std::vector<pngText> texts) {
+bool writeResult(const passContext& pass, const fs::path& name, const fs::path& source, const sourcePixels& pixels,
+                 const resultFile& result, std::vector<pngText> texts) {
     if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result)) {
         writeSkipLine();
         pass.observer.entrySkipped(name, *refusal);
         return false;
     }
     const fs::path target = pass.targets.prepare(result);
-    saveResult(applyWatermark(read.pixels.image, pass.watermark, pass.placement), target, read.source,
+    saveResult(applyWatermark(pixels.image, pass.watermark, pass.placement), target, source,
                {.format = result.format,
                 .quality = pass.output.quality,
                 .metadata = pass.output.metadata,
-                .texts = result.format == savedFormat::png ? std::move(texts) : std::vector<pngText>{},
-                .decodedAlready = read.decoded});
+                .texts = result.format == savedFormat::png ? std::move(texts) : std::vector<pngText>{}});
     return true;
 }
 
-std::optional<fs::path> copiedFromOf(const fs::path& name, const madeCopies& copies) {
+void watermarkEntry(const passContext& pass, const fs::path& name, const madeCopies& copies) {
     const auto copy = copies.find(name);
-    return copy != copies.end() ? std::optional<fs::path>(copy->second) : std::nullopt;
-}
-
-// Opens an entry of the watermark pass; runs ahead of the pass, on picturesAhead's thread.
-aheadPixels openEntry(const passContext& pass, const fs::path& name, const madeCopies& copies) {
-    const std::optional<fs::path> copiedFrom = copiedFromOf(name, copies);
+    const std::optional<fs::path> copiedFrom =
+        copy != copies.end() ? std::optional<fs::path>(copy->second) : std::nullopt;
     const fs::path source = entryPath(pass.dir, copiedFrom ? *copiedFrom : name);
-    return {source, copiedFrom ? uprightPixels(source) : storedPixels(source)};
-}
-
-void watermarkEntry(const passContext& pass, const fs::path& name, const madeCopies& copies, const aheadPixels& read) {
-    if (writeResult(pass, name, read, {name, savedFormat::png}, markTexts(read.source, copiedFromOf(name, copies))))
+    const sourcePixels pixels = copiedFrom ? uprightPixels(source) : storedPixels(source);
+    if (writeResult(pass, name, source, pixels, {name, savedFormat::png}, markTexts(source, copiedFrom)))
         pass.observer.pictureDone(name);
 }
 
 // A non-PNG-named entry is watermarked from the pixels its copy would hold, under its copy's name
 // for PNG, so the results are those of a batch with copies.
-aheadPixels openDirectly(const passContext& pass, const fs::path& name) {
+void watermarkDirectly(const passContext& pass, const fs::path& name) {
     const fs::path source = entryPath(pass.dir, name);
-    return {source, isPngName(name) ? storedPixels(source) : uprightPixels(source)};
-}
-
-void watermarkDirectly(const passContext& pass, const fs::path& name, const aheadPixels& read) {
-    const resultFile result = resultFor(
-        name, pass.output.format, pass.output.format == outputFormat::same ? read.pixels.ownFormat() : std::nullopt);
-    const auto copiedFrom = isPngName(name) ? std::nullopt : std::optional<fs::path>(name);
-    if (writeResult(pass, name, read, result, markTexts(read.source, copiedFrom))) pass.observer.pictureDone(name);
+    const bool pngNamed = isPngName(name);
+    const sourcePixels pixels = pngNamed ? storedPixels(source) : uprightPixels(source);
+    const resultFile result = resultFor(name, pass.output.format,
+                                        pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
+    const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);
+    if (writeResult(pass, name, source, pixels, result, markTexts(source, copiedFrom))) pass.observer.pictureDone(name);
 }
 
 // Every entry of every folder; the base's listing failing ends the pass, a sub-folder's gives its
@@ -138,11 +127,10 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
     if (output.recursive) targets.protect(sourcePaths(dir, names));
     const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());
-    picturesAhead ahead(names.size(), [&](std::size_t i) { return openEntry(pass, names[i], copies); });
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (const fs::path& name : names) {
         if (observer.stopRequested()) return;
-        observer.pictureStarted(names[i]);
-        watermarkEntry(pass, names[i], copies, ahead.take(i));
+        observer.pictureStarted(name);
+        watermarkEntry(pass, name, copies);
     }
 }
 
@@ -161,13 +149,11 @@ void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderW
     targets.protect(sourcePaths(dir, names));
     const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());
-    picturesAhead ahead(names.size(), [&](std::size_t i) { return openDirectly(pass, names[i]); });
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const fs::path& name = names[i];
+    for (const fs::path& name : names) {
         if (observer.stopRequested()) return;
         observer.pictureStarted(name);
         try {
-            watermarkDirectly(pass, name, ahead.take(i));
+            watermarkDirectly(pass, name);
         } catch (const pelmoraError& error) {
             if (isPngName(name)) throw;
             writeSkipLine();

@@ -7,7 +7,7 @@
 namespace pelmora {
 
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
-             std::vector<pngText> texts, pngMetadata metadata, bool checkDecoderLog) {
+             std::vector<pngText> texts, pngMetadata metadata) {
     atomicFile file(target);
     pngOptions options;
     options.texts = std::move(texts);
@@ -15,11 +15,11 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
     try {
         // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
         // report success; only the loader's message left in the error buffer tells.
-        if (checkDecoderLog) vips_error_clear();
+        vips_error_clear();
         writePng(image, file.descriptor(), options);
-        if (checkDecoderLog && *vips_error_buffer() != '\0') throw vips::VError();
+        if (*vips_error_buffer() != '\0') throw vips::VError();
     } catch (const vips::VError& error) {
-        if (checkDecoderLog) vips_error_clear();
+        vips_error_clear();
         throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + oneLine(error.what()) + ")");
     } catch (const pelmoraError& error) {
         throw pelmoraError("cannot write " + displayPath(target) + ": " + error.what());

@@ -12,8 +12,7 @@ namespace pelmora {
 // Writes `image` (PNG-ready pixels) as PNG to `target` atomically. A failure leaves whatever was
 // at `target` untouched and throws pelmoraError: "cannot read <source>: ..." when the picture
 // itself proves damaged while its pixels are computed, "cannot write <target>: ..." otherwise.
-// Without `checkDecoderLog` (pixels decoded and checked already) libvips's log is left alone.
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
-             std::vector<pngText> texts = {}, pngMetadata metadata = {}, bool checkDecoderLog = true);
+             std::vector<pngText> texts = {}, pngMetadata metadata = {});
 
 }  // namespace pelmora

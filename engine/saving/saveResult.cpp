@@ -78,9 +78,9 @@ void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path
     try {
         vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
         // As for PNG: a read error in a picture's last rows may leave only its message behind.
-        if (!choice.decodedAlready) vips_error_clear();
+        vips_error_clear();
         encode(withKeptMetadata(image, choice.metadata), output, choice);
-        if (!choice.decodedAlready && *vips_error_buffer() != '\0') {
+        if (*vips_error_buffer() != '\0') {
             const std::string why = takeImageLibraryError();
             throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + why + ")");
         }
@@ -95,7 +95,7 @@ void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path
 
 void saveResult(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
     if (choice.format == savedFormat::png)
-        savePng(image, target, source, choice.texts, pngMetadataOf(image, choice.metadata), !choice.decodedAlready);
+        savePng(image, target, source, choice.texts, pngMetadataOf(image, choice.metadata));
     else
         saveWithLibrary(image, target, source, choice);
 }

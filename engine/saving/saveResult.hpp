@@ -17,9 +17,6 @@ struct saveChoice {
     int quality = 90;  // for the lossy formats
     metadataKeeping metadata = metadataKeeping::off;
     std::vector<pngText> texts;  // PNG only
-    // The pixels were decoded whole and checked already; the decoder's log is then not read (it
-    // is the whole process's, and the next picture may be decoding meanwhile).
-    bool decodedAlready = false;
 };
 
 // Writes `image` (PNG-ready pixels with its source's metadata) to `target` atomically, in the
