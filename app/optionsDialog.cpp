@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace pelmora {
@@ -104,51 +105,14 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     listPictures();
 }
 
+// One form's widgets set up in the order they are read; split up, the form would be harder to follow.
+// NOLINTNEXTLINE(readability-function-size)
 void optionsDialog::buildPlacement() {
     placementGroup.setTitle(tr("Watermark"));
     placementGroup.setLayout(&placementForm);
 
-    stretch.setText(tr("Stretch over the picture"));
-    stretch.setObjectName(QStringLiteral("sizing_stretch"));
-    fit.setText(tr("Fit inside"));
-    fit.setObjectName(QStringLiteral("sizing_fit"));
-    size.setOrientation(Qt::Horizontal);
-    size.setObjectName(QStringLiteral("size_slider"));
-    size.setRange(1, int(largestSizePercent));
-    size.setToolTip(tr("The largest size, keeping its shape, that fits this share of the picture's width and height"));
-    sizeValue.setObjectName(QStringLiteral("size_value"));
-    sizeValue.setMinimumWidth(sizeValue.fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
-    fitRow.addWidget(&fit);
-    fitRow.addWidget(&size, 1);
-    fitRow.addWidget(&sizeValue);
-    sizingRows.addWidget(&stretch);
-    sizingRows.addLayout(&fitRow);
-    placementForm.addRow(tr("Size:"), &sizingRows);
-
-    positions.setExclusive(true);
-    for (std::size_t i = 0; i < positionChoices.size(); ++i) {
-        const positionChoice& choice = positionChoices[i];
-        QToolButton& button = positionButtons[i];
-        button.setObjectName(QStringLiteral("position_") + QLatin1String(choice.name));
-        button.setText(QString::fromUtf8(choice.symbol));
-        button.setToolTip(tr(choice.tip));
-        button.setCheckable(true);
-        // Fusion's sunken look is too faint on our dark theme to tell the chosen place.
-        button.setStyleSheet(
-            QStringLiteral("QToolButton:checked { background-color: %1; color: white; "
-                           "border: 1px solid %2; border-radius: 2px; }")
-                .arg(palette().color(QPalette::Highlight).name(), palette().color(QPalette::Shadow).name()));
-        positions.addButton(&button, int(i));
-        if (choice.position == watermarkPosition::automatic) {
-            button.setMinimumWidth(3 * button.sizeHint().height());
-            positionGrid.addWidget(&button, 0, 3, 3, 1);
-        } else {
-            button.setFixedSize(button.sizeHint().height() + 6, button.sizeHint().height() + 2);
-            positionGrid.addWidget(&button, int(i) / 3, int(i) % 3);
-        }
-    }
-    positionGrid.setColumnStretch(4, 1);
-    placementForm.addRow(tr("Position:"), &positionGrid);
+    buildSizing();
+    buildPositions();
 
     margin.setObjectName(QStringLiteral("margin"));
     margin.setRange(0, largestMarginPercent);
@@ -175,16 +139,66 @@ void optionsDialog::buildPlacement() {
     text.setClearButtonEnabled(true);
     placementForm.addRow(tr("Text:"), &text);
 
-    for (QRadioButton* button : {&stretch, &fit})
-        connect(button, &QRadioButton::toggled, this, &optionsDialog::optionsChanged);
-    connect(&size, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
-    connect(&positions, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) optionsChanged();
-    });
     connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
     connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
     connect(&tile, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
     connect(&text, &QLineEdit::textChanged, this, &optionsDialog::optionsChanged);
+}
+
+void optionsDialog::buildSizing() {
+    stretch.setText(tr("Stretch over the picture"));
+    stretch.setObjectName(QStringLiteral("sizing_stretch"));
+    fit.setText(tr("Fit inside"));
+    fit.setObjectName(QStringLiteral("sizing_fit"));
+    size.setOrientation(Qt::Horizontal);
+    size.setObjectName(QStringLiteral("size_slider"));
+    size.setRange(1, int(largestSizePercent));
+    size.setToolTip(tr("The largest size, keeping its shape, that fits this share of the picture's width and height"));
+    sizeValue.setObjectName(QStringLiteral("size_value"));
+    sizeValue.setMinimumWidth(sizeValue.fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    fitRow.addWidget(&fit);
+    fitRow.addWidget(&size, 1);
+    fitRow.addWidget(&sizeValue);
+    sizingRows.addWidget(&stretch);
+    sizingRows.addLayout(&fitRow);
+    placementForm.addRow(tr("Size:"), &sizingRows);
+
+    for (QRadioButton* button : {&stretch, &fit}) {
+        connect(button, &QRadioButton::toggled, this, &optionsDialog::optionsChanged);
+    }
+    connect(&size, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
+}
+
+// The nine places as a 3x3 grid of arrows, the engine's own choice beside them.
+void optionsDialog::buildPositions() {
+    positions.setExclusive(true);
+    for (std::size_t i = 0; i < positionChoices.size(); ++i) {
+        const positionChoice& choice = positionChoices[i];
+        QToolButton& button = positionButtons[i];
+        button.setObjectName(QStringLiteral("position_") + QLatin1String(choice.name));
+        button.setText(QString::fromUtf8(choice.symbol));
+        button.setToolTip(tr(choice.tip));
+        button.setCheckable(true);
+        // Fusion's sunken look is too faint on our dark theme to tell the chosen place.
+        button.setStyleSheet(
+            QStringLiteral("QToolButton:checked { background-color: %1; color: white; "
+                           "border: 1px solid %2; border-radius: 2px; }")
+                .arg(palette().color(QPalette::Highlight).name(), palette().color(QPalette::Shadow).name()));
+        positions.addButton(&button, int(i));
+        if (choice.position == watermarkPosition::automatic) {
+            button.setMinimumWidth(3 * button.sizeHint().height());
+            positionGrid.addWidget(&button, 0, 3, 3, 1);
+        } else {
+            button.setFixedSize(button.sizeHint().height() + 6, button.sizeHint().height() + 2);
+            positionGrid.addWidget(&button, int(i) / 3, int(i) % 3);
+        }
+    }
+    positionGrid.setColumnStretch(4, 1);
+    placementForm.addRow(tr("Position:"), &positionGrid);
+
+    connect(&positions, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) optionsChanged();
+    });
 }
 
 void optionsDialog::buildOutput() {
@@ -319,12 +333,12 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     settingOptions = true;
     const watermarkPlacement& placement = options.placement;
     (placement.size ? fit : stretch).setChecked(true);
-    size.setValue(placement.size ? int(std::clamp(*placement.size, 1.0, 100.0) + 0.5) : fitDefaultPercent);
+    size.setValue(placement.size ? int(std::lround(std::clamp(*placement.size, 1.0, 100.0))) : fitDefaultPercent);
     for (std::size_t i = 0; i < positionChoices.size(); ++i) {
         if (positionChoices[i].position == placement.position) positionButtons[i].setChecked(true);
     }
     margin.setValue(placement.margin);
-    opacity.setValue(int(placement.opacity + 0.5));
+    opacity.setValue(int(std::lround(placement.opacity)));
     tile.setChecked(placement.tile);
     text.setText(QString::fromStdString(placement.text));
 

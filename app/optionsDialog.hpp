@@ -56,6 +56,8 @@ signals:
 
 private:
     void buildPlacement();
+    void buildSizing();
+    void buildPositions();
     void buildOutput();
     void buildPreview();
     void listPictures();

@@ -55,6 +55,11 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+bool isOutOfMemory(const std::string& message) {
+    return message.find("out of memory") != std::string::npos ||
+           message.find("Error creating thread") != std::string::npos;
+}
+
 std::string takeImageLibraryError() {
     std::string text = vips_error_buffer();
     vips_error_clear();
@@ -62,10 +67,7 @@ std::string takeImageLibraryError() {
 }
 
 vips::VImage decodeNow(const vips::VImage& image) {
-    vips_error_clear();
-    vips::VImage decoded = image.copy_memory();
-    if (*vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
-    return decoded;
+    return checkingTheLog([&] { return image.copy_memory(); });
 }
 
 }  // namespace pelmora

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -29,7 +28,6 @@ std::array<watchedFile, 64> watchedFiles;
 constexpr std::array<int, 3> endingSignals{SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void removeWatchedFilesAndEnd(int signal) {
-    const int savedErrno = errno;
     for (watchedFile& file : watchedFiles) {
         int expected = watched;
         if (file.state.compare_exchange_strong(expected, removing)) ::unlink(file.path.data());
@@ -37,7 +35,6 @@ extern "C" void removeWatchedFilesAndEnd(int signal) {
     // The signal stays blocked until this handler returns; then its default action ends the process.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
-    errno = savedErrno;
 }
 
 }  // namespace

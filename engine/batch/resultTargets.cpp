@@ -35,13 +35,13 @@ std::optional<std::string> resultTargets::claim(const fs::path& entryFile, const
     if (watermark_.isAt(path)) return "not watermarked: " + displayPath(path) + " is the watermark";
     const auto [first, isNew] = claimed_.emplace(result.name, entry);
     if (!isNew)
-        return "not written: " + displayPath(targetPath(outputdir_, result.name)) + " is already the result of " +
-               displayPath(first->second) + " in this batch";
-    const auto target = idOf(targetPath(outputdir_, result.name));
+        return "not watermarked: " + displayPath(entry) + " would be written to " + displayPath(path) +
+               ", already the result of " + displayPath(first->second) + " in this batch";
+    const auto target = idOf(path);
     if (target && sources_.contains(*target) && target != idOf(entryFile)) {
         claimed_.erase(first);
-        return "not written: " + displayPath(targetPath(outputdir_, result.name)) +
-               " is a picture of this batch and would be replaced";
+        return "not watermarked: " + displayPath(entry) + " would replace " + displayPath(path) +
+               ", a picture of this batch";
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reading/formats/pictureFormat.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <filesystem>
@@ -13,19 +14,16 @@ namespace pelmora {
 // A source's pixels in a format PNG holds, with its metadata, and what it was read as.
 struct sourcePixels {
     vips::VImage image;
-    std::string format;  // the reader's short name: "jpeg", "heif", ...
+    pictureFormat format;
     std::string heifCompression;
 
     // The format the picture is written back in when a batch keeps each picture's own; nothing
     // when libvips does not write it.
-    std::optional<savedFormat> ownFormat() const { return ownFormatOf(format, heifCompression); }
+    std::optional<savedFormat> ownFormat() const;
 };
 
-// As a copy shows the picture: turned upright as its EXIF orientation says. Decoding is exact
-// and repeatable, so this gives a copy's pixels again without reading the copy back.
+// As viewers show the picture: turned upright as its orientation tag says, PNG pictures too.
+// Decoding is exact and repeatable, so this gives a copy's pixels again without reading the copy back.
 sourcePixels uprightPixels(const std::filesystem::path& source);
-
-// As stored, for PNG-named entries, which the watermark pass takes as they are.
-sourcePixels storedPixels(const std::filesystem::path& source);
 
 }  // namespace pelmora

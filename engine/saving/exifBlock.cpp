@@ -19,15 +19,15 @@ void dropAllEntries(ExifContent* content) {
     while (content->count > 0) exif_content_remove_entry(content, content->entries[0]);
 }
 
-void setUpright(ExifData* data) {
-    ExifEntry* orientation = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (orientation && orientation->format == EXIF_FORMAT_SHORT && orientation->components == 1)
-        exif_set_short(orientation->data, exif_data_get_byte_order(data), 1);
+void setOrientation(ExifData* data, int orientation) {
+    ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components == 1)
+        exif_set_short(entry->data, exif_data_get_byte_order(data), static_cast<ExifShort>(orientation));
 }
 
 }  // namespace
 
-std::string uprightExif(std::string_view given, bool dropGps) {
+std::string keptExif(std::string_view given, int orientation, bool dropGps) {
     // A PNG's eXIf chunk holds the TIFF structure without the header libexif expects.
     const std::string block = given.substr(0, 2) == "II" || given.substr(0, 2) == "MM"
                                   ? std::string(exifHeader) + std::string(given)
@@ -41,7 +41,7 @@ std::string uprightExif(std::string_view given, bool dropGps) {
     exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(block.data()),
                         static_cast<unsigned int>(block.size()));
     if (!data->ifd[EXIF_IFD_0] || data->ifd[EXIF_IFD_0]->count == 0) return {};
-    setUpright(data.get());
+    setOrientation(data.get(), orientation);
     if (dropGps) dropAllEntries(data->ifd[EXIF_IFD_GPS]);
     unsigned char* saved = nullptr;
     unsigned int length = 0;

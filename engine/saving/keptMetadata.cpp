@@ -46,6 +46,17 @@ void setBlob(VImage& image, const char* name, const std::string& bytes) {
     if (!bytes.empty()) vips_image_set_blob_copy(image.get_image(), name, bytes.data(), bytes.size());
 }
 
+// What the pixels still need: libvips drops the orientation once it has turned them upright.
+int orientationOf(const VImage& image) {
+    if (image.get_typeof(VIPS_META_ORIENTATION) == 0) return 1;
+    const int orientation = image.get_int(VIPS_META_ORIENTATION);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+std::string exifOf(const VImage& image, metadataKeeping keeping) {
+    return keptExif(blobOf(image, VIPS_META_EXIF_NAME), orientationOf(image), keeping == metadataKeeping::noGps);
+}
+
 std::string keptXmp(const VImage& image, metadataKeeping keeping) {
     std::string xmp = blobOf(image, VIPS_META_XMP_NAME);
     // XMP may repeat the position in its own words; without parsing it, drop it whole.
@@ -59,9 +70,8 @@ VImage withKeptMetadata(const VImage& image, metadataKeeping keeping) {
     VImage kept = withoutMetadata(image);
     if (keeping == metadataKeeping::off) return kept;
     // The savers rebuild EXIF from the block and the exif- fields; with the fields gone the block,
-    // already upright and without GPS, is what they write.
-    setBlob(kept, VIPS_META_EXIF_NAME,
-            uprightExif(blobOf(image, VIPS_META_EXIF_NAME), keeping == metadataKeeping::noGps));
+    // its orientation fitting the pixels and without GPS, is what they write.
+    setBlob(kept, VIPS_META_EXIF_NAME, exifOf(image, keeping));
     setBlob(kept, VIPS_META_XMP_NAME, keptXmp(image, keeping));
     setBlob(kept, VIPS_META_IPTC_NAME, blobOf(image, VIPS_META_IPTC_NAME));
     return kept;
@@ -69,7 +79,7 @@ VImage withKeptMetadata(const VImage& image, metadataKeeping keeping) {
 
 pngMetadata pngMetadataOf(const VImage& image, metadataKeeping keeping) {
     if (keeping == metadataKeeping::off) return {};
-    const std::string exif = uprightExif(blobOf(image, VIPS_META_EXIF_NAME), keeping == metadataKeeping::noGps);
+    const std::string exif = exifOf(image, keeping);
     return {std::string(exifPayload(exif)), keptXmp(image, keeping)};
 }
 

@@ -148,6 +148,7 @@ private slots:
 
     void defaultsAreThePlainBatch();
     void defaultOptionsWriteWhatThePlainJobWrites();
+    void chosenOptionsShapeTheRealBatch();
     void dialogHasItsTitleButtonsAndPlace();
     void eachControlReachesTheEngineSettings();
     void unusedControlsAreGreyed();
@@ -220,6 +221,34 @@ void watermarkOptionsTests::defaultOptionsWriteWhatThePlainJobWrites() {
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
     }
+}
+
+void watermarkOptionsTests::chosenOptionsShapeTheRealBatch() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {80, 60});
+    folders.addPicture("b.bmp", "BMP", {40, 40});
+    changedWindow changed([](optionsDialog& d) {
+        QTest::mouseClick(&child<QAbstractButton>(d, "sizing_fit"), Qt::LeftButton);
+        child<QSlider>(d, "size_slider").setValue(50);
+        QTest::mouseClick(&child<QAbstractButton>(d, "position_bottomRight"), Qt::LeftButton);
+        child<QDoubleSpinBox>(d, "margin").setValue(0);
+        choose(child<QComboBox>(d, "format"), "JPEG");
+    });
+    changed.openOptions();
+    fillFields(changed.window, folders);
+
+    QTest::mouseClick(&child<QPushButton>(changed.window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(changed.desktop.informations.size(), 1, batchTimeoutMs);
+    QVERIFY(changed.desktop.warnings.isEmpty());
+    QCOMPARE(folders.baseEntries(), QStringList({"a.png", "b.bmp"}));  // no copies with JPEG
+    QCOMPARE(folders.written(), QStringList({"a.jpg", "b.jpg"}));
+    // The square logo at half of 80 x 60: 30 x 30 in the bottom-right corner, red on its left.
+    const QImage a(QDir(folders.output).filePath("a.jpg"));
+    QCOMPARE(a.size(), QSize(80, 60));
+    QVERIFY(near(a.pixelColor(10, 10), Qt::blue, 12));
+    QVERIFY(near(a.pixelColor(56, 45), Qt::red, 40));
+    QVERIFY(near(a.pixelColor(75, 45), Qt::blue, 40));
 }
 
 void watermarkOptionsTests::dialogHasItsTitleButtonsAndPlace() {

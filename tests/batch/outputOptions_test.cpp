@@ -346,10 +346,17 @@ TEST_F(recursiveTest, withoutTheOptionSubFoldersAreSkippedAsToday) {
     EXPECT_EQ(run.out, skip + skip + skip);  // sub, link, Marked
 }
 
-TEST_F(recursiveTest, outputSubFoldersAreMadeOnlyInsideAnExistingOutput) {
-    const batchRun run = runWith(base, mark, dir / "missing", settingsWith(outputFormat::png, false, true));
-    ASSERT_TRUE(run.error);
-    EXPECT_NE(run.error->find("missing"), std::string::npos) << *run.error;
+TEST_F(recursiveTest, withoutCopiesAnUnusableOutputEndsTheBatchBeforeAnything) {
+    writeBytes(dir / "a-file", "x");
+    const auto before = treeOf(base);
+    for (const fs::path& output : {dir / "missing", dir / "a-file"}) {
+        SCOPED_TRACE(output.string());
+        const batchRun run = runWith(base, mark, output, settingsWith(outputFormat::jpeg, false, true));
+        ASSERT_TRUE(run.error);
+        EXPECT_NE(run.error->find(output.filename().string()), std::string::npos) << *run.error;
+        EXPECT_TRUE(run.observer.done.empty());
+        EXPECT_EQ(treeOf(base), before);
+    }
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -456,6 +463,34 @@ TEST_F(keptMetadataTest, exifXmpAndIptcAsAsked) {
         const VImage result = load(checks[i].file);
         EXPECT_EQ(result.width(), 48);
         EXPECT_EQ(result.height(), 64);
+    }
+}
+
+// A PNG-named picture is turned upright like any other, so its kept tag must no longer turn it.
+TEST_F(keptMetadataTest, aPngNamedPictureTurnedUprightKeepsItsTagsButNotItsTurn) {
+    if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const fs::path base = dir.folder("base");
+    save(quadrants(64, 48), base / "r.png");
+    ASSERT_EQ(runCommand({"exiftool", "-q", "-overwrite_original", "-Orientation#=6", "-Artist=Jane Roe", base / "r.png"})
+                  .exitCode,
+              0);
+    std::vector<fs::path> files;
+    for (const outputFormat format : {outputFormat::png, outputFormat::jpeg}) {
+        const fs::path out = dir.folder("out-" + std::string(outputFormatName(format)));
+        outputSettings settings = settingsWith(format, false);
+        settings.metadata = metadataKeeping::all;
+        const batchRun run = runWith(base, mark, out, settings);
+        ASSERT_FALSE(run.error) << *run.error;
+        files.push_back(out / (format == outputFormat::png ? "r.png" : "r.jpg"));
+    }
+    const std::vector<foundTags> found = tagsOf(files);
+    ASSERT_EQ(found.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].string());
+        EXPECT_TRUE(found[i].orientation.empty() || found[i].orientation == "1") << found[i].orientation;
+        EXPECT_EQ(found[i].artist, "Jane Roe");
+        EXPECT_EQ(load(files[i]).width(), 48);
+        EXPECT_EQ(load(files[i]).height(), 64);
     }
 }
 

@@ -95,5 +95,18 @@ TEST_F(outputOptionsCommand, goodValuesReachTheBatch) {
     }
 }
 
+TEST_F(outputOptionsCommand, aSecondSourceForOneNameIsSkippedWithItsReason) {
+    save(solid(16, 16, {9, 9, 9}), base / "b.tif");
+    const commandResult result = run({"--format", "jpeg"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // One skip line for the folder sub, one for the second source.
+    EXPECT_EQ(result.out,
+              "This is not an image, but a folder, ignore this.\n"
+              "This is not an image, but a folder, ignore this.\n");
+    EXPECT_NE(result.err.find("already the result of"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("would be written to " + (out / "b.jpg").string()), std::string::npos) << result.err;
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{"a.jpg", "b.jpg"}));
+}
+
 }  // namespace
 }  // namespace pelmora

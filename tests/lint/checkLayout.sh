@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The engine's stages include only downwards: batch/ may use reading/, pixels/, png/ and saving/;
 # saving/ may use png/; pixels/ may use reading/; reading/ and png/ use only what engine/ itself
-# shares. app/ and cli/ reach the engine through its door alone. Prints each include that breaks this and fails.
+# shares. app/ and cli/ reach the engine through its door alone. Prints each include that breaks
+# this and fails.
 set -euo pipefail
 root=${1:?usage: checkLayout.sh SOURCE_DIR}
 cd "$root"

@@ -8,10 +8,12 @@
 #include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -122,6 +124,67 @@ writer ppmAscii() {
 writer byMagick(std::vector<std::string> options = {}) {
     return [options](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
         writeBytes(file, viaImageMagick(picture, file.extension().native().substr(1), options));
+        return std::nullopt;
+    };
+}
+
+// Targa bytes built by hand from the format's specification, not by a library that also reads
+// them: 24-bit BGR, raw (type 2) or run-length coded (type 10), the rows and columns stored from
+// the corner `descriptor` names (bit 5: top origin, bit 4: right origin).
+struct targaOrigin {
+    bool top, right;
+};
+
+std::string targaBytes(const VImage& picture, targaOrigin origin, bool runLength) {
+    const VImage rgb = picture.cast(VIPS_FORMAT_UCHAR);
+    const int width = rgb.width(), height = rgb.height();
+    std::size_t size = 0;
+    void* memory = rgb.write_to_memory(&size);
+    const std::string pixels(static_cast<const char*>(memory), size);
+    g_free(memory);
+
+    std::string bytes(18, '\0');
+    bytes[2] = runLength ? 10 : 2;
+    bytes[12] = char(width & 0xFF), bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF), bytes[15] = char(height >> 8);
+    bytes[16] = 24;
+    bytes[17] = char((origin.top ? 0x20 : 0) | (origin.right ? 0x10 : 0));
+    for (int stored = 0; stored < height; ++stored) {
+        const int y = origin.top ? stored : height - 1 - stored;
+        std::vector<std::string> row;
+        for (int column = 0; column < width; ++column) {
+            const int x = origin.right ? width - 1 - column : column;
+            const char* rgbPixel = pixels.data() + (std::size_t(y) * width + x) * 3;
+            row.push_back({rgbPixel[2], rgbPixel[1], rgbPixel[0]});
+        }
+        if (!runLength) {
+            for (const std::string& pixel : row) bytes += pixel;
+            continue;
+        }
+        // Runs of equal pixels as run packets, everything else as raw packets, 128 pixels at most.
+        for (std::size_t at = 0; at < row.size();) {
+            std::size_t run = 1;
+            while (at + run < row.size() && run < 128 && row[at + run] == row[at]) ++run;
+            if (run >= 2) {
+                bytes += char(0x80 | (run - 1));
+                bytes += row[at];
+            } else {
+                std::size_t raw = 1;
+                while (at + raw < row.size() && raw < 128 && row[at + raw] != row[at + raw - 1]) ++raw;
+                if (at + raw < row.size() && raw > 1) --raw;  // leave the first of a run to its run packet
+                bytes += char(raw - 1);
+                for (std::size_t i = 0; i < raw; ++i) bytes += row[at + i];
+                run = raw;
+            }
+            at += run;
+        }
+    }
+    return bytes;
+}
+
+writer targaByHand(targaOrigin origin, bool runLength) {
+    return [origin, runLength](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        writeBytes(file, targaBytes(picture, origin, runLength));
         return std::nullopt;
     };
 }
@@ -242,11 +305,20 @@ const std::vector<formatRow> formatRows{
     {"sgiVerbatim", "x.sgi", byMagick({"-compress", "None"}), 0},
     {"sgiRleByNetpbm", "x.sgi", byNetpbm({"pnmtosgi", "-rle"}), 0},
     {"sgiVerbatimByNetpbm", "x.sgi", byNetpbm({"pnmtosgi", "-verbatim"}), 0},
-    {"tgaBottomLeft", "x.tga", byMagick(), 0},
-    {"tgaTopLeft", "x.tga", byMagick({"-orient", "TopLeft"}), 0},
-    {"tgaTrueColourRle", "x.tga", byMagick({"-type", "TrueColor", "-compress", "RLE"}), 0},
-    {"tgaUpperCaseName", "X.TGA", byMagick(), 0},
-    // Bottom-left Targa files by another writer belong with the reader's fix of that origin.
+    // Targa from every corner it can be stored from, raw and run-length coded, built by hand; the
+    // ones ImageMagick writes say top-left, since for a bottom-left origin it stores the rows the
+    // wrong way up (as other readers, netpbm's tgatoppm among them, show).
+    {"tgaBottomLeft", "x.tga", targaByHand({false, false}, false), 0},
+    {"tgaBottomLeftRle", "x.tga", targaByHand({false, false}, true), 0},
+    {"tgaTopLeft", "x.tga", targaByHand({true, false}, false), 0},
+    {"tgaTopLeftRle", "x.tga", targaByHand({true, false}, true), 0},
+    {"tgaBottomRight", "x.tga", targaByHand({false, true}, false), 0},
+    {"tgaBottomRightRle", "x.tga", targaByHand({false, true}, true), 0},
+    {"tgaTopRight", "x.tga", targaByHand({true, true}, false), 0},
+    {"tgaTopRightRle", "x.tga", targaByHand({true, true}, true), 0},
+    {"tgaTopLeftByMagick", "x.tga", byMagick({"-orient", "TopLeft"}), 0},
+    {"tgaTrueColourRleByMagick", "x.tga", byMagick({"-type", "TrueColor", "-compress", "RLE", "-orient", "TopLeft"}), 0},
+    {"tgaUpperCaseName", "X.TGA", targaByHand({false, false}, true), 0},
     {"tgaTopLeftByHand", "x.tga", byHand(tgaTopLeft), 0},
     {"tgaTopLeftRunLengthByHand", "x.tga", byHand(tgaTopLeftRunLength), 0},
     {"tiff", "x.tif", byVips(), 0},
@@ -298,6 +370,179 @@ TEST_P(pictureFormats, copyAndResultShowThePictureUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(readable, pictureFormats, ::testing::ValuesIn(formatRows),
+                         [](const auto& info) { return info.param.label; });
+
+// --- Orientation tags in PNG files -------------------------------------------------------------------
+
+// `png` with an eXIf chunk holding only an orientation tag, put before its pixel data.
+std::string withExifOrientation(const std::string& png, int orientation) {
+    std::string exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
+    exif[19] = char(orientation);
+    std::string chunk = std::string("\0\0\0", 3) + char(exif.size()) + "eXIf" + exif;
+    const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(chunk.size() - 4)));
+    for (const int shift : {24, 16, 8, 0}) chunk += char(crc >> shift & 0xFF);
+    const std::size_t idat = png.find("IDAT") - 4;
+    return png.substr(0, idat) + chunk + png.substr(idat);
+}
+
+// A PNG picture is watermarked as viewers show it, like a JPEG with the same tag, and the result
+// needs no tag to show so.
+TEST(pngWithExifOrientation, isWatermarkedUpright) {
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out");
+    const VImage stored = quadrants(64, 48);
+    void* data = nullptr;
+    std::size_t size = 0;
+    stored.write_to_buffer(".png", &data, &size);
+    const std::string png(static_cast<const char*>(data), size);
+    g_free(data);
+    // 6: the stored rows are the picture turned a quarter to the left.
+    writeBytes(base / "turned.png", withExifOrientation(png, 6));
+    ASSERT_EQ(load(base / "turned.png").get_int(VIPS_META_ORIENTATION), 6) << "the fixture's tag is read";
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    const VImage result = load(out / "turned.png");
+    expectShowsPicture(result, stored.rot90(), 0, "the watermarked result");
+    EXPECT_TRUE(!result.get_typeof(VIPS_META_ORIENTATION) || result.get_int(VIPS_META_ORIENTATION) == 1);
+}
+
+// --- TIFF samples wider than 16 bits -----------------------------------------------------------------
+
+// A one-row grey TIFF, built by hand: uncompressed, little-endian, `bits` per sample of
+// SampleFormat `sampleFormat` (1 unsigned, 2 signed, 3 float), the samples' bytes as given.
+std::string greyTiff(int width, int bits, int sampleFormat, const std::string& samples) {
+    std::string bytes = "II*";
+    bytes += '\0';
+    const auto put16 = [&](unsigned value) { bytes += char(value & 0xFF), bytes += char(value >> 8 & 0xFF); };
+    const auto put32 = [&](std::uint32_t value) { put16(value & 0xFFFF), put16(value >> 16); };
+    put32(8);
+    struct entry {
+        unsigned tag, type;
+        std::uint32_t value;
+    };
+    const std::uint32_t dataAt = 8 + 2 + 10 * 12 + 4;
+    const std::vector<entry> entries{
+        {256, 3, std::uint32_t(width)}, {257, 3, 1}, {258, 3, std::uint32_t(bits)}, {259, 3, 1}, {262, 3, 1},
+        {273, 4, dataAt}, {277, 3, 1}, {278, 3, 1}, {279, 4, std::uint32_t(samples.size())},
+        {339, 3, std::uint32_t(sampleFormat)}};
+    put16(unsigned(entries.size()));
+    for (const entry& field : entries) {
+        put16(field.tag), put16(field.type), put32(1);
+        if (field.type == 3) put16(field.value), put16(0);
+        else put32(field.value);
+    }
+    put32(0);
+    return bytes + samples;
+}
+
+template <typename sample>
+std::string sampleBytes(const std::vector<sample>& values) {
+    std::string bytes(values.size() * sizeof(sample), '\0');
+    std::memcpy(bytes.data(), values.data(), bytes.size());  // this machine is little-endian, as the file
+    return bytes;
+}
+
+struct wideTiffRow {
+    std::string label;
+    int bits, sampleFormat;
+    std::string samples;
+    std::vector<double> expected;  // 16-bit grey: round(value * 65535 / full scale), clipped
+};
+
+void PrintTo(const wideTiffRow& row, std::ostream* out) { *out << row.label; }
+
+const std::vector<wideTiffRow> wideTiffRows{
+    {"unsigned32", 32, 1, sampleBytes<std::uint32_t>({0, 80u << 24, 1u << 31, 0xFFFFFFFFu}), {0, 20480, 32768, 65535}},
+    {"signed32", 32, 2, sampleBytes<std::int32_t>({-5, 0, 1 << 30, 0x7FFFFFFF}), {0, 0, 32768, 65535}},
+    {"float32", 32, 3, sampleBytes<float>({-0.5f, 0.25f, 0.5f, 1.5f}), {0, 16384, 32768, 65535}},
+};
+
+class wideTiffSamples : public ::testing::TestWithParam<wideTiffRow> {};
+
+TEST_P(wideTiffSamples, areScaledToSixteenBits) {
+    const wideTiffRow& row = GetParam();
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out");
+    writeBytes(base / "wide.tif", greyTiff(4, row.bits, row.sampleFormat, row.samples));
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    for (const fs::path& written : {base / "wide.tif.png", out / "wide.tif.png"}) {
+        const VImage image = load(written);
+        ASSERT_EQ(image.format(), VIPS_FORMAT_USHORT) << written;
+        ASSERT_EQ(image.bands(), 1) << written;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(image, x, 0)[0], row.expected[std::size_t(x)]) << written << " x " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(tiff, wideTiffSamples, ::testing::ValuesIn(wideTiffRows),
+                         [](const auto& info) { return info.param.label; });
+
+// --- A second opinion on what ImageMagick writes ------------------------------------------------
+
+// ImageMagick both writes these fixtures and reads them in the batch, so a fault shared by its
+// writer and its reader (as Targa's row order was) would pass unseen. netpbm's converters read the
+// same files independently; the copy must hold exactly the pixels they decode.
+struct secondOpinionRow {
+    std::string label;
+    std::string entry;
+    std::vector<std::string> magickOptions;
+    std::string netpbmReader;
+    // xpmtoppm knows only the older "static char" declaration, which means the same.
+    bool oldXpmDeclaration = false;
+};
+
+void PrintTo(const secondOpinionRow& row, std::ostream* out) { *out << row.label; }
+
+const std::vector<secondOpinionRow> secondOpinionRows{
+    {"bmp", "x.bmp", {}, "bmptoppm"},
+    {"bmpPalette", "x.bmp", {"-type", "Palette"}, "bmptoppm"},
+    {"sgi", "x.sgi", {}, "sgitopnm"},
+    {"sgiVerbatim", "x.sgi", {"-compress", "None"}, "sgitopnm"},
+    {"pcx", "x.pcx", {}, "pcxtoppm"},
+    {"xpm", "x.xpm", {}, "xpmtoppm", true},
+    // ImageMagick stores this one's rows top first under a bottom-left origin: the header decides.
+    {"tgaBottomLeft", "x.tga", {}, "tgatoppm"},
+    {"tgaTopLeft", "x.tga", {"-orient", "TopLeft"}, "tgatoppm"},
+    {"tgaTopLeftRle", "x.tga", {"-orient", "TopLeft", "-compress", "RLE"}, "tgatoppm"},
+};
+
+class secondOpinion : public ::testing::TestWithParam<secondOpinionRow> {};
+
+TEST_P(secondOpinion, copyHoldsWhatNetpbmReads) {
+    const secondOpinionRow& row = GetParam();
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
+    byMagick(row.magickOptions)(quadrants(64, 48), scratch, base / row.entry);
+    fs::path netpbmInput = base / row.entry;
+    if (row.oldXpmDeclaration) {
+        std::string text = readBytes(netpbmInput);
+        if (const std::size_t at = text.find("static const char"); at != std::string::npos) text.erase(at + 7, 6);
+        netpbmInput = scratch / "old.xpm";
+        writeBytes(netpbmInput, text);
+    }
+    const commandResult decoded = runCommand({row.netpbmReader, netpbmInput.native()});
+    if (decoded.exitCode != 0) GTEST_SKIP() << row.netpbmReader << " (netpbm) is not usable here: " << decoded.err;
+    writeBytes(scratch / "netpbm.ppm", decoded.out);
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    const VImage copy = load(base / (row.entry + ".png"));
+    const VImage reference = load(scratch / "netpbm.ppm");
+    ASSERT_EQ(copy.width(), reference.width());
+    ASSERT_EQ(copy.height(), reference.height());
+    const VImage colours = copy.bands() == 4 ? copy.extract_band(0, VImage::option()->set("n", 3)) : copy;
+    EXPECT_EQ((colours.cast(VIPS_FORMAT_INT) - reference.cast(VIPS_FORMAT_INT)).abs().max(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(byImageMagick, secondOpinion, ::testing::ValuesIn(secondOpinionRows),
                          [](const auto& info) { return info.param.label; });
 
 // --- What is not a picture -------------------------------------------------------------------------
@@ -504,7 +749,7 @@ const std::vector<pixelRow> pixelRows{
     {"tiffOrientationTagIsApplied", "scan.tif", storedTurned, expectTurnedQuarterClockwise},
     {"webpExifOrientationIsApplied", "phone.webp", storedTurned, expectTurnedQuarterClockwise},
     {"bmpWithAlphaKeepsIt", "hole.bmp", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
-    {"tgaWithAlphaKeepsIt", "hole.tga", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"tgaWithAlphaKeepsIt", "hole.tga", byMagickFrom(quadrantsWithHole(64, 48), {"-orient", "TopLeft"}), expectAlphaHole},
     {"psdWithAlphaKeepsIt", "hole.psd", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
     {"tiffWithAlphaKeepsIt", "hole.tif", [](const fs::path& file, const fs::path&) { save(quadrantsWithHole(64, 48), file); },
      expectAlphaHole},

@@ -1,0 +1,36 @@
+#include "reading/pngReadyPicture.hpp"
+
+#include "pelmoraError.hpp"
+#include "reading/pngPixels.hpp"
+
+namespace pelmora {
+
+using vips::VImage;
+
+namespace {
+
+bool needsTurning(const VImage& image) {
+    return image.get_typeof(VIPS_META_ORIENTATION) && image.get_int(VIPS_META_ORIENTATION) > 1;
+}
+
+// Turning needs the whole picture at hand, so a picture that must turn is opened for random access.
+picture openUpright(const std::filesystem::path& source) {
+    picture opened = openPicture(source);
+    if (!needsTurning(opened.image)) return opened;
+    opened = openPicture(source, pixelAccess::random);
+    if (needsTurning(opened.image)) opened.image = opened.image.autorot();
+    return opened;
+}
+
+}  // namespace
+
+picture pngReadyPicture(const std::filesystem::path& source) {
+    const picture opened = openUpright(source);
+    try {
+        return {toPngPixels(opened.image), opened.format};
+    } catch (const pelmoraError& error) {
+        throw cannotRead(source, error.what());
+    }
+}
+
+}  // namespace pelmora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "reading/pictureReader.hpp"
+
+#include <filesystem>
+
+namespace pelmora {
+
+// `source` opened, turned upright as its orientation tag says (as viewers show it) and in a pixel
+// format PNG holds, with its metadata and the format it was read as: the pixels a copy or a
+// watermarked result is made of, whatever the format, PNG included. Decoding is exact and
+// repeatable, so the same call gives a copy's pixels again without reading the copy back.
+// Throws pelmoraError "cannot read <source>: <why>".
+picture pngReadyPicture(const std::filesystem::path& source);
+
+}  // namespace pelmora
