@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace pelmora {
@@ -106,6 +107,8 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     listPictures();
 }
 
+// One form's widgets set up in the order they are read; split up, the form would be harder to follow.
+// NOLINTNEXTLINE(readability-function-size)
 void optionsDialog::buildPlacement() {
     placementGroup.setTitle(tr("Watermark"));
     placementGroup.setLayout(&placementForm);
@@ -344,12 +347,12 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     settingOptions = true;
     const watermarkPlacement& placement = options.placement;
     (placement.size ? fit : stretch).setChecked(true);
-    size.setValue(placement.size ? int(std::clamp(*placement.size, 1.0, 100.0) + 0.5) : fitDefaultPercent);
+    size.setValue(placement.size ? int(std::lround(std::clamp(*placement.size, 1.0, 100.0))) : fitDefaultPercent);
     for (std::size_t i = 0; i < positionChoices.size(); ++i) {
         if (positionChoices[i].position == placement.position) positionButtons[i].setChecked(true);
     }
     margin.setValue(placement.margin);
-    opacity.setValue(int(placement.opacity + 0.5));
+    opacity.setValue(int(std::lround(placement.opacity)));
     tile.setChecked(placement.tile);
     text.setText(QString::fromStdString(placement.text));
     chosenColour = QColor(placement.colour[0], placement.colour[1], placement.colour[2]);

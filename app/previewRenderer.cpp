@@ -56,7 +56,7 @@ previewResult previewRenderer::render(const job& work, keptPicture& kept, bool p
         const previewPixels pixels = kept.preview->render(work.watermark, work.placement);
         previewResult result;
         result.image =
-            QImage(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_RGBA8888).copy();
+            QImage(pixels.rgba.data(), pixels.width, pixels.height, qsizetype(pixels.width) * 4, QImage::Format_RGBA8888).copy();
         for (const pixelRectangle& mark : pixels.marks) {
             result.marks.append(QRect(mark.x, mark.y, mark.width, mark.height));
         }

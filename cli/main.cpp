@@ -71,7 +71,9 @@ void sayFailure(const std::string& what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// What can still escape is the argument parser's own set-up failing or memory running out; the
+// default end of the program is the right answer to both.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     holdClosedStandardDescriptors();
     CLI::App app{
         "Stamps one watermark picture, or a line of text, over every picture in a folder.\n"

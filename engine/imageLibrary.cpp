@@ -58,10 +58,7 @@ std::string takeImageLibraryError() {
 }
 
 vips::VImage decodeNow(const vips::VImage& image) {
-    vips_error_clear();
-    vips::VImage decoded = image.copy_memory();
-    if (*vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
-    return decoded;
+    return checkingTheLog([&] { return image.copy_memory(); });
 }
 
 }  // namespace pelmora

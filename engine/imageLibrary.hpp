@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include <vips/vips8>
 
@@ -16,9 +17,24 @@ std::string oneLine(std::string text);
 // libvips's error log on one line, and the log cleared; empty when it held nothing.
 std::string takeImageLibraryError();
 
-// `image` decoded into memory now. libvips 8.14 can lose a decoder's failure among its threads and
-// hand back black rows (a truncated PNG, a JPEG 2000 tile openjpeg gave up on); the error the
-// decoder logged is then the only trace, so any logged error throws vips::VError.
+// Runs `work` and throws vips::VError when libvips logged an error meanwhile, even if `work`
+// reported success. libvips 8.14 can lose a decoder's failure among its threads and hand back
+// black rows (a truncated PNG, a JPEG 2000 tile openjpeg gave up on); the error the decoder logged
+// is then the only trace.
+template <typename work>
+auto checkingTheLog(work&& run) -> decltype(run()) {
+    vips_error_clear();
+    if constexpr (std::is_void_v<decltype(run())>) {
+        run();
+        if (*vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
+    } else {
+        auto result = run();
+        if (*vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
+        return result;
+    }
+}
+
+// `image` decoded into memory now, through checkingTheLog.
 vips::VImage decodeNow(const vips::VImage& image);
 
 }  // namespace pelmora

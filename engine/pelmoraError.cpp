@@ -6,13 +6,47 @@
 
 namespace pelmora {
 
+namespace {
+
+pelmoraError failure(std::string_view verb, const std::filesystem::path& file, std::string_view cause) {
+    std::string message(verb);
+    message += displayPath(file);
+    message += ": ";
+    message += cause;
+    return pelmoraError(message);
+}
+
+}  // namespace
+
+pelmoraError cannotRead(const std::filesystem::path& file, std::string_view cause) {
+    return failure("cannot read ", file, cause);
+}
+
+pelmoraError cannotWrite(const std::filesystem::path& file, std::string_view cause) {
+    return failure("cannot write ", file, cause);
+}
+
+pelmoraError cannotReadFolder(const std::filesystem::path& folder, std::string_view cause) {
+    return failure("cannot read the folder ", folder, cause);
+}
+
+pelmoraError cannotUse(const std::filesystem::path& file, std::string_view role, std::string_view cause) {
+    return pelmoraError("cannot use " + displayPath(file) + " as " + std::string(role) + ": " + std::string(cause));
+}
+
 std::string displayPath(const std::filesystem::path& path) { return path.native(); }
 
 namespace {
 
-std::string escaped(const char* prefix, unsigned value) {
-    static constexpr char hex[] = "0123456789abcdef";
-    return std::string(prefix) + hex[value >> 4 & 0xF] + hex[value & 0xF];
+constexpr const char* lowerHex = "0123456789abcdef";
+constexpr const char* upperHex = "0123456789ABCDEF";
+
+// `prefix` and the byte's two hex digits: the one way every escape here is written.
+std::string escaped(std::string_view prefix, unsigned char value, const char* digits = lowerHex) {
+    std::string text(prefix);
+    text += digits[value >> 4];
+    text += digits[value & 0xF];
+    return text;
 }
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -39,12 +73,11 @@ std::string printableText(std::string_view text) {
     while (!text.empty()) {
         const auto byte = static_cast<unsigned char>(text[0]);
         const std::size_t length = utf8Length(text);
-        if (byte < 0x20 || byte == 0x7F) {
+        const bool strayC1 = length == 0 && byte >= 0x80 && byte < 0xA0;
+        if (byte < 0x20 || byte == 0x7F || strayC1) {
             out += escaped("\\x", byte);
         } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
             out += escaped("\\u00", static_cast<unsigned char>(text[1]));
-        } else if (length == 0 && byte >= 0x80 && byte < 0xA0) {
-            out += escaped("\\x", byte);
         } else {
             out.append(text.substr(0, std::max<std::size_t>(length, 1)));
         }
@@ -79,6 +112,19 @@ std::string describeErrno(int errorNumber) {
         default:
             return std::strerror(errorNumber);
     }
+}
+
+std::string escapedBytes(std::string_view bytes, std::string_view prefix, std::string_view alsoEscaped) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && alsoEscaped.find(c) == std::string_view::npos)
+            text += c;
+        else
+            text += escaped(prefix, byte, upperHex);
+    }
+    return text;
 }
 
 }  // namespace pelmora

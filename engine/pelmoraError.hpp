@@ -14,6 +14,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// "cannot read <file>: <cause>", for `throw cannotRead(file, cause)`.
+pelmoraError cannotRead(const std::filesystem::path& file, std::string_view cause);
+
+// "cannot write <file>: <cause>".
+pelmoraError cannotWrite(const std::filesystem::path& file, std::string_view cause);
+
+// "cannot read the folder <folder>: <cause>".
+pelmoraError cannotReadFolder(const std::filesystem::path& folder, std::string_view cause);
+
+// "cannot use <file> as <role>: <cause>", e.g. role "the watermark".
+pelmoraError cannotUse(const std::filesystem::path& file, std::string_view role, std::string_view cause);
+
 // A path as a user reads it in a message; bytes that are not valid UTF-8 pass through unchanged.
 std::string displayPath(const std::filesystem::path& path);
 
@@ -24,5 +36,9 @@ std::string printableText(std::string_view text);
 
 // Words for an errno value, for messages about files ("no space left on device").
 std::string describeErrno(int errorNumber);
+
+// `bytes` with printable ASCII kept and every other byte, and each byte of `alsoEscaped`, written
+// as `prefix` and two upper-case hex digits: escapedBytes("a%\n", "%", "%") is "a%25%0A".
+std::string escapedBytes(std::string_view bytes, std::string_view prefix, std::string_view alsoEscaped = {});
 
 }  // namespace pelmora

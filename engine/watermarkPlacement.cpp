@@ -30,7 +30,7 @@ void checkPlacement(const watermarkPlacement& placement) {
     if (!within(placement.opacity, 0, largestOpacityPercent))
         throw pelmoraError("the watermark opacity must be a percentage from 0 to 100");
     if (placement.tile && !placement.sizeInEffect()) throw pelmoraError("tiling the watermark needs a watermark size");
-    if (placement.isText() && !g_utf8_validate(placement.text.data(), placement.text.size(), nullptr))
+    if (placement.isText() && !g_utf8_validate(placement.text.data(), static_cast<gssize>(placement.text.size()), nullptr))
         throw pelmoraError("the watermark text is not valid UTF-8");
     if (placement.isText() && !showsSomething(placement.text))
         throw pelmoraError("the watermark text has nothing to draw: give it a visible character");

@@ -21,6 +21,7 @@ test_packages=(
   desktop-file-utils appstream man-db
   time hyperfine util-linux
   clang libclang-rt-14-dev
+  clang-tidy cppcheck
 )
 
 packages=("${build_packages[@]}")

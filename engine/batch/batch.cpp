@@ -32,7 +32,7 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
         runDirectPass(dir, outputdir, walk, mark, placement, watermarkFile, output, observer);
         return;
     }
-    const madeCopies copies = runConversionPass(dir, walk, output.metadata, watermarkFile, observer);
+    const copiesMade copies = runConversionPass(dir, walk, output.metadata, watermarkFile, observer);
     if (observer.stopRequested()) return;
     runWatermarkPass(dir, outputdir, walk, mark, placement, watermarkFile, output, copies, observer);
 }

@@ -7,25 +7,13 @@
 #include "saving/saveResult.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
-#include <system_error>
 
 namespace pelmora {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A file of the copy's name may be replaced only when it is our own earlier copy of this source.
-void checkCopyMayBeWritten(const fs::path& target, const fs::path& name) {
-    std::error_code error;
-    const fs::file_status existing = fs::symlink_status(target, error);
-    if (!fs::exists(existing)) return;
-    if (fs::is_regular_file(existing) && readCopyMark(target) == copyMarkFor(name.filename())) return;
-    throw pelmoraError("not copied: " + displayPath(target) + " already exists and is not a copy Pelmora made of " +
-                       displayPath(name.filename()));
-}
 
 void convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping metadata, const keptFile& watermark,
                   batchObserver& observer) {
@@ -35,8 +23,7 @@ void convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping met
     if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
     const sourcePixels pixels = uprightPixels(source);
     checkCopyMayBeWritten(target, name);
-    saveResult(pixels.image, target, source,
-               {.metadata = metadata, .texts = {{copyMarkKey, copyMarkFor(name.filename())}}});
+    saveResult(pixels.image, target, source, {.metadata = metadata, .texts = {copyMarkText(name)}});
     observer.copyMade(name, copyName);
 }
 
@@ -60,15 +47,13 @@ std::optional<std::vector<fs::path>> entriesToConvert(const fs::path& dir, const
 
 }  // namespace
 
-void writeSkipLine() { std::cout << skipLine << std::endl; }
-
-madeCopies runConversionPass(const fs::path& dir, const keptFile& watermark, batchObserver& observer) {
+copiesMade runConversionPass(const fs::path& dir, const keptFile& watermark, batchObserver& observer) {
     return runConversionPass(dir, walkFolders(dir, {}, false), metadataKeeping::off, watermark, observer);
 }
 
-madeCopies runConversionPass(const fs::path& dir, const folderWalk& walk, metadataKeeping metadata,
+copiesMade runConversionPass(const fs::path& dir, const folderWalk& walk, metadataKeeping metadata,
                              const keptFile& watermark, batchObserver& observer) {
-    madeCopies copies;
+    copiesMade copies;
     const auto listed = entriesToConvert(dir, walk, observer);
     if (!listed) return copies;
     const std::vector<fs::path>& names = *listed;
@@ -80,7 +65,7 @@ madeCopies runConversionPass(const fs::path& dir, const folderWalk& walk, metada
         observer.copyStarted(name);
         try {
             convertEntry(dir, name, metadata, watermark, observer);
-            copies.emplace(copyNameFor(name), name);
+            copies.record(copyNameFor(name), name);
         } catch (const std::exception& error) {
             writeSkipLine();
             observer.entrySkipped(name, error.what());

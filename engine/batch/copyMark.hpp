@@ -1,8 +1,11 @@
 #pragma once
 
+#include "png/pngWriter.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
@@ -15,5 +18,21 @@ std::string copyMarkFor(const std::filesystem::path& sourceName);
 
 // The mark of an existing PNG file, or nothing when it has none or is not a PNG.
 std::optional<std::string> readCopyMark(const std::filesystem::path& file);
+
+// In the functions below `sourceName` is an entry's name relative to the base; a mark names the
+// bare file name, as the copy lies beside its source.
+
+// The text chunk a copy of `sourceName` carries.
+pngText copyMarkText(const std::filesystem::path& sourceName);
+
+// Throws pelmoraError "not copied: ..." unless the copy `target` of `sourceName` may be written:
+// nothing is there yet, or only our own earlier copy of the same source.
+void checkCopyMayBeWritten(const std::filesystem::path& target, const std::filesystem::path& sourceName);
+
+// The mark a watermarked result of `picture` keeps, so that a copy watermarked in place is still
+// known as ours by the next batch: the mark of the copy made from `madeFrom` in this batch, or
+// the mark `picture` itself carries.
+std::vector<pngText> keptCopyMark(const std::filesystem::path& picture,
+                                  const std::optional<std::filesystem::path>& madeFrom);
 
 }  // namespace pelmora

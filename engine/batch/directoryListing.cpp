@@ -11,13 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string whyNotListable(const fs::path& dir, const std::error_code& error) {
+pelmoraError notListable(const fs::path& dir, const std::error_code& error) {
     std::error_code ignored;
     if (error == std::errc::no_such_file_or_directory && !fs::exists(fs::symlink_status(dir, ignored)))
-        return "cannot read the folder " + displayPath(dir) + ": it does not exist";
-    if (error == std::errc::not_a_directory)
-        return "cannot read the folder " + displayPath(dir) + ": it is not a folder";
-    return "cannot read the folder " + displayPath(dir) + ": " + describeErrno(error.value());
+        return cannotReadFolder(dir, "it does not exist");
+    if (error == std::errc::not_a_directory) return cannotReadFolder(dir, "it is not a folder");
+    return cannotReadFolder(dir, describeErrno(error.value()));
 }
 
 }  // namespace
@@ -26,7 +25,7 @@ std::vector<fs::path> listDirectory(const fs::path& dir) {
     if (dir.empty()) throw pelmoraError("no base directory given");
     std::error_code error;
     fs::directory_iterator it(dir, error);
-    if (error) throw pelmoraError(whyNotListable(dir, error));
+    if (error) throw notListable(dir, error);
     std::vector<fs::path> names;
     for (fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
@@ -34,7 +33,7 @@ std::vector<fs::path> listDirectory(const fs::path& dir) {
         if (isTemporaryName(it->path().filename())) continue;
         names.push_back(it->path().filename());
     }
-    if (error) throw pelmoraError(whyNotListable(dir, error));
+    if (error) throw notListable(dir, error);
     return names;
 }
 

@@ -4,8 +4,8 @@
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
 #include "pixels/textWatermark.hpp"
-#include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
+#include "reading/pngReadyPicture.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -40,15 +40,12 @@ VImage asRgba8(const VImage& image) {
 }  // namespace
 
 VImage shrunkForPreview(const fs::path& file, int maxWidth, int maxHeight) {
-    const picture opened = openPicture(file);
     try {
-        const VImage pixels = toPngPixels(opened.image);
+        const VImage pixels = pngReadyPicture(file, orientation::asStored).image;
         const double scale = std::min({1.0, double(maxWidth) / pixels.width(), double(maxHeight) / pixels.height()});
         return decodeNow(scale < 1 ? shrunk(pixels, scale) : pixels);
     } catch (const vips::VError& error) {
-        throw pelmoraError("cannot read " + displayPath(file) + ": " + oneLine(error.what()));
-    } catch (const pelmoraError& error) {
-        throw pelmoraError("cannot read " + displayPath(file) + ": " + error.what());
+        throw cannotRead(file, oneLine(error.what()));
     }
 }
 

@@ -1,8 +1,6 @@
 #include "batch/sourcePixels.hpp"
 
-#include "pelmoraError.hpp"
-#include "reading/pictureReader.hpp"
-#include "reading/pngPixels.hpp"
+#include "reading/pngReadyPicture.hpp"
 
 namespace pelmora {
 
@@ -11,33 +9,47 @@ using vips::VImage;
 
 namespace {
 
-bool needsTurning(const VImage& image) {
-    return image.get_typeof(VIPS_META_ORIENTATION) && image.get_int(VIPS_META_ORIENTATION) > 1;
-}
-
 std::string heifCompressionOf(const VImage& image) {
     return image.get_typeof("heif-compression") != 0 ? image.get_string("heif-compression") : "";
 }
 
-sourcePixels pngReady(const fs::path& source, const picture& opened, const VImage& image) {
-    try {
-        return {toPngPixels(image), opened.format, heifCompressionOf(opened.image)};
-    } catch (const pelmoraError& error) {
-        throw pelmoraError("cannot read " + displayPath(source) + ": " + error.what());
+sourcePixels fromPngReady(const picture& ready) {
+    return {ready.image, ready.format, heifCompressionOf(ready.image)};
+}
+
+std::optional<savedFormat> writtenAs(pictureFormat format, std::string_view heifCompression) {
+    switch (format) {
+        case pictureFormat::jpeg:
+            return savedFormat::jpeg;
+        case pictureFormat::png:
+            return savedFormat::png;
+        case pictureFormat::webp:
+            return savedFormat::webp;
+        case pictureFormat::tiff:
+            return savedFormat::tiff;
+        case pictureFormat::gif:
+            return savedFormat::gif;
+        case pictureFormat::jpegxl:
+            return savedFormat::jpegxl;
+        case pictureFormat::heif:
+            return heifCompression == "av1" ? savedFormat::avif : savedFormat::heic;
+        default:
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
-sourcePixels uprightPixels(const fs::path& source) {
-    picture opened = openPicture(source);
-    if (needsTurning(opened.image)) opened = openPicture(source, pixelAccess::random);
-    return pngReady(source, opened, needsTurning(opened.image) ? opened.image.autorot() : opened.image);
+std::optional<savedFormat> sourcePixels::ownFormat() const {
+    const std::optional<savedFormat> own = writtenAs(format, heifCompression);
+    if (own && !canWrite(*own)) return std::nullopt;
+    return own;
 }
 
+sourcePixels uprightPixels(const fs::path& source) { return fromPngReady(pngReadyPicture(source)); }
+
 sourcePixels storedPixels(const fs::path& source) {
-    const picture opened = openPicture(source);
-    return pngReady(source, opened, opened.image);
+    return fromPngReady(pngReadyPicture(source, orientation::asStored));
 }
 
 }  // namespace pelmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reading/formats/pictureFormat.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <filesystem>
@@ -13,12 +14,12 @@ namespace pelmora {
 // A source's pixels in a format PNG holds, with its metadata, and what it was read as.
 struct sourcePixels {
     vips::VImage image;
-    std::string format;  // the reader's short name: "jpeg", "heif", ...
+    pictureFormat format;
     std::string heifCompression;
 
     // The format the picture is written back in when a batch keeps each picture's own; nothing
     // when libvips does not write it.
-    std::optional<savedFormat> ownFormat() const { return ownFormatOf(format, heifCompression); }
+    std::optional<savedFormat> ownFormat() const;
 };
 
 // As a copy shows the picture: turned upright as its EXIF orientation says. Decoding is exact

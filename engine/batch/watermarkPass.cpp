@@ -3,6 +3,7 @@
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/resultTargets.hpp"
+#include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
@@ -30,13 +31,6 @@ struct passContext {
     batchObserver& observer;
 };
 
-// A result keeps the mark of the copy it stands for, so a later batch still knows it as ours.
-std::vector<pngText> markTexts(const fs::path& source, std::optional<fs::path> copiedFrom) {
-    if (copiedFrom) return {{copyMarkKey, copyMarkFor(copiedFrom->filename())}};
-    if (const auto mark = readCopyMark(source)) return {{copyMarkKey, *mark}};
-    return {};
-}
-
 // Writes one entry's result; false when it was refused (and reported) instead.
 bool writeResult(const passContext& pass, const fs::path& name, const fs::path& source, const sourcePixels& pixels,
                  const resultFile& result, std::vector<pngText> texts) {
@@ -54,13 +48,12 @@ bool writeResult(const passContext& pass, const fs::path& name, const fs::path& 
     return true;
 }
 
-void watermarkEntry(const passContext& pass, const fs::path& name, const madeCopies& copies) {
-    const auto copy = copies.find(name);
-    const std::optional<fs::path> copiedFrom =
-        copy != copies.end() ? std::optional<fs::path>(copy->second) : std::nullopt;
+// Read the picture, apply the watermark, save the result.
+void watermarkEntry(const passContext& pass, const fs::path& name, const copiesMade& copies) {
+    const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
     const fs::path source = entryPath(pass.dir, copiedFrom ? *copiedFrom : name);
     const sourcePixels pixels = copiedFrom ? uprightPixels(source) : storedPixels(source);
-    if (writeResult(pass, name, source, pixels, {name, savedFormat::png}, markTexts(source, copiedFrom)))
+    if (writeResult(pass, name, source, pixels, {name, savedFormat::png}, keptCopyMark(source, copiedFrom)))
         pass.observer.pictureDone(name);
 }
 
@@ -73,7 +66,7 @@ void watermarkDirectly(const passContext& pass, const fs::path& name) {
     const resultFile result = resultFor(name, pass.output.format,
                                         pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
     const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);
-    if (writeResult(pass, name, source, pixels, result, markTexts(source, copiedFrom))) pass.observer.pictureDone(name);
+    if (writeResult(pass, name, source, pixels, result, keptCopyMark(source, copiedFrom))) pass.observer.pictureDone(name);
 }
 
 // Every entry of every folder; the base's listing failing ends the pass, a sub-folder's gives its
@@ -95,6 +88,7 @@ std::vector<fs::path> entriesOfAll(const fs::path& dir, const folderWalk& walk, 
 
 std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::path>& names) {
     std::vector<fs::path> paths;
+    paths.reserve(names.size());
     for (const fs::path& name : names) paths.push_back(entryPath(dir, name));
     return paths;
 }
@@ -116,7 +110,7 @@ void checkOutputFolder(const fs::path& outputdir) {
 
 void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
                       const watermarkImage& watermark, const watermarkPlacement& placement,
-                      const keptFile& watermarkFile, const outputSettings& output, const madeCopies& copies,
+                      const keptFile& watermarkFile, const outputSettings& output, const copiesMade& copies,
                       batchObserver& observer) {
     std::vector<fs::path> names = entriesOfAll(dir, walk, observer);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });

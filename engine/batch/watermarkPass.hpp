@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/conversionPass.hpp"
+#include "batch/copiesMade.hpp"
 #include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
 #include "batchObserver.hpp"
@@ -16,11 +16,10 @@ namespace pelmora {
 // same name at the same place under `outputdir`, the watermark placed as `placement` says and the
 // metadata kept as `output` says. A picture whose target is `watermarkFile` gets a skip line
 // instead. The first failure ends the pass with pelmoraError; pictures already written stay. The
-// pixels of `copies` just made are decoded again from their sources, which is quicker than reading
-// the copies back and gives the same pixels.
+// `copies` just made are decoded again from their sources.
 void runWatermarkPass(const std::filesystem::path& dir, const std::filesystem::path& outputdir, const folderWalk& walk,
                       const watermarkImage& watermark, const watermarkPlacement& placement,
-                      const keptFile& watermarkFile, const outputSettings& output, const madeCopies& copies,
+                      const keptFile& watermarkFile, const outputSettings& output, const copiesMade& copies,
                       batchObserver& observer);
 
 // The batch without copies: every picture of every folder of `walk`, whatever its format, is

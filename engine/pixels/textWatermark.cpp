@@ -104,11 +104,11 @@ watermarkImage renderTextWatermark(const watermarkPlacement& placement) {
         std::vector<float> colour(fill.size() * 3);
         std::vector<float> mask(fill.size());
         for (std::size_t i = 0; i < fill.size(); ++i) {
-            const float glyph = fill[i] / 255.0f;
-            const float ring = outline[i] / 255.0f * (1.0f - glyph);
+            const float glyph = float(fill[i]) / 255.0f;
+            const float ring = float(outline[i]) / 255.0f * (1.0f - glyph);
             mask[i] = glyph + ring;
             for (int b = 0; b < 3; ++b) {
-                const float ink = placement.colour[b] / 255.0f;
+                const float ink = float(placement.colour[b]) / 255.0f;
                 colour[i * 3 + b] = mask[i] > 0.0f ? (glyph * ink + ring * shade) / mask[i] * 255.0f : 0.0f;
             }
         }

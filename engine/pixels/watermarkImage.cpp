@@ -15,10 +15,6 @@ using vips::VImage;
 
 namespace {
 
-[[noreturn]] void refuse(const fs::path& file, const std::string& why) {
-    throw pelmoraError("cannot use " + displayPath(file) + " as the watermark: " + why);
-}
-
 struct colourAndMask {
     VImage colour;  // 1 or 3 channels, as the file holds them
     VImage mask;    // float in [0, 1]
@@ -27,7 +23,8 @@ struct colourAndMask {
 // Grey and one-bit pictures without alpha are their own mask.
 colourAndMask splitMask(const fs::path& file, const picture& opened) {
     if (opened.image.interpretation() == VIPS_INTERPRETATION_CMYK)
-        refuse(file, "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
+        throw cannotUse(file, "the watermark",
+                        "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
     const VImage image = toPngPixels(opened.image);
     const double maximum = channelMaximum(image);
     const auto unit = [&](const VImage& band) { return band.cast(VIPS_FORMAT_FLOAT) / maximum; };
@@ -39,7 +36,8 @@ colourAndMask splitMask(const fs::path& file, const picture& opened) {
         case 4:
             return {image.extract_band(0, VImage::option()->set("n", 3)), unit(image[3])};
         default:
-            refuse(file, "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
+            throw cannotUse(file, "the watermark",
+                            "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
     }
 }
 
@@ -99,11 +97,12 @@ watermarkImage watermarkImage::open(const fs::path& file) {
         colour = colour.copy_memory();
         mask = mask.copy_memory();
         // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
-        if (opened.format == "gif" && isFullyOpaque(mask))
-            refuse(file, "it is a palette picture without transparency; give it a transparent colour");
+        if (opened.format == pictureFormat::gif && isFullyOpaque(mask))
+            throw cannotUse(file, "the watermark",
+                            "it is a palette picture without transparency; give it a transparent colour");
         return fromColourAndMask(colour, mask);
     } catch (const vips::VError& error) {
-        throw pelmoraError("cannot read " + displayPath(file) + ": not a picture or damaged (" + error.what() + ")");
+        throw cannotRead(file, std::string("not a picture or damaged (") + error.what() + ")");
     }
 }
 

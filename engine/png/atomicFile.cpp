@@ -87,9 +87,9 @@ void atomicFile::openNamed(const fs::path& folder) {
         const int error = errno;
         std::error_code ignored;
         if (error == ENOENT && !fs::exists(folder, ignored))
-            fail("the folder " + displayPath(folder) + " does not exist");
-        if (error == ENOTDIR) fail(displayPath(folder) + " is not a folder");
-        fail(describeErrno(error));
+            throw cannotWrite(target_, "the folder " + displayPath(folder) + " does not exist");
+        if (error == ENOTDIR) throw cannotWrite(target_, displayPath(folder) + " is not a folder");
+        throw cannotWrite(target_, describeErrno(error));
     }
     fd_.reset(fd);
     temporary_ = pattern;
@@ -105,10 +105,6 @@ atomicFile::~atomicFile() {
     }
 }
 
-void atomicFile::fail(const std::string& why) const {
-    throw pelmoraError("cannot write " + displayPath(target_) + ": " + why);
-}
-
 // Ownership first: changing the owner clears set-user-ID bits that a mode set before would hold.
 void atomicFile::keepOwnerAndMode(const fs::path& existing) {
     struct stat info {};
@@ -117,24 +113,24 @@ void atomicFile::keepOwnerAndMode(const fs::path& existing) {
         // Not allowed to give the file away: the group alone, where we are one of its members.
         [[maybe_unused]] const int ignored = ::fchown(fd_.get(), uid_t(-1), info.st_gid);
     }
-    if (::fchmod(fd_.get(), info.st_mode & 07777) != 0) fail(describeErrno(errno));
+    if (::fchmod(fd_.get(), info.st_mode & 07777) != 0) throw cannotWrite(target_, describeErrno(errno));
 }
 
 void atomicFile::commit() {
     std::error_code ignored;
     const fs::file_status existing = fs::symlink_status(target_, ignored);
-    if (fs::is_directory(existing)) fail("a folder of that name is in the way");
+    if (fs::is_directory(existing)) throw cannotWrite(target_, "a folder of that name is in the way");
     const bool replacing = fs::exists(existing);
     if (replacing) keepOwnerAndMode(target_);
     // Only a file that replaces another is synced first: then a crash can never leave the
     // original replaced by an empty file.
-    if (replacing && ::fsync(fd_.get()) != 0) fail(describeErrno(errno));
+    if (replacing && ::fsync(fd_.get()) != 0) throw cannotWrite(target_, describeErrno(errno));
     if (temporary_.empty()) {
         commitUnnamed(replacing);
         return;
     }
-    if (fd_.close() != 0) fail(describeErrno(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(describeErrno(errno));
+    if (fd_.close() != 0) throw cannotWrite(target_, describeErrno(errno));
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw cannotWrite(target_, describeErrno(errno));
     committed_ = true;
     watch_.reset();
 }
@@ -146,11 +142,11 @@ void atomicFile::commitUnnamed(bool replacing) {
         if (fd_.close() != 0) {
             const int error = errno;
             ::unlink(target_.c_str());
-            fail(describeErrno(error));
+            throw cannotWrite(target_, describeErrno(error));
         }
         return;
     }
-    if (!replacing && errno != EEXIST) fail(describeErrno(errno));
+    if (!replacing && errno != EEXIST) throw cannotWrite(target_, describeErrno(errno));
     // Replacing takes a rename, and a rename takes a name: a hidden one, for as short as can be.
     const fs::path folder = folderOf(target_);
     for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
@@ -161,11 +157,11 @@ void atomicFile::commitUnnamed(bool replacing) {
             break;
         }
         watch_.reset();
-        if (errno != EEXIST) fail(describeErrno(errno));
+        if (errno != EEXIST) throw cannotWrite(target_, describeErrno(errno));
     }
-    if (temporary_.empty()) fail("no free temporary name in " + displayPath(folder));
-    if (fd_.close() != 0) fail(describeErrno(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(describeErrno(errno));
+    if (temporary_.empty()) throw cannotWrite(target_, "no free temporary name in " + displayPath(folder));
+    if (fd_.close() != 0) throw cannotWrite(target_, describeErrno(errno));
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw cannotWrite(target_, describeErrno(errno));
     committed_ = true;
     watch_.reset();
 }

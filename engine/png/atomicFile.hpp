@@ -28,7 +28,6 @@ public:
     void commit();
 
 private:
-    [[noreturn]] void fail(const std::string& why) const;
     void openNamed(const std::filesystem::path& folder);
     void keepOwnerAndMode(const std::filesystem::path& existing);
     void commitUnnamed(bool replacing);

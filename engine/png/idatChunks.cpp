@@ -1,20 +1,12 @@
 #include "png/idatChunks.hpp"
 
+#include "png/bigEndian.hpp"
+
 #include <cstring>
 #include <libdeflate.h>
 #include <zlib.h>
 
 namespace pelmora {
-namespace {
-
-void putBigEndian32(std::uint8_t* out, std::uint32_t value) {
-    out[0] = static_cast<std::uint8_t>(value >> 24);
-    out[1] = static_cast<std::uint8_t>(value >> 16);
-    out[2] = static_cast<std::uint8_t>(value >> 8);
-    out[3] = static_cast<std::uint8_t>(value);
-}
-
-}  // namespace
 
 std::array<std::uint8_t, 2> zlibHeader(int level) {
     const unsigned levelHint = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;

@@ -19,7 +19,7 @@ namespace pelmora {
 namespace {
 
 // Enough filtered bytes to tell how a picture deflates, few enough to try both methods quickly.
-constexpr std::size_t sampleBytes = 64 * 1024;
+constexpr std::size_t sampleBytes = std::size_t{64} * 1024;
 
 void swapBytePairs(std::uint8_t* bytes, std::size_t length) {
     for (std::size_t i = 0; i + 1 < length; i += 2) std::swap(bytes[i], bytes[i + 1]);

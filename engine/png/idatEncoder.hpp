@@ -27,7 +27,7 @@ class idatEncoder {
 public:
     // Unfiltered bytes per strip: large enough that restarting at each strip costs well under 1 %
     // in size, small enough that a picture splits into many strips for all cores.
-    static constexpr std::size_t stripBytes = 256 * 1024;
+    static constexpr std::size_t stripBytes = std::size_t{256} * 1024;
 
     idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool);
     // Waits for the strips still on the pool's threads.

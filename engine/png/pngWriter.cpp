@@ -1,11 +1,13 @@
 #include "png/pngWriter.hpp"
 
-#include "png/bufferedFdWriter.hpp"
-#include "png/idatEncoder.hpp"
-#include "png/workerPool.hpp"
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pictureMetadata.hpp"
+#include "pngSignature.hpp"
+#include "png/bigEndian.hpp"
+#include "png/bufferedFdWriter.hpp"
+#include "png/idatEncoder.hpp"
+#include "png/workerPool.hpp"
 
 #include <array>
 #include <cmath>
@@ -18,7 +20,6 @@
 namespace pelmora {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 struct pngLayout {
     std::uint32_t width = 0;
@@ -41,23 +42,19 @@ pngLayout layoutOf(const vips::VImage& image) {
             format == VIPS_FORMAT_USHORT ? 16 : 8, colourTypes[bands - 1]};
 }
 
-void append32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 void appendText(std::vector<std::uint8_t>& bytes, std::string_view text) {
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
 void writeChunk(bufferedFdWriter& out, std::string_view type, const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> head;
-    append32(head, static_cast<std::uint32_t>(data.size()));
+    appendBigEndian32(head, static_cast<std::uint32_t>(data.size()));
     appendText(head, type);
     uLong crc = crc32(0, head.data() + 4, 4);
     // crc32 with a null buffer would restart the checksum rather than leave it alone.
     if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
     std::vector<std::uint8_t> tail;
-    append32(tail, static_cast<std::uint32_t>(crc));
+    appendBigEndian32(tail, static_cast<std::uint32_t>(crc));
     out.write(head);
     out.write(data);
     out.write(tail);
@@ -65,8 +62,8 @@ void writeChunk(bufferedFdWriter& out, std::string_view type, const std::vector<
 
 void writeHeader(bufferedFdWriter& out, const pngLayout& layout) {
     std::vector<std::uint8_t> data;
-    append32(data, layout.width);
-    append32(data, layout.height);
+    appendBigEndian32(data, layout.width);
+    appendBigEndian32(data, layout.height);
     data.push_back(static_cast<std::uint8_t>(layout.bitDepth));
     data.push_back(layout.colourType);
     data.insert(data.end(), {0, 0, 0});  // deflate, adaptive filters, no interlace
@@ -92,8 +89,8 @@ void writeResolution(bufferedFdWriter& out, const vips::VImage& image) {
     const double perMetreY = std::round(image.yres() * 1000.0);
     if (!(perMetreX >= 1 && perMetreY >= 1 && perMetreX < 4e9 && perMetreY < 4e9)) return;
     std::vector<std::uint8_t> data;
-    append32(data, static_cast<std::uint32_t>(perMetreX));
-    append32(data, static_cast<std::uint32_t>(perMetreY));
+    appendBigEndian32(data, static_cast<std::uint32_t>(perMetreX));
+    appendBigEndian32(data, static_cast<std::uint32_t>(perMetreY));
     data.push_back(1);  // unit: metre
     writeChunk(out, "pHYs", data);
 }
@@ -201,7 +198,7 @@ void writePng(const vips::VImage& image, int fd, const pngOptions& options) {
     for (const pngText& text : options.texts) checkText(text);
 
     bufferedFdWriter out(fd);
-    out.write(pngSignature);
+    out.write({reinterpret_cast<const std::uint8_t*>(pngSignature.data()), pngSignature.size()});
     writeHeader(out, layout);
     writeColourChunks(out, image);
     writeResolution(out, image);

@@ -1,8 +1,8 @@
 #include "png/savePng.hpp"
 
-#include "png/atomicFile.hpp"
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
+#include "png/atomicFile.hpp"
 
 namespace pelmora {
 
@@ -14,15 +14,13 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
     options.metadata = std::move(metadata);
     try {
         // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
-        // report success; only the loader's message left in the error buffer tells.
-        vips_error_clear();
-        writePng(image, file.descriptor(), options);
-        if (*vips_error_buffer() != '\0') throw vips::VError();
+        // report success; only the loader's message left in the error log tells.
+        checkingTheLog([&] { writePng(image, file.descriptor(), options); });
     } catch (const vips::VError& error) {
         vips_error_clear();
-        throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + oneLine(error.what()) + ")");
+        throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     } catch (const pelmoraError& error) {
-        throw pelmoraError("cannot write " + displayPath(target) + ": " + error.what());
+        throw cannotWrite(target, error.what());
     }
     file.commit();
 }

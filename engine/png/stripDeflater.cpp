@@ -15,7 +15,7 @@ constexpr int zlibStrategy = Z_FILTERED;
 
 }  // namespace
 
-stripDeflater::stripDeflater(int level) : level(level), scratch(256 * 1024) {
+stripDeflater::stripDeflater(int level) : level(level), scratch(std::size_t{256} * 1024) {
     // One level up: libdeflate's search at its level is shallower than zlib's at the same one.
     compressor = libdeflate_alloc_compressor(std::min(level + 1, 9));
     if (compressor == nullptr) throw pelmoraError("not enough memory to compress the picture");

@@ -15,7 +15,7 @@ namespace {
 
 uniqueFd openForReading(const std::filesystem::path& file) {
     uniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) throw pelmoraError("cannot read " + displayPath(file) + ": " + describeErrno(errno));
+    if (!fd) throw cannotRead(file, describeErrno(errno));
     return fd;
 }
 
@@ -25,7 +25,7 @@ std::string readUpTo(const std::filesystem::path& file, int fd, std::size_t coun
     while (done < count) {
         const ssize_t got = ::read(fd, bytes.data() + done, count - done);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw pelmoraError("cannot read " + displayPath(file) + ": " + describeErrno(errno));
+        if (got < 0) throw cannotRead(file, describeErrno(errno));
         if (got == 0) break;
         done += std::size_t(got);
     }
@@ -43,10 +43,8 @@ std::string readFileHead(const std::filesystem::path& file, std::size_t count) {
 std::string readWholeFile(const std::filesystem::path& file, std::size_t limit) {
     const uniqueFd fd = openForReading(file);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw pelmoraError("cannot read " + displayPath(file) + ": " + describeErrno(errno));
-    if (std::size_t(info.st_size) > limit)
-        throw pelmoraError("cannot read " + displayPath(file) + ": the file is too large");
+    if (::fstat(fd.get(), &info) != 0) throw cannotRead(file, describeErrno(errno));
+    if (std::size_t(info.st_size) > limit) throw cannotRead(file, "the file is too large");
     return readUpTo(file, fd.get(), std::size_t(info.st_size));
 }
 

@@ -4,6 +4,7 @@
 #include "pictureMetadata.hpp"
 #include "reading/fileBytes.hpp"
 #include "reading/formats/psdCmykReader.hpp"
+#include "reading/pngChunks.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,23 +18,10 @@ using vips::VImage;
 
 namespace {
 
-std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
 // The chunks before the pixel data, by type (the first of each), from a PNG file's bytes.
-std::map<std::string, std::string, std::less<>> chunksBeforePixels(std::string_view bytes) {
+std::map<std::string, std::string, std::less<>> chunksByType(std::string_view bytes) {
     std::map<std::string, std::string, std::less<>> chunks;
-    std::size_t at = 8;
-    while (at + 12 <= bytes.size()) {
-        const std::uint32_t length = bigEndian32(bytes, at);
-        const std::string type(bytes.substr(at + 4, 4));
-        if (type == "IDAT" || length > bytes.size() - at - 12) break;
-        chunks.try_emplace(type, bytes.substr(at + 8, length));
-        at += 12 + std::size_t(length);
-    }
+    for (const pngChunk& chunk : chunksBeforePixels(bytes)) chunks.try_emplace(std::string(chunk.type), chunk.data);
     return chunks;
 }
 
@@ -41,7 +29,7 @@ std::map<std::string, std::string, std::less<>> chunksBeforePixels(std::string_v
 std::map<std::string, std::string, std::less<>> readPngChunks(const fs::path& file) {
     for (const std::size_t head : {std::size_t{1} << 16, std::size_t{1} << 24}) {
         const std::string bytes = readFileHead(file, head);
-        auto chunks = chunksBeforePixels(bytes);
+        auto chunks = chunksByType(bytes);
         if (bytes.size() < head || bytes.find("IDAT") != std::string::npos) return chunks;
     }
     return {};
@@ -54,32 +42,43 @@ bool hasValidLength(std::string_view type, std::size_t length) {
     return length == 1;  // sRGB: the rendering intent
 }
 
-bool holdsResolution(const VImage& image, std::string_view format, const fs::path& file,
+bool holdsResolution(const VImage& image, pictureFormat format, const fs::path& file,
                      const std::map<std::string, std::string, std::less<>>& pngChunks) {
-    if (format == "png") {
-        const auto phys = pngChunks.find("pHYs");
-        // Unit 0 gives only the pixels' aspect ratio, not a size.
-        return phys != pngChunks.end() && phys->second.size() == 9 && phys->second[8] == 1;
+    switch (format) {
+        case pictureFormat::png: {
+            const auto phys = pngChunks.find("pHYs");
+            // Unit 0 gives only the pixels' aspect ratio, not a size.
+            return phys != pngChunks.end() && phys->second.size() == 9 && phys->second[8] == 1;
+        }
+        // Of ImageMagick's formats only BMP and PCX hold a resolution; ImageMagick leaves it 0 when
+        // they hold none, which the PNG writer already leaves out. The CMYK Photoshop reader reads none.
+        case pictureFormat::vips:
+        case pictureFormat::bmp:
+        case pictureFormat::pcx:
+            return true;
+        case pictureFormat::psd:
+            return !isCmykPsd(readFileHead(file, 64));
+        case pictureFormat::dds:
+        case pictureFormat::ico:
+        case pictureFormat::sgi:
+        case pictureFormat::tga:
+        case pictureFormat::xpm:
+        case pictureFormat::xbm:
+        case pictureFormat::icns:
+            return false;
+        default:
+            // libvips's own loaders mark a resolution read from the file (TIFF tags, JFIF, EXIF)
+            // with its unit; GIF, JPEG 2000, PPM and the rest hold none.
+            return image.get_typeof("resolution-unit") != 0;
     }
-    if (format == "vips") return true;
-    // Of ImageMagick's formats only these hold a resolution; ImageMagick leaves it 0 when they
-    // hold none, which the PNG writer already leaves out. The CMYK Photoshop reader reads none.
-    if (format == "bmp" || format == "pcx") return true;
-    if (format == "psd") return !isCmykPsd(readFileHead(file, 64));
-    if (format == "dds" || format == "ico" || format == "sgi" || format == "tga" || format == "xpm" ||
-        format == "xbm" || format == "icns")
-        return false;
-    // libvips's own loaders mark a resolution read from the file (TIFF tags, JFIF, EXIF) with its
-    // unit; GIF, JPEG 2000, PPM and the rest hold none.
-    return image.get_typeof("resolution-unit") != 0;
 }
 
 }  // namespace
 
-VImage withSourceMetadata(const VImage& image, std::string_view format, const fs::path& file) {
+VImage withSourceMetadata(const VImage& image, pictureFormat format, const fs::path& file) {
     std::map<std::string, std::string, std::less<>> pngChunks;
     try {
-        if (format == "png") pngChunks = readPngChunks(file);
+        if (format == pictureFormat::png) pngChunks = readPngChunks(file);
     } catch (const pelmoraError&) {
         return image;
     }

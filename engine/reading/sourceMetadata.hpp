@@ -1,17 +1,18 @@
 #pragma once
 
+#include "reading/formats/pictureFormat.hpp"
+
 #include <filesystem>
-#include <string_view>
 
 #include <vips/vips8>
 
 namespace pelmora {
 
-// `image`, opened from `file` in `format` (a short name, "png", "tiff"), with what the file itself
+// `image`, opened from `file` in `format`, with what the file itself
 // says where libvips does not: whether it holds a resolution at all (pictureMetadata.hpp's
 // noResolutionField), and a PNG file's gAMA, cHRM and sRGB chunks. A file that cannot be read again
 // keeps libvips's view.
-vips::VImage withSourceMetadata(const vips::VImage& image, std::string_view format, const std::filesystem::path& file);
+vips::VImage withSourceMetadata(const vips::VImage& image, pictureFormat format, const std::filesystem::path& file);
 
 // `image` without what withSourceMetadata added.
 vips::VImage withoutSourceMetadata(const vips::VImage& image);

@@ -76,17 +76,19 @@ void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice
 void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
     atomicFile file(target);
     try {
-        vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
         // As for PNG: a read error in a picture's last rows may leave only its message behind.
-        vips_error_clear();
-        encode(withKeptMetadata(image, choice.metadata), output, choice);
-        if (*vips_error_buffer() != '\0') {
-            const std::string why = takeImageLibraryError();
-            throw pelmoraError("cannot read " + displayPath(source) + ": damaged picture (" + why + ")");
-        }
+        checkingTheLog([&] {
+            try {
+                vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
+                encode(withKeptMetadata(image, choice.metadata), output, choice);
+            } catch (const vips::VError& error) {
+                vips_error_clear();
+                throw cannotWrite(target, oneLine(error.what()));
+            }
+        });
     } catch (const vips::VError& error) {
         vips_error_clear();
-        throw pelmoraError("cannot write " + displayPath(target) + ": " + oneLine(error.what()));
+        throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     }
     file.commit();
 }

@@ -66,21 +66,4 @@ bool canWrite(savedFormat format) {
     return known[format] = probeWriting(format);
 }
 
-std::optional<savedFormat> ownFormatOf(std::string_view pictureFormat, std::string_view heifCompression) {
-    static constexpr std::array<std::pair<std::string_view, savedFormat>, 6> writable{{
-        {"jpeg", savedFormat::jpeg},
-        {"png", savedFormat::png},
-        {"webp", savedFormat::webp},
-        {"tiff", savedFormat::tiff},
-        {"gif", savedFormat::gif},
-        {"jpegxl", savedFormat::jpegxl},
-    }};
-    std::optional<savedFormat> own;
-    if (pictureFormat == "heif") own = heifCompression == "av1" ? savedFormat::avif : savedFormat::heic;
-    for (const auto& [name, format] : writable)
-        if (name == pictureFormat) own = format;
-    if (own && !canWrite(*own)) return std::nullopt;
-    return own;
-}
-
 }  // namespace pelmora

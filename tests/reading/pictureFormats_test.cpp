@@ -126,6 +126,67 @@ writer byMagick(std::vector<std::string> options = {}) {
     };
 }
 
+// Targa bytes built by hand from the format's specification, not by a library that also reads
+// them: 24-bit BGR, raw (type 2) or run-length coded (type 10), the rows and columns stored from
+// the corner `descriptor` names (bit 5: top origin, bit 4: right origin).
+struct targaOrigin {
+    bool top, right;
+};
+
+std::string targaBytes(const VImage& picture, targaOrigin origin, bool runLength) {
+    const VImage rgb = picture.cast(VIPS_FORMAT_UCHAR);
+    const int width = rgb.width(), height = rgb.height();
+    std::size_t size = 0;
+    void* memory = rgb.write_to_memory(&size);
+    const std::string pixels(static_cast<const char*>(memory), size);
+    g_free(memory);
+
+    std::string bytes(18, '\0');
+    bytes[2] = runLength ? 10 : 2;
+    bytes[12] = char(width & 0xFF), bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF), bytes[15] = char(height >> 8);
+    bytes[16] = 24;
+    bytes[17] = char((origin.top ? 0x20 : 0) | (origin.right ? 0x10 : 0));
+    for (int stored = 0; stored < height; ++stored) {
+        const int y = origin.top ? stored : height - 1 - stored;
+        std::vector<std::string> row;
+        for (int column = 0; column < width; ++column) {
+            const int x = origin.right ? width - 1 - column : column;
+            const char* rgbPixel = pixels.data() + (std::size_t(y) * width + x) * 3;
+            row.push_back({rgbPixel[2], rgbPixel[1], rgbPixel[0]});
+        }
+        if (!runLength) {
+            for (const std::string& pixel : row) bytes += pixel;
+            continue;
+        }
+        // Runs of equal pixels as run packets, everything else as raw packets, 128 pixels at most.
+        for (std::size_t at = 0; at < row.size();) {
+            std::size_t run = 1;
+            while (at + run < row.size() && run < 128 && row[at + run] == row[at]) ++run;
+            if (run >= 2) {
+                bytes += char(0x80 | (run - 1));
+                bytes += row[at];
+            } else {
+                std::size_t raw = 1;
+                while (at + raw < row.size() && raw < 128 && row[at + raw] != row[at + raw - 1]) ++raw;
+                if (at + raw < row.size() && raw > 1) --raw;  // leave the first of a run to its run packet
+                bytes += char(raw - 1);
+                for (std::size_t i = 0; i < raw; ++i) bytes += row[at + i];
+                run = raw;
+            }
+            at += run;
+        }
+    }
+    return bytes;
+}
+
+writer targaByHand(targaOrigin origin, bool runLength) {
+    return [origin, runLength](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
+        writeBytes(file, targaBytes(picture, origin, runLength));
+        return std::nullopt;
+    };
+}
+
 // An icon with three sizes, the largest in the middle, so neither first nor last wins by chance.
 writer iconWithThreeSizes() {
     return [](const VImage& picture, const fs::path& scratch, const fs::path& file) -> std::optional<std::string> {
@@ -242,11 +303,20 @@ const std::vector<formatRow> formatRows{
     {"sgiVerbatim", "x.sgi", byMagick({"-compress", "None"}), 0},
     {"sgiRleByNetpbm", "x.sgi", byNetpbm({"pnmtosgi", "-rle"}), 0},
     {"sgiVerbatimByNetpbm", "x.sgi", byNetpbm({"pnmtosgi", "-verbatim"}), 0},
-    {"tgaBottomLeft", "x.tga", byMagick(), 0},
-    {"tgaTopLeft", "x.tga", byMagick({"-orient", "TopLeft"}), 0},
-    {"tgaTrueColourRle", "x.tga", byMagick({"-type", "TrueColor", "-compress", "RLE"}), 0},
-    {"tgaUpperCaseName", "X.TGA", byMagick(), 0},
-    // Bottom-left Targa files by another writer belong with the reader's fix of that origin.
+    // Targa from every corner it can be stored from, raw and run-length coded, built by hand; the
+    // ones ImageMagick writes say top-left, since for a bottom-left origin it stores the rows the
+    // wrong way up (as other readers, netpbm's tgatoppm among them, show).
+    {"tgaBottomLeft", "x.tga", targaByHand({false, false}, false), 0},
+    {"tgaBottomLeftRle", "x.tga", targaByHand({false, false}, true), 0},
+    {"tgaTopLeft", "x.tga", targaByHand({true, false}, false), 0},
+    {"tgaTopLeftRle", "x.tga", targaByHand({true, false}, true), 0},
+    {"tgaBottomRight", "x.tga", targaByHand({false, true}, false), 0},
+    {"tgaBottomRightRle", "x.tga", targaByHand({false, true}, true), 0},
+    {"tgaTopRight", "x.tga", targaByHand({true, true}, false), 0},
+    {"tgaTopRightRle", "x.tga", targaByHand({true, true}, true), 0},
+    {"tgaTopLeftByMagick", "x.tga", byMagick({"-orient", "TopLeft"}), 0},
+    {"tgaTrueColourRleByMagick", "x.tga", byMagick({"-type", "TrueColor", "-compress", "RLE", "-orient", "TopLeft"}), 0},
+    {"tgaUpperCaseName", "X.TGA", targaByHand({false, false}, true), 0},
     {"tgaTopLeftByHand", "x.tga", byHand(tgaTopLeft), 0},
     {"tgaTopLeftRunLengthByHand", "x.tga", byHand(tgaTopLeftRunLength), 0},
     {"tiff", "x.tif", byVips(), 0},
@@ -298,6 +368,68 @@ TEST_P(pictureFormats, copyAndResultShowThePictureUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(readable, pictureFormats, ::testing::ValuesIn(formatRows),
+                         [](const auto& info) { return info.param.label; });
+
+// --- A second opinion on what ImageMagick writes ------------------------------------------------
+
+// ImageMagick both writes these fixtures and reads them in the batch, so a fault shared by its
+// writer and its reader (as Targa's row order was) would pass unseen. netpbm's converters read the
+// same files independently; the copy must hold exactly the pixels they decode.
+struct secondOpinionRow {
+    std::string label;
+    std::string entry;
+    std::vector<std::string> magickOptions;
+    std::string netpbmReader;
+    // xpmtoppm knows only the older "static char" declaration, which means the same.
+    bool oldXpmDeclaration = false;
+};
+
+void PrintTo(const secondOpinionRow& row, std::ostream* out) { *out << row.label; }
+
+const std::vector<secondOpinionRow> secondOpinionRows{
+    {"bmp", "x.bmp", {}, "bmptoppm"},
+    {"bmpPalette", "x.bmp", {"-type", "Palette"}, "bmptoppm"},
+    {"sgi", "x.sgi", {}, "sgitopnm"},
+    {"sgiVerbatim", "x.sgi", {"-compress", "None"}, "sgitopnm"},
+    {"pcx", "x.pcx", {}, "pcxtoppm"},
+    {"xpm", "x.xpm", {}, "xpmtoppm", true},
+    // ImageMagick stores this one's rows top first under a bottom-left origin: the header decides.
+    {"tgaBottomLeft", "x.tga", {}, "tgatoppm"},
+    {"tgaTopLeft", "x.tga", {"-orient", "TopLeft"}, "tgatoppm"},
+    {"tgaTopLeftRle", "x.tga", {"-orient", "TopLeft", "-compress", "RLE"}, "tgatoppm"},
+};
+
+class secondOpinion : public ::testing::TestWithParam<secondOpinionRow> {};
+
+TEST_P(secondOpinion, copyHoldsWhatNetpbmReads) {
+    const secondOpinionRow& row = GetParam();
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), scratch = temp.folder("scratch");
+    byMagick(row.magickOptions)(quadrants(64, 48), scratch, base / row.entry);
+    fs::path netpbmInput = base / row.entry;
+    if (row.oldXpmDeclaration) {
+        std::string text = readBytes(netpbmInput);
+        if (const std::size_t at = text.find("static const char"); at != std::string::npos) text.erase(at + 7, 6);
+        netpbmInput = scratch / "old.xpm";
+        writeBytes(netpbmInput, text);
+    }
+    const commandResult decoded = runCommand({row.netpbmReader, netpbmInput.native()});
+    if (decoded.exitCode != 0) GTEST_SKIP() << row.netpbmReader << " (netpbm) is not usable here: " << decoded.err;
+    writeBytes(scratch / "netpbm.ppm", decoded.out);
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    const VImage copy = load(base / (row.entry + ".png"));
+    const VImage reference = load(scratch / "netpbm.ppm");
+    ASSERT_EQ(copy.width(), reference.width());
+    ASSERT_EQ(copy.height(), reference.height());
+    const VImage colours = copy.bands() == 4 ? copy.extract_band(0, VImage::option()->set("n", 3)) : copy;
+    EXPECT_EQ((colours.cast(VIPS_FORMAT_INT) - reference.cast(VIPS_FORMAT_INT)).abs().max(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(byImageMagick, secondOpinion, ::testing::ValuesIn(secondOpinionRows),
                          [](const auto& info) { return info.param.label; });
 
 // --- What is not a picture -------------------------------------------------------------------------
@@ -504,7 +636,7 @@ const std::vector<pixelRow> pixelRows{
     {"tiffOrientationTagIsApplied", "scan.tif", storedTurned, expectTurnedQuarterClockwise},
     {"webpExifOrientationIsApplied", "phone.webp", storedTurned, expectTurnedQuarterClockwise},
     {"bmpWithAlphaKeepsIt", "hole.bmp", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
-    {"tgaWithAlphaKeepsIt", "hole.tga", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
+    {"tgaWithAlphaKeepsIt", "hole.tga", byMagickFrom(quadrantsWithHole(64, 48), {"-orient", "TopLeft"}), expectAlphaHole},
     {"psdWithAlphaKeepsIt", "hole.psd", byMagickFrom(quadrantsWithHole(64, 48)), expectAlphaHole},
     {"tiffWithAlphaKeepsIt", "hole.tif", [](const fs::path& file, const fs::path&) { save(quadrantsWithHole(64, 48), file); },
      expectAlphaHole},

@@ -1,9 +1,11 @@
 #include "reading/formats/icnsReader.hpp"
 
 #include "imageLibrary.hpp"
-#include "reading/formats/iconRunLength.hpp"
 #include "pelmoraError.hpp"
-#include "reading/pictureReader.hpp"
+#include "pngSignature.hpp"
+#include "reading/byteReader.hpp"
+#include "reading/formats/iconRunLength.hpp"
+#include "reading/pictureSize.hpp"
 
 #include <algorithm>
 #include <array>
@@ -29,28 +31,11 @@ constexpr std::uint32_t fourCc(const char (&name)[5]) {
            std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8 | std::uint32_t{static_cast<std::uint8_t>(name[3])};
 }
 
-std::uint32_t readBigEndian32(byteSpan bytes, std::size_t offset) {
-    return std::uint32_t{bytes[offset]} << 24 | std::uint32_t{bytes[offset + 1]} << 16 |
-           std::uint32_t{bytes[offset + 2]} << 8 | std::uint32_t{bytes[offset + 3]};
-}
-
 std::string typeName(std::uint32_t type) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string name = "'";
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const auto byte = static_cast<unsigned char>((type >> shift) & 0xFF);
-        if (byte >= 0x20 && byte < 0x7F) {
-            name += static_cast<char>(byte);
-        } else {
-            name += "\\x";
-            name += hex[byte >> 4];
-            name += hex[byte & 0xF];
-        }
-    }
-    return name + "'";
+    const std::array<char, 4> name{static_cast<char>(type >> 24), static_cast<char>(type >> 16),
+                                   static_cast<char>(type >> 8), static_cast<char>(type)};
+    return "'" + escapedBytes(std::string_view(name.data(), name.size()), "\\x") + "'";
 }
-
-[[noreturn]] void damaged(const std::string& why) { throw pelmoraError("damaged ICNS file: " + why); }
 
 // The picture elements this reader knows. Everything else (TOC, icnV, name, info, the nested
 // dark-mode icon set, the 1-, 4- and 8-bit icons) is passed over.
@@ -103,25 +88,27 @@ struct element {
 };
 
 std::vector<element> listElements(byteSpan file) {
-    if (file.size() < headerSize) damaged("too short to hold a header");
-    if (readBigEndian32(file, 0) != fourCc("icns")) damaged("it does not start with \"icns\"");
-    const std::uint32_t declared = readBigEndian32(file, 4);
-    if (declared < headerSize) damaged("its header gives a length of " + std::to_string(declared) + " bytes");
+    const byteReader in(file);
+    if (file.size() < headerSize) throw pelmoraError("too short to hold a header");
+    if (in.bigEndian(0, 4) != fourCc("icns")) throw pelmoraError("it does not start with \"icns\"");
+    const std::uint64_t declared = in.bigEndian(4, 4);
+    if (declared < headerSize)
+        throw pelmoraError("its header gives a length of " + std::to_string(declared) + " bytes");
     if (declared > file.size())
-        damaged("truncated: the header gives " + std::to_string(declared) + " bytes, the file has " +
-                std::to_string(file.size()));
+        throw pelmoraError("truncated: the header gives " + std::to_string(declared) + " bytes, the file has " +
+                           std::to_string(file.size()));
 
     const byteSpan body = file.first(declared);
     std::vector<element> elements;
     std::size_t offset = headerSize;
     while (offset < body.size()) {
         if (body.size() - offset < headerSize)
-            damaged("an element header is cut short at byte " + std::to_string(offset));
-        const std::uint32_t type = readBigEndian32(body, offset);
-        const std::uint32_t length = readBigEndian32(body, offset + 4);
+            throw pelmoraError("an element header is cut short at byte " + std::to_string(offset));
+        const auto type = static_cast<std::uint32_t>(in.bigEndian(offset, 4));
+        const std::uint64_t length = in.bigEndian(offset + 4, 4);
         const std::string where = "element " + typeName(type) + " at byte " + std::to_string(offset);
-        if (length < headerSize) damaged(where + " gives a length of " + std::to_string(length));
-        if (length > body.size() - offset) damaged(where + " runs past the end of the file");
+        if (length < headerSize) throw pelmoraError(where + " gives a length of " + std::to_string(length));
+        if (length > body.size() - offset) throw pelmoraError(where + " runs past the end of the file");
         elements.push_back({type, body.subspan(offset + headerSize, length - headerSize)});
         offset += length;
     }
@@ -132,7 +119,11 @@ bool startsWith(byteSpan payload, std::initializer_list<std::uint8_t> signature)
     return payload.size() >= signature.size() && std::equal(signature.begin(), signature.end(), payload.begin());
 }
 
-bool isPng(byteSpan payload) { return startsWith(payload, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }
+bool isPng(byteSpan payload) {
+    return payload.size() >= pngSignature.size() &&
+           std::equal(pngSignature.begin(), pngSignature.end(), payload.begin(),
+                      [](char expected, std::uint8_t byte) { return static_cast<std::uint8_t>(expected) == byte; });
+}
 
 bool isJpeg2000(byteSpan payload) {
     return startsWith(payload, {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A}) ||
@@ -298,20 +289,11 @@ std::map<std::uint32_t, byteSpan> collectMasks(const std::vector<element>& eleme
     return masks;
 }
 
-}  // namespace
-
-bool isIcns(const void* data, std::size_t size) {
-    if (data == nullptr || size < headerSize) return false;
-    const byteSpan bytes(static_cast<const std::uint8_t*>(data), size);
-    return readBigEndian32(bytes, 0) == fourCc("icns") && readBigEndian32(bytes, 4) >= headerSize;
-}
-
-vips::VImage decodeIcns(const void* data, std::size_t size) {
-    if (data == nullptr) size = 0;
-    const byteSpan file(static_cast<const std::uint8_t*>(data), size);
+// The picture of the largest element that decodes; throws pelmoraError with the bare cause.
+vips::VImage decodeLargestElement(byteSpan file) {
     const std::vector<element> elements = listElements(file);
     const std::vector<candidate> candidates = rankCandidates(elements);
-    if (candidates.empty()) damaged("it holds no picture element that can be read");
+    if (candidates.empty()) throw pelmoraError("it holds no picture element that can be read");
 
     const std::map<std::uint32_t, byteSpan> masks = collectMasks(elements);
     std::string firstFailure;
@@ -326,8 +308,26 @@ vips::VImage decodeIcns(const void* data, std::size_t size) {
                 firstFailure = "element " + typeName(picture.kind->type) + ": it cannot be decoded";
         }
     }
-    damaged(candidates.size() == 1 ? firstFailure
-                                   : "no picture element can be read (the largest, " + firstFailure + ")");
+    throw pelmoraError(candidates.size() == 1 ? firstFailure
+                                              : "no picture element can be read (the largest, " + firstFailure + ")");
+}
+
+}  // namespace
+
+bool isIcns(const void* data, std::size_t size) {
+    if (data == nullptr || size < headerSize) return false;
+    const byteSpan bytes(static_cast<const std::uint8_t*>(data), size);
+    const byteReader in(bytes);
+    return in.bigEndian(0, 4) == fourCc("icns") && in.bigEndian(4, 4) >= headerSize;
+}
+
+vips::VImage decodeIcns(const void* data, std::size_t size) {
+    if (data == nullptr) size = 0;
+    try {
+        return decodeLargestElement(byteSpan(static_cast<const std::uint8_t*>(data), size));
+    } catch (const pelmoraError& failure) {
+        throw pelmoraError(std::string("damaged ICNS file: ") + failure.what());
+    }
 }
 
 }  // namespace pelmora

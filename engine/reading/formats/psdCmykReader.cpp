@@ -1,6 +1,7 @@
 #include "reading/formats/psdCmykReader.hpp"
 
 #include "pelmoraError.hpp"
+#include "reading/byteReader.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,64 +15,35 @@ namespace {
 constexpr std::uint64_t cmykMode = 4;
 constexpr std::uint32_t iccProfileResource = 0x040F;
 
-// Reads big-endian fields in order; running past the end means the file is damaged.
-class cursor {
-public:
-    explicit cursor(std::string_view bytes, std::uint64_t at = 0) : bytes_(bytes), at_(at) {}
-
-    std::uint64_t at() const { return at_; }
-    bool has(std::uint64_t count) const { return at_ <= bytes_.size() && count <= bytes_.size() - at_; }
-    void need(std::uint64_t count) const {
-        if (!has(count)) throw pelmoraError("the file ends before its picture does");
-    }
-    std::uint64_t number(int width) {
-        need(std::uint64_t(width));
-        std::uint64_t value = 0;
-        for (int i = 0; i < width; ++i) value = value << 8 | static_cast<unsigned char>(bytes_[at_++]);
-        return value;
-    }
-    std::string_view take(std::uint64_t count) {
-        need(count);
-        const std::string_view part = bytes_.substr(at_, count);
-        at_ += count;
-        return part;
-    }
-    void skip(std::uint64_t count) { take(count); }
-
-private:
-    std::string_view bytes_;
-    std::uint64_t at_;
-};
-
 struct psdHeader {
     bool large = false;  // PSB: wider lengths and row counts
     std::uint64_t channels = 0, height = 0, width = 0, depth = 0, mode = 0;
 };
 
-psdHeader readHeader(cursor& in) {
+psdHeader readHeader(byteReader& in) {
     if (in.take(4) != "8BPS") throw pelmoraError("not a Photoshop file");
     psdHeader header;
-    const std::uint64_t version = in.number(2);
+    const std::uint64_t version = in.nextBigEndian(2);
     if (version != 1 && version != 2) throw pelmoraError("unknown Photoshop version " + std::to_string(version));
     header.large = version == 2;
     in.skip(6);
-    header.channels = in.number(2);
-    header.height = in.number(4);
-    header.width = in.number(4);
-    header.depth = in.number(2);
-    header.mode = in.number(2);
+    header.channels = in.nextBigEndian(2);
+    header.height = in.nextBigEndian(4);
+    header.width = in.nextBigEndian(4);
+    header.depth = in.nextBigEndian(2);
+    header.mode = in.nextBigEndian(2);
     return header;
 }
 
 // The image resources hold the colour profile among other blocks.
 std::string_view findIccProfile(std::string_view resources) {
-    cursor in(resources);
-    while (in.has(12)) {
+    byteReader in(resources);
+    while (in.hasNext(12)) {
         if (in.take(4) != "8BIM") break;
-        const std::uint64_t id = in.number(2);
-        const std::uint64_t nameLength = in.number(1);
+        const std::uint64_t id = in.nextBigEndian(2);
+        const std::uint64_t nameLength = in.nextBigEndian(1);
         in.skip(nameLength + (nameLength % 2 == 0 ? 1 : 0));  // the name with its length byte is even
-        const std::uint64_t size = in.number(4);
+        const std::uint64_t size = in.nextBigEndian(4);
         const std::string_view data = in.take(size);
         if (id == iccProfileResource) return data;
         if (size % 2 == 1) in.skip(1);
@@ -81,18 +53,18 @@ std::string_view findIccProfile(std::string_view resources) {
 
 // A negative layer count says the first extra channel is the merged picture's transparency.
 bool mergedHasAlpha(std::string_view layerSection, bool large) {
-    cursor in(layerSection);
-    if (!in.has(large ? 10 : 6)) return false;
-    if (in.number(large ? 8 : 4) < 2) return false;
-    return static_cast<std::int16_t>(in.number(2)) < 0;
+    byteReader in(layerSection);
+    if (!in.hasNext(large ? 10 : 6)) return false;
+    if (in.nextBigEndian(large ? 8 : 4) < 2) return false;
+    return static_cast<std::int16_t>(in.nextBigEndian(2)) < 0;
 }
 
 // Apple's and Adobe's PackBits: n < 128 copies n + 1 bytes, n > 128 repeats one byte 257 - n times.
 void unpackRow(std::string_view packed, std::uint8_t* row, std::uint64_t rowBytes) {
-    cursor in(packed);
+    byteReader in(packed);
     std::uint64_t made = 0;
     while (made < rowBytes) {
-        const std::uint64_t header = in.number(1);
+        const std::uint64_t header = in.nextBigEndian(1);
         if (header == 128) continue;
         const std::uint64_t count = header < 128 ? header + 1 : 257 - header;
         if (made + count > rowBytes) throw pelmoraError("a run-length coded row is longer than the picture");
@@ -100,7 +72,7 @@ void unpackRow(std::string_view packed, std::uint8_t* row, std::uint64_t rowByte
             const std::string_view literal = in.take(count);
             for (std::uint64_t i = 0; i < count; ++i) row[made + i] = static_cast<std::uint8_t>(literal[i]);
         } else {
-            const auto value = static_cast<std::uint8_t>(in.number(1));
+            const auto value = static_cast<std::uint8_t>(in.nextBigEndian(1));
             for (std::uint64_t i = 0; i < count; ++i) row[made + i] = value;
         }
         made += count;
@@ -108,10 +80,10 @@ void unpackRow(std::string_view packed, std::uint8_t* row, std::uint64_t rowByte
 }
 
 // The first `wanted` channel planes of the merged picture, one after another.
-std::vector<std::uint8_t> readPlanes(cursor& in, const psdHeader& header, std::uint64_t wanted) {
+std::vector<std::uint8_t> readPlanes(byteReader& in, const psdHeader& header, std::uint64_t wanted) {
     const std::uint64_t rowBytes = header.width * (header.depth / 8);
     std::vector<std::uint8_t> planes(wanted * header.height * rowBytes);
-    const std::uint64_t compression = in.number(2);
+    const std::uint64_t compression = in.nextBigEndian(2);
     if (compression == 0) {
         const std::string_view raw = in.take(planes.size());
         std::copy(raw.begin(), raw.end(), planes.begin());
@@ -122,7 +94,7 @@ std::vector<std::uint8_t> readPlanes(cursor& in, const psdHeader& header, std::u
     const int countWidth = header.large ? 4 : 2;
     std::vector<std::uint64_t> packedLengths(header.channels * header.height);
     in.need(packedLengths.size() * std::uint64_t(countWidth));
-    for (auto& length : packedLengths) length = in.number(countWidth);
+    for (auto& length : packedLengths) length = in.nextBigEndian(countWidth);
     for (std::uint64_t row = 0; row < wanted * header.height; ++row)
         unpackRow(in.take(packedLengths[row]), planes.data() + row * rowBytes, rowBytes);
     return planes;
@@ -156,7 +128,7 @@ vips::VImage interleave(const std::vector<std::uint8_t>& planes, const psdHeader
 }  // namespace
 
 bool isCmykPsd(std::string_view bytes) {
-    cursor in(bytes);
+    byteReader in(bytes);
     try {
         return readHeader(in).mode == cmykMode;
     } catch (const pelmoraError&) {
@@ -165,7 +137,7 @@ bool isCmykPsd(std::string_view bytes) {
 }
 
 vips::VImage decodeCmykPsd(std::string_view bytes) {
-    cursor in(bytes);
+    byteReader in(bytes);
     const psdHeader header = readHeader(in);
     if (header.mode != cmykMode || header.channels < 4) throw pelmoraError("not a CMYK Photoshop file");
     if (header.depth != 8 && header.depth != 16)
@@ -174,9 +146,10 @@ vips::VImage decodeCmykPsd(std::string_view bytes) {
     if (header.width == 0 || header.height == 0 || header.width > VIPS_MAX_COORD || header.height > VIPS_MAX_COORD)
         throw pelmoraError("the picture claims an impossible size");
 
-    in.skip(in.number(4));  // colour mode data
-    const std::string_view iccProfile = findIccProfile(in.take(in.number(4)));
-    const bool alpha = mergedHasAlpha(in.take(in.number(header.large ? 8 : 4)), header.large) && header.channels >= 5;
+    in.skip(in.nextBigEndian(4));  // colour mode data
+    const std::string_view iccProfile = findIccProfile(in.take(in.nextBigEndian(4)));
+    const bool alpha =
+        mergedHasAlpha(in.take(in.nextBigEndian(header.large ? 8 : 4)), header.large) && header.channels >= 5;
 
     const int bands = alpha ? 5 : 4;
     const std::vector<std::uint8_t> planes = readPlanes(in, header, std::uint64_t(bands));

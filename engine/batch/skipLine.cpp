@@ -1,0 +1,9 @@
+#include "batch/skipLine.hpp"
+
+#include <iostream>
+
+namespace pelmora {
+
+void writeSkipLine() { std::cout << skipLine << std::endl; }
+
+}  // namespace pelmora
