@@ -119,8 +119,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     std::cout.flush();
     std::cout.rdbuf(plainOutput);
     // The skip lines are the batch's answer on stdout: losing them is a failure too.
-    if (skipLines.firstError() != 0) {
-        sayFailure("cannot write the skip lines to standard output: " + pelmora::describeErrno(skipLines.firstError()));
+    if (const int error = skipLines.firstError(); error != 0) {
+        const std::string why = error == EBADF ? "it is closed or not open for writing" : pelmora::describeErrno(error);
+        sayFailure("cannot write the skip lines to standard output: " + why);
         status = 1;
     }
     std::fprintf(stderr, status == 0 ? "%s\n" : "%s before the failure\n", progress.summary().c_str());

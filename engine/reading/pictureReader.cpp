@@ -6,6 +6,7 @@
 #include "reading/formats/icnsReader.hpp"
 #include "reading/formats/magickFormats.hpp"
 #include "reading/formats/psdCmykReader.hpp"
+#include "reading/formats/tiffSamples.hpp"
 #include "reading/sourceMetadata.hpp"
 
 #include <algorithm>
@@ -130,6 +131,16 @@ std::optional<pictureFormat> nativeFormat(const vips::VSource& source) {
     return std::nullopt;
 }
 
+picture openNative(const fs::path& file, vips::VSource& source, pictureFormat format, pixelAccess access) {
+    VImage image = VImage::new_from_source(source, "", loadOptions(access));
+    checkSize(file, image);
+    if (format == pictureFormat::tiff) image = withSixteenBitSamples(image);
+    // JPEG 2000 damage shows only in the decoder's log; a picture for random access is decoded
+    // whole anyway, so both are decoded here, where damage can still be refused.
+    if (format == pictureFormat::jpeg2000 || access == pixelAccess::random) image = decodeNow(image);
+    return {image, format};
+}
+
 }  // namespace
 
 picture openPicture(const fs::path& file, pixelAccess access) {
@@ -142,14 +153,8 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         if (isIcns(head.data(), head.size())) return withFileFacts(openIcns(file), file);
 
         vips::VSource source = vips::VSource::new_from_file(file.c_str());
-        if (const auto format = nativeFormat(source)) {
-            VImage image = VImage::new_from_source(source, "", loadOptions(access));
-            checkSize(file, image);
-            // JPEG 2000 damage shows only in the decoder's log; a picture for random access is
-            // decoded whole anyway, so both are decoded here, where damage can still be refused.
-            if (*format == pictureFormat::jpeg2000 || access == pixelAccess::random) image = decodeNow(image);
-            return withFileFacts({image, *format}, file);
-        }
+        if (const auto format = nativeFormat(source))
+            return withFileFacts(openNative(file, source, *format, access), file);
         if (const auto format = magickFormatOf(head, file)) return withFileFacts(openWithMagick(file, *format), file);
     } catch (const vips::VError& error) {
         // Some decoders fail without a word in libvips's log; then the message has no details.

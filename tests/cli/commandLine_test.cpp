@@ -209,7 +209,7 @@ TEST_F(commandLine, lostSkipLinesFailTheRun) {
     const row rows[] = {
         {"full device", true, fullDevice, 1, "pelmora-cli: cannot write the skip lines to standard output: no space left on the disk"},
         // Closed, its number must not go to a picture the batch opens, which would get the skip lines.
-        {"closed", true, closed, 1, "pelmora-cli: cannot write the skip lines to standard output: "},
+        {"closed", true, closed, 1, "pelmora-cli: cannot write the skip lines to standard output: it is closed or not open for writing"},
         {"full device, nothing to say (last: removes the entry skipped)", false, fullDevice, 0,
          "2 pictures watermarked, 1 copy made, 0 entries skipped"},
     };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -368,6 +369,80 @@ TEST_P(pictureFormats, copyAndResultShowThePictureUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(readable, pictureFormats, ::testing::ValuesIn(formatRows),
+                         [](const auto& info) { return info.param.label; });
+
+// --- TIFF samples wider than 16 bits -----------------------------------------------------------------
+
+// A one-row grey TIFF, built by hand: uncompressed, little-endian, `bits` per sample of
+// SampleFormat `sampleFormat` (1 unsigned, 2 signed, 3 float), the samples' bytes as given.
+std::string greyTiff(int width, int bits, int sampleFormat, const std::string& samples) {
+    std::string bytes = "II*";
+    bytes += '\0';
+    const auto put16 = [&](unsigned value) { bytes += char(value & 0xFF), bytes += char(value >> 8 & 0xFF); };
+    const auto put32 = [&](std::uint32_t value) { put16(value & 0xFFFF), put16(value >> 16); };
+    put32(8);
+    struct entry {
+        unsigned tag, type;
+        std::uint32_t value;
+    };
+    const std::uint32_t dataAt = 8 + 2 + 10 * 12 + 4;
+    const std::vector<entry> entries{
+        {256, 3, std::uint32_t(width)}, {257, 3, 1}, {258, 3, std::uint32_t(bits)}, {259, 3, 1}, {262, 3, 1},
+        {273, 4, dataAt}, {277, 3, 1}, {278, 3, 1}, {279, 4, std::uint32_t(samples.size())},
+        {339, 3, std::uint32_t(sampleFormat)}};
+    put16(unsigned(entries.size()));
+    for (const entry& field : entries) {
+        put16(field.tag), put16(field.type), put32(1);
+        if (field.type == 3) put16(field.value), put16(0);
+        else put32(field.value);
+    }
+    put32(0);
+    return bytes + samples;
+}
+
+template <typename sample>
+std::string sampleBytes(const std::vector<sample>& values) {
+    std::string bytes(values.size() * sizeof(sample), '\0');
+    std::memcpy(bytes.data(), values.data(), bytes.size());  // this machine is little-endian, as the file
+    return bytes;
+}
+
+struct wideTiffRow {
+    std::string label;
+    int bits, sampleFormat;
+    std::string samples;
+    std::vector<double> expected;  // 16-bit grey: round(value * 65535 / full scale), clipped
+};
+
+void PrintTo(const wideTiffRow& row, std::ostream* out) { *out << row.label; }
+
+const std::vector<wideTiffRow> wideTiffRows{
+    {"unsigned32", 32, 1, sampleBytes<std::uint32_t>({0, 80u << 24, 1u << 31, 0xFFFFFFFFu}), {0, 20480, 32768, 65535}},
+    {"signed32", 32, 2, sampleBytes<std::int32_t>({-5, 0, 1 << 30, 0x7FFFFFFF}), {0, 0, 32768, 65535}},
+    {"float32", 32, 3, sampleBytes<float>({-0.5f, 0.25f, 0.5f, 1.5f}), {0, 16384, 32768, 65535}},
+};
+
+class wideTiffSamples : public ::testing::TestWithParam<wideTiffRow> {};
+
+TEST_P(wideTiffSamples, areScaledToSixteenBits) {
+    const wideTiffRow& row = GetParam();
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out");
+    writeBytes(base / "wide.tif", greyTiff(4, row.bits, row.sampleFormat, row.samples));
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    for (const fs::path& written : {base / "wide.tif.png", out / "wide.tif.png"}) {
+        const VImage image = load(written);
+        ASSERT_EQ(image.format(), VIPS_FORMAT_USHORT) << written;
+        ASSERT_EQ(image.bands(), 1) << written;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(image, x, 0)[0], row.expected[std::size_t(x)]) << written << " x " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(tiff, wideTiffSamples, ::testing::ValuesIn(wideTiffRows),
                          [](const auto& info) { return info.param.label; });
 
 // --- A second opinion on what ImageMagick writes ------------------------------------------------
