@@ -51,6 +51,11 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+bool isOutOfMemory(const std::string& message) {
+    return message.find("out of memory") != std::string::npos ||
+           message.find("Error creating thread") != std::string::npos;
+}
+
 std::string takeImageLibraryError() {
     std::string text = vips_error_buffer();
     vips_error_clear();

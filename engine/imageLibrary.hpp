@@ -14,6 +14,10 @@ void startImageLibrary();
 // libvips stacks one line per failing operation; a message reads better on one.
 std::string oneLine(std::string text);
 
+// A libvips failure that came from running out of memory (or of the threads it needs), which
+// deserves "not enough memory" rather than the log's own lines.
+bool isOutOfMemory(const std::string& message);
+
 // libvips's error log on one line, and the log cleared; empty when it held nothing.
 std::string takeImageLibraryError();
 

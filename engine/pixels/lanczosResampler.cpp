@@ -15,6 +15,7 @@ namespace pelmora {
 namespace {
 
 constexpr double lobes = 3.0;
+constexpr int sourceRowsAtOnce = 16;
 
 double lanczos3(double x) {
     x = std::abs(x);
@@ -78,24 +79,33 @@ axisWeights makeAxisWeights(int inSize, int outSize) {
 }
 
 struct resampleState {
-    vips::VImage source;  // float, in memory, read directly by every thread
+    vips::VImage source;  // float, computed on demand: each thread reads the parts it needs
     int bands = 0;
     axisWeights columns;
     axisWeights rows;
 };
 
-// Per-thread buffer for the horizontally resampled source rows of one output region.
+// Per thread: its view of the source and the horizontally resampled source rows of one region.
 struct threadScratch {
+    VipsRegion* source = nullptr;
     std::vector<float> lines;
+
+    threadScratch() = default;
+    threadScratch(const threadScratch&) = delete;
+    threadScratch& operator=(const threadScratch&) = delete;
+    ~threadScratch() {
+        if (source) g_object_unref(source);
+    }
 };
 
+// `source` holds one source row from column `sourceLeft` on.
 template <int bands>
-void resampleLineFixed(const float* __restrict source, const axisWeights& columns, int left, int width,
+void resampleLineFixed(const float* __restrict source, int sourceLeft, const axisWeights& columns, int left, int width,
                        float* __restrict out) {
     const int taps = columns.taps;
     const float* weights = columns.weights.data() + static_cast<std::size_t>(left) * taps;
     for (int x = 0; x < width; ++x, weights += taps, out += bands) {
-        const float* in = source + static_cast<std::size_t>(columns.first[left + x]) * bands;
+        const float* in = source + static_cast<std::size_t>(columns.first[left + x] - sourceLeft) * bands;
         float sum[bands] = {};
         for (int k = 0; k < taps; ++k)
             for (int b = 0; b < bands; ++b) sum[b] += weights[k] * in[k * bands + b];
@@ -104,12 +114,12 @@ void resampleLineFixed(const float* __restrict source, const axisWeights& column
 }
 
 // Same sums in the same order as resampleLineFixed, so results do not depend on the band count.
-void resampleLineAnyBands(const float* __restrict source, const axisWeights& columns, int bands, int left, int width,
-                          float* __restrict out) {
+void resampleLineAnyBands(const float* __restrict source, int sourceLeft, const axisWeights& columns, int bands,
+                          int left, int width, float* __restrict out) {
     const int taps = columns.taps;
     const float* weights = columns.weights.data() + static_cast<std::size_t>(left) * taps;
     for (int x = 0; x < width; ++x, weights += taps, out += bands) {
-        const float* in = source + static_cast<std::size_t>(columns.first[left + x]) * bands;
+        const float* in = source + static_cast<std::size_t>(columns.first[left + x] - sourceLeft) * bands;
         for (int b = 0; b < bands; ++b) {
             float sum = 0.0F;
             for (int k = 0; k < taps; ++k) sum += weights[k] * in[k * bands + b];
@@ -118,23 +128,25 @@ void resampleLineAnyBands(const float* __restrict source, const axisWeights& col
     }
 }
 
-void resampleLine(const resampleState& state, int sourceRow, int left, int width, float* out) {
-    const auto* source = reinterpret_cast<const float*>(VIPS_IMAGE_ADDR(state.source.get_image(), 0, sourceRow));
+void resampleLine(const resampleState& state, VipsRegion* sourceRegion, int sourceRow, int left, int width,
+                  float* out) {
+    const int sourceLeft = sourceRegion->valid.left;
+    const auto* source = reinterpret_cast<const float*>(VIPS_REGION_ADDR(sourceRegion, sourceLeft, sourceRow));
     switch (state.bands) {
         case 1:
-            resampleLineFixed<1>(source, state.columns, left, width, out);
+            resampleLineFixed<1>(source, sourceLeft, state.columns, left, width, out);
             break;
         case 2:
-            resampleLineFixed<2>(source, state.columns, left, width, out);
+            resampleLineFixed<2>(source, sourceLeft, state.columns, left, width, out);
             break;
         case 3:
-            resampleLineFixed<3>(source, state.columns, left, width, out);
+            resampleLineFixed<3>(source, sourceLeft, state.columns, left, width, out);
             break;
         case 4:
-            resampleLineFixed<4>(source, state.columns, left, width, out);
+            resampleLineFixed<4>(source, sourceLeft, state.columns, left, width, out);
             break;
         default:
-            resampleLineAnyBands(source, state.columns, state.bands, left, width, out);
+            resampleLineAnyBands(source, sourceLeft, state.columns, state.bands, left, width, out);
     }
 }
 
@@ -160,9 +172,12 @@ void blendLines(const float* __restrict lines, std::size_t length, const float* 
     }
 }
 
-void* startScratch(VipsImage*, void*, void*) {
+void* startScratch(VipsImage*, void* statePointer, void*) {
+    const auto& state = *static_cast<const resampleState*>(statePointer);
     try {
-        return std::make_unique<threadScratch>().release();
+        auto scratch = std::make_unique<threadScratch>();
+        scratch->source = vips_region_new(state.source.get_image());
+        return scratch.release();
     } catch (const std::bad_alloc&) {
         vips_error("lanczos3", "out of memory");
         return nullptr;
@@ -176,7 +191,8 @@ int stopScratch(void* scratch, void*, void*) {
 
 int generateRegion(VipsRegion* region, void* scratchPointer, void* statePointer, void*, gboolean*) {
     const auto& state = *static_cast<const resampleState*>(statePointer);
-    auto& lines = static_cast<threadScratch*>(scratchPointer)->lines;
+    auto& scratch = *static_cast<threadScratch*>(scratchPointer);
+    auto& lines = scratch.lines;
     const VipsRect& area = region->valid;
     const int top = area.top;
     const int bottom = area.top + area.height;
@@ -184,6 +200,8 @@ int generateRegion(VipsRegion* region, void* scratchPointer, void* statePointer,
     // Horizontal pass over just the source rows these output rows read, clipped to the columns.
     const int firstRow = state.rows.first[top];
     const int endRow = state.rows.first[bottom - 1] + state.rows.taps;
+    const int firstColumn = state.columns.first[area.left];
+    const int endColumn = state.columns.first[area.left + area.width - 1] + state.columns.taps;
     const std::size_t length = static_cast<std::size_t>(area.width) * state.bands;
     try {
         if (lines.size() < (endRow - firstRow) * length) lines.resize((endRow - firstRow) * length);
@@ -191,8 +209,14 @@ int generateRegion(VipsRegion* region, void* scratchPointer, void* statePointer,
         vips_error("lanczos3", "out of memory");
         return -1;
     }
-    for (int row = firstRow; row < endRow; ++row)
-        resampleLine(state, row, area.left, area.width, lines.data() + (row - firstRow) * length);
+    // The source is read a few rows at a time: shrinking a large watermark needs many source rows
+    // per region, and every step of its pipeline would hold them all at once.
+    for (int chunk = firstRow; chunk < endRow; chunk += sourceRowsAtOnce) {
+        VipsRect needed{firstColumn, chunk, endColumn - firstColumn, std::min(sourceRowsAtOnce, endRow - chunk)};
+        if (vips_region_prepare(scratch.source, &needed) != 0) return -1;
+        for (int row = chunk; row < chunk + needed.height; ++row)
+            resampleLine(state, scratch.source, row, area.left, area.width, lines.data() + (row - firstRow) * length);
+    }
 
     // Vertical pass.
     for (int y = top; y < bottom; ++y) {
@@ -227,7 +251,7 @@ vips::VImage resizeLanczos3(const vips::VImage& in, int width, int height) {
     checkRequest(in, width, height);
     try {
         auto state = std::make_unique<resampleState>();
-        state->source = in.cast(VIPS_FORMAT_FLOAT).copy_memory();
+        state->source = in.cast(VIPS_FORMAT_FLOAT);
         state->bands = state->source.bands();
         state->columns = makeAxisWeights(state->source.width(), width);
         state->rows = makeAxisWeights(state->source.height(), height);

@@ -1,12 +1,15 @@
 #include "pixels/watermarkImage.hpp"
 
+#include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/colourProfiles.hpp"
 #include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
 #include "reading/sourceMetadata.hpp"
 
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -15,17 +18,17 @@ using vips::VImage;
 
 namespace {
 
+constexpr double floatFormsUpToPixels = 4'000'000;
+
+[[noreturn]] void refuse(const fs::path& file, std::string_view why) { throw cannotUse(file, "the watermark", why); }
+
 struct colourAndMask {
     VImage colour;  // 1 or 3 channels, as the file holds them
     VImage mask;    // float in [0, 1]
 };
 
-// Grey and one-bit pictures without alpha are their own mask.
-colourAndMask splitMask(const fs::path& file, const picture& opened) {
-    if (opened.image.interpretation() == VIPS_INTERPRETATION_CMYK)
-        throw cannotUse(file, "the watermark",
-                        "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
-    const VImage image = toPngPixels(opened.image);
+// Grey and one-bit pictures without alpha are their own mask. Views of `image`, nothing copied.
+colourAndMask splitMask(const fs::path& file, const VImage& image) {
     const double maximum = channelMaximum(image);
     const auto unit = [&](const VImage& band) { return band.cast(VIPS_FORMAT_FLOAT) / maximum; };
     switch (image.bands()) {
@@ -36,12 +39,9 @@ colourAndMask splitMask(const fs::path& file, const picture& opened) {
         case 4:
             return {image.extract_band(0, VImage::option()->set("n", 3)), unit(image[3])};
         default:
-            throw cannotUse(file, "the watermark",
-                            "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
+            refuse(file, "it has no transparency; save it as PNG with an alpha channel, or as a grey picture");
     }
 }
-
-bool isFullyOpaque(const VImage& mask) { return mask.min() >= 1.0; }
 
 // Through libvips's own sRGB to grey conversion, so the grey matches what viewers show.
 VImage greyOf(const VImage& colour) {
@@ -63,8 +63,38 @@ VImage rgbOf(const VImage& colour) {
     return colour.bands() == 3 ? colour : VImage::bandjoin(std::vector<VImage>{colour, colour, colour});
 }
 
-// Channels in [0, 1] multiplied by the mask, the mask appended, decoded into memory.
-VImage premultipliedUnit(const VImage& unit, const VImage& mask) { return (unit * mask).bandjoin(mask).copy_memory(); }
+// Channels in [0, 1] multiplied by the mask, the mask appended. Lazy: computed from the compact
+// pixels for just the parts each picture's resampling reads.
+VImage premultipliedUnit(const VImage& unit, const VImage& mask) { return (unit * mask).bandjoin(mask); }
+
+[[noreturn]] void refuseUnreadable(const fs::path& file, const std::string& why) {
+    if (isOutOfMemory(why)) throw cannotRead(file, "not enough memory");
+    throw cannotRead(file, "not a picture or damaged (" + why + ")");
+}
+
+// The file decoded once, now, into its PNG-ready pixels at 8 or 16 bits per channel: a damaged
+// watermark must stop the batch before anything is written, and this is all the memory it holds.
+VImage compactPixels(const fs::path& file) {
+    picture opened = [&] {
+        try {
+            // Read once, top to bottom, straight into the one copy kept.
+            return openPicture(file, pixelAccess::sequential);
+        } catch (const pelmoraError& error) {
+            if (isOutOfMemory(error.what())) throw cannotRead(file, "not enough memory");
+            throw;
+        }
+    }();
+    if (opened.image.interpretation() == VIPS_INTERPRETATION_CMYK)
+        refuse(file, "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
+    // libvips hands an input's metadata on to results that lack it; the watermark's file facts
+    // (its resolution, or none; its PNG colour chunks) must never pass for a picture's.
+    VImage ready = withoutSourceMetadata(decodeNow(toPngPixels(opened.image)));
+    // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
+    const bool hasAlpha = ready.bands() == 2 || ready.bands() == 4;
+    if (opened.format == pictureFormat::gif && hasAlpha && ready[ready.bands() - 1].min() >= channelMaximum(ready))
+        refuse(file, "it is a palette picture without transparency; give it a transparent colour");
+    return ready;
+}
 
 VImage premultiplied(const VImage& colour, const VImage& mask) {
     return premultipliedUnit(colour.cast(VIPS_FORMAT_FLOAT) / channelMaximum(colour), mask);
@@ -74,7 +104,15 @@ VImage premultiplied(const VImage& colour, const VImage& mask) {
 
 watermarkImage watermarkImage::fromColourAndMask(const VImage& colour, const VImage& mask) {
     const VImage rgb = rgbOf(colour);
-    return watermarkImage(premultiplied(rgb, mask), premultiplied(greyOf(colour), mask), rgb, mask);
+    VImage colourForm = premultiplied(rgb, mask), greyForm = premultiplied(greyOf(colour), mask);
+    // A watermark of ordinary size keeps its float forms at hand (24 bytes a pixel, 100 MB at
+    // most), which spares each picture recomputing them; a larger one is resampled from its
+    // compact pixels, the same numbers computed on demand.
+    if (static_cast<double>(colour.width()) * colour.height() <= floatFormsUpToPixels) {
+        colourForm = colourForm.copy_memory();
+        greyForm = greyForm.copy_memory();
+    }
+    return watermarkImage(colourForm, greyForm, rgb, mask);
 }
 
 VImage watermarkImage::colourFor(const VImage& picture) const {
@@ -87,22 +125,13 @@ VImage watermarkImage::colourFor(const VImage& picture) const {
 }
 
 watermarkImage watermarkImage::open(const fs::path& file) {
-    picture opened = openPicture(file, pixelAccess::random);
-    // libvips hands an input's metadata on to results that lack it; the watermark's file facts
-    // (its resolution, or none; its PNG colour chunks) must never pass for a picture's.
-    opened.image = withoutSourceMetadata(opened.image);
     try {
-        auto [colour, mask] = splitMask(file, opened);
-        // Decode once, now: a damaged watermark must stop the batch before anything is written.
-        colour = colour.copy_memory();
-        mask = mask.copy_memory();
-        // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
-        if (opened.format == pictureFormat::gif && isFullyOpaque(mask))
-            throw cannotUse(file, "the watermark",
-                            "it is a palette picture without transparency; give it a transparent colour");
+        const auto [colour, mask] = splitMask(file, compactPixels(file));
         return fromColourAndMask(colour, mask);
     } catch (const vips::VError& error) {
-        throw cannotRead(file, std::string("not a picture or damaged (") + error.what() + ")");
+        refuseUnreadable(file, error.what());
+    } catch (const std::bad_alloc&) {
+        refuseUnreadable(file, "out of memory");
     }
 }
 

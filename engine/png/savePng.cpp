@@ -18,6 +18,7 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
         checkingTheLog([&] { writePng(image, file.descriptor(), options); });
     } catch (const vips::VError& error) {
         vips_error_clear();
+        if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
         throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     } catch (const pelmoraError& error) {
         throw cannotWrite(target, error.what());

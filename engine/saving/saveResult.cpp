@@ -83,11 +83,13 @@ void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path
                 encode(withKeptMetadata(image, choice.metadata), output, choice);
             } catch (const vips::VError& error) {
                 vips_error_clear();
+                if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
                 throw cannotWrite(target, oneLine(error.what()));
             }
         });
     } catch (const vips::VError& error) {
         vips_error_clear();
+        if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
         throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     }
     file.commit();
