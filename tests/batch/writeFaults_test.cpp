@@ -1,7 +1,7 @@
-// Writes that fail part-way or cannot start: a file-size limit, a full disk, a read-only folder
-// (read-only even for root), an output folder that disappears between two pictures. After each:
-// no half-written or temporary file anywhere, no original changed, every picture finished before
-// the fault intact, and an error that names the file and the cause.
+// Writes that fail part-way or cannot start, with copies and without: a file-size limit, a full
+// disk, a read-only folder (read-only even for root), an output folder that disappears between two
+// pictures. After each: no half-written or temporary file anywhere, no original changed, every
+// picture finished before the fault intact, and an error that names the file and the cause.
 #include "batch/conversionPass.hpp"
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
