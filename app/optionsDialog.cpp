@@ -75,11 +75,13 @@ QPixmap withMarks(const previewResult& result) {
 
 }  // namespace
 
-optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent)
+optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent,
+                             colourChooser chooseColour)
     : QDialog(parent),
       paths(std::move(paths)),
       page(this),
       buttons(QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Ok | QDialogButtonBox::Cancel) {
+    this->chooseColour = std::move(chooseColour);
     setWindowTitle(tr("Watermark options"));
     setModal(true);
     buildPreview();
@@ -135,9 +137,15 @@ void optionsDialog::buildPlacement() {
     placementForm.addRow(QString(), &tile);
 
     text.setObjectName(QStringLiteral("text"));
-    text.setPlaceholderText(tr("Instead of the watermark file, when filled"));
+    text.setPlaceholderText(tr("Instead of the watermark file"));
     text.setClearButtonEnabled(true);
-    placementForm.addRow(tr("Text:"), &text);
+    textColour.setObjectName(QStringLiteral("text_colour"));
+    textColour.setToolTip(tr("The colour of the text"));
+    textRow.addWidget(&text, 1);
+    textRow.addWidget(&textColour);
+    placementForm.addRow(tr("Text:"), &textRow);
+    textColour.setVisible(bool(chooseColour));
+    connect(&textColour, &QToolButton::clicked, this, &optionsDialog::pickTextColour);
 
     connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
     connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
@@ -292,6 +300,7 @@ void optionsDialog::updateEnabled() {
     tile.setEnabled(sized);
     for (QToolButton& button : positionButtons) button.setEnabled(sized && !tile.isChecked());
     margin.setEnabled(sized);
+    textColour.setEnabled(!text.text().trimmed().isEmpty());
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
 
     const auto chosen = outputFormat(format.currentData().toInt());
@@ -316,6 +325,11 @@ watermarkOptions optionsDialog::options() const {
     placement.opacity = opacity.value();
     // Spaces alone would draw nothing: they leave the watermark file in use.
     if (!text.text().trimmed().isEmpty()) placement.text = text.text().toStdString();
+    // The colour belongs to the text: without one it stays the default, so nothing reads as changed.
+    if (placement.isText()) {
+        placement.colour = {std::uint8_t(chosenColour.red()), std::uint8_t(chosenColour.green()),
+                            std::uint8_t(chosenColour.blue())};
+    }
     placement.tile = tile.isChecked() && placement.sizeInEffect().has_value();
 
     outputSettings& output = options.output;
@@ -341,6 +355,8 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     opacity.setValue(int(std::lround(placement.opacity)));
     tile.setChecked(placement.tile);
     text.setText(QString::fromStdString(placement.text));
+    chosenColour = QColor(placement.colour[0], placement.colour[1], placement.colour[2]);
+    showTextColour();
 
     const outputSettings& output = options.output;
     for (int i = 0; i < format.count(); ++i) {
@@ -355,6 +371,21 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
     settingOptions = false;
     optionsChanged();
+}
+
+void optionsDialog::pickTextColour() {
+    const QColor picked = chooseColour ? chooseColour(this, chosenColour) : QColor();
+    if (!picked.isValid()) return;
+    chosenColour = picked;
+    showTextColour();
+    optionsChanged();
+}
+
+// The button is a swatch of the colour.
+void optionsDialog::showTextColour() {
+    QPixmap swatch(14, 14);
+    swatch.fill(chosenColour);
+    textColour.setIcon(QIcon(swatch));
 }
 
 void optionsDialog::showPreview(const previewResult& result) {

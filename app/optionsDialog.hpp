@@ -2,6 +2,7 @@
 
 #include "previewRenderer.hpp"
 #include "watermarkOptions.hpp"
+#include "windowSeams.hpp"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 
 namespace pelmora {
 
@@ -42,7 +44,9 @@ public:
     static constexpr int fitDefaultPercent = 30;
     static constexpr int listedPictures = 50;
 
-    optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent = nullptr);
+    // `chooseColour` asks for the text's colour (windowSeams::chooseColour); none: the button is hidden.
+    optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent = nullptr,
+                  colourChooser chooseColour = {});
 
     watermarkOptions options() const;
     void setOptions(const watermarkOptions& options);
@@ -65,6 +69,8 @@ private:
     void optionsChanged();
     void updateEnabled();
     void showPreview(const previewResult& result);
+    void pickTextColour();
+    void showTextColour();
 
     previewPaths paths;
     QVBoxLayout page;
@@ -87,7 +93,11 @@ private:
     QSlider opacity;
     QLabel opacityValue;
     QCheckBox tile;
+    QHBoxLayout textRow;
     QLineEdit text;
+    QToolButton textColour;
+    QColor chosenColour{Qt::white};
+    colourChooser chooseColour;
 
     QGroupBox outputGroup;
     QFormLayout outputForm;

@@ -190,7 +190,7 @@ void watermarkGUI::openOptions() {
         return;
     }
     optionsDialog dialog(options, {pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text())},
-                         this);
+                         this, seams.chooseColour);
     if (!seams.runDialog(dialog)) {
         return;
     }

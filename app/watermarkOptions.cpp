@@ -1,5 +1,6 @@
 #include "watermarkOptions.hpp"
 
+#include <QColor>
 #include <QSettings>
 
 #include <array>
@@ -75,6 +76,9 @@ watermarkOptions loadOptions(QSettings& settings) {
         numberIn(settings.value(QStringLiteral("opacity")), 0, largestOpacityPercent, defaults.placement.opacity);
     placement.tile = placement.size && settings.value(QStringLiteral("tile"), false).toBool();
     placement.text = settings.value(QStringLiteral("text")).toString().toStdString();
+    if (const QColor colour(settings.value(QStringLiteral("colour")).toString()); colour.isValid()) {
+        placement.colour = {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
+    }
     settings.endGroup();
 
     outputSettings& output = options.output;
@@ -103,6 +107,8 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("opacity"), placement.opacity);
     settings.setValue(QStringLiteral("tile"), placement.tile);
     settings.setValue(QStringLiteral("text"), QString::fromStdString(placement.text));
+    settings.setValue(QStringLiteral("colour"),
+                      QColor(placement.colour[0], placement.colour[1], placement.colour[2]).name());
     settings.endGroup();
 
     const outputSettings& output = options.output;

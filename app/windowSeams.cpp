@@ -2,6 +2,7 @@
 
 #include "pelmora.hpp"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -19,6 +20,7 @@ windowSeams desktopSeams() {
                           const QString& text) { QMessageBox::warning(parent, title, text); },
         // With no browser installed this fails quietly, which is what "Donate!" should do.
         .openBrowser = [](const QUrl& address) { QDesktopServices::openUrl(address); },
+        .chooseColour = [](QWidget* parent, const QColor& current) { return QColorDialog::getColor(current, parent); },
         .runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; },
         .runBatch = [](const directoryManager& job, batchObserver& observer) { job.runScript(&observer); },
     };

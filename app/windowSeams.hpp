@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QColor;
 class QDialog;
 class QWidget;
 
@@ -23,11 +24,15 @@ struct windowSeams {
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showInformation;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showWarning;
     std::function<void(const QUrl& address)> openBrowser;
+    // Asks for a colour starting from `current`; an invalid colour when the user cancels.
+    std::function<QColor(QWidget* parent, const QColor& current)> chooseColour;
     // Shows a modal dialog; true when the user accepted it.
     std::function<bool(QDialog& dialog)> runDialog;
     // Runs on the worker thread.
     std::function<void(const directoryManager& job, batchObserver& observer)> runBatch;
 };
+
+using colourChooser = std::function<QColor(QWidget* parent, const QColor& current)>;
 
 windowSeams desktopSeams();
 

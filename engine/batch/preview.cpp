@@ -41,7 +41,7 @@ VImage asRgba8(const VImage& image) {
 
 VImage shrunkForPreview(const fs::path& file, int maxWidth, int maxHeight) {
     try {
-        const VImage pixels = pngReadyPicture(file, orientation::asStored).image;
+        const VImage pixels = pngReadyPicture(file).image;
         const double scale = std::min({1.0, double(maxWidth) / pixels.width(), double(maxHeight) / pixels.height()});
         return decodeNow(scale < 1 ? shrunk(pixels, scale) : pixels);
     } catch (const vips::VError& error) {

@@ -48,8 +48,5 @@ std::optional<savedFormat> sourcePixels::ownFormat() const {
 
 sourcePixels uprightPixels(const fs::path& source) { return fromPngReady(pngReadyPicture(source)); }
 
-sourcePixels storedPixels(const fs::path& source) {
-    return fromPngReady(pngReadyPicture(source, orientation::asStored));
-}
 
 }  // namespace pelmora

@@ -22,11 +22,8 @@ struct sourcePixels {
     std::optional<savedFormat> ownFormat() const;
 };
 
-// As a copy shows the picture: turned upright as its EXIF orientation says. Decoding is exact
-// and repeatable, so this gives a copy's pixels again without reading the copy back.
+// As viewers show the picture: turned upright as its orientation tag says, PNG pictures too.
+// Decoding is exact and repeatable, so this gives a copy's pixels again without reading the copy back.
 sourcePixels uprightPixels(const std::filesystem::path& source);
-
-// As stored, for PNG-named entries, which the watermark pass takes as they are.
-sourcePixels storedPixels(const std::filesystem::path& source);
 
 }  // namespace pelmora

@@ -52,7 +52,7 @@ bool writeResult(const passContext& pass, const fs::path& name, const fs::path& 
 void watermarkEntry(const passContext& pass, const fs::path& name, const copiesMade& copies) {
     const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
     const fs::path source = entryPath(pass.dir, copiedFrom ? *copiedFrom : name);
-    const sourcePixels pixels = copiedFrom ? uprightPixels(source) : storedPixels(source);
+    const sourcePixels pixels = uprightPixels(source);
     if (writeResult(pass, name, source, pixels, {name, savedFormat::png}, keptCopyMark(source, copiedFrom)))
         pass.observer.pictureDone(name);
 }
@@ -62,7 +62,7 @@ void watermarkEntry(const passContext& pass, const fs::path& name, const copiesM
 void watermarkDirectly(const passContext& pass, const fs::path& name) {
     const fs::path source = entryPath(pass.dir, name);
     const bool pngNamed = isPngName(name);
-    const sourcePixels pixels = pngNamed ? storedPixels(source) : uprightPixels(source);
+    const sourcePixels pixels = uprightPixels(source);
     const resultFile result = resultFor(name, pass.output.format,
                                         pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
     const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);

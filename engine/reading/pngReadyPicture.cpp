@@ -14,9 +14,9 @@ bool needsTurning(const VImage& image) {
 }
 
 // Turning needs the whole picture at hand, so a picture that must turn is opened for random access.
-picture openTurned(const std::filesystem::path& source, orientation turn) {
+picture openUpright(const std::filesystem::path& source) {
     picture opened = openPicture(source);
-    if (turn == orientation::asStored || !needsTurning(opened.image)) return opened;
+    if (!needsTurning(opened.image)) return opened;
     opened = openPicture(source, pixelAccess::random);
     if (needsTurning(opened.image)) opened.image = opened.image.autorot();
     return opened;
@@ -24,8 +24,8 @@ picture openTurned(const std::filesystem::path& source, orientation turn) {
 
 }  // namespace
 
-picture pngReadyPicture(const std::filesystem::path& source, orientation turn) {
-    const picture opened = openTurned(source, turn);
+picture pngReadyPicture(const std::filesystem::path& source) {
+    const picture opened = openUpright(source);
     try {
         return {toPngPixels(opened.image), opened.format};
     } catch (const pelmoraError& error) {

@@ -448,8 +448,8 @@ void watermarkGUITests::stopEndsTheBatchAfterTheCurrentStep() {
     auto& progress = child<QProgressBar>(window, "progress");
     auto& go = child<QPushButton>(window, "buttonGo");
     QTest::mouseClick(&go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(holdAfterFirstCopy ? progress.text().startsWith("Copying 1 of 2")
-                                                : progress.value() == 1,
+    // The copies fill the bar too: wait for the caption of the step the gate holds.
+    QTRY_VERIFY_WITH_TIMEOUT(progress.text().startsWith(holdAfterFirstCopy ? "Copying 1 of 2" : "1 of 4: "),
                              batchTimeoutMs);
     QCOMPARE(go.text(), QStringLiteral("Stop"));
 

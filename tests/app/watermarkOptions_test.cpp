@@ -34,7 +34,9 @@ void choose(QComboBox& box, const QString& text) {
 previewResult settledPreview(optionsDialog& dialog, const std::function<void()>& change = {}) {
     QSignalSpy shown(&dialog, &optionsDialog::previewShown);
     if (change) change();
-    QTest::qWaitFor([&] { return !shown.isEmpty() && !dialog.previewRendering(); }, previewTimeoutMs);
+    if (!QTest::qWaitFor([&] { return !shown.isEmpty() && !dialog.previewRendering(); }, previewTimeoutMs)) {
+        return {{}, {}, QStringLiteral("no preview came"), 0};
+    }
     return dialog.shownPreview();
 }
 
@@ -91,6 +93,9 @@ std::vector<controlCase> controlCases() {
         {"text", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "Ann");
                                  child<QLineEdit>(d, "text").insert(QString::fromUtf8(" M\u00fcller \u00a9")); },
          [](o x) { return x.placement.text == "Ann M\u00fcller \u00a9"; }},
+        {"text colour", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "Ann");
+                                               QTest::mouseClick(&child<QToolButton>(d, "text_colour"), Qt::LeftButton); },
+         [](o x) { return x.placement.text == "Ann" && x.placement.colour == std::array<std::uint8_t, 3>{200, 30, 40}; }},
         {"only spaces", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "   ");
                                                child<QSlider>(d, "opacity_slider").setValue(99); },
          [](o x) { return x.placement.text.empty(); }},
@@ -120,6 +125,7 @@ struct changedWindow {
     watermarkOptions accepted;
 
     explicit changedWindow(std::function<void(optionsDialog&)> change) {
+        desktop.colourAnswer = QColor(200, 30, 40);
         desktop.dialogAction = [this, change](QDialog& dialog) {
             showAsTheUserSeesIt(dialog);
             auto& options = dynamic_cast<optionsDialog&>(dialog);
@@ -345,6 +351,7 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
             child<QDoubleSpinBox>(d, "margin").setValue(5);
             child<QSlider>(d, "opacity_slider").setValue(70);
             child<QLineEdit>(d, "text").setText(QString::fromUtf8("\u00a9 Ann"));
+            QTest::mouseClick(&child<QToolButton>(d, "text_colour"), Qt::LeftButton);
             choose(child<QComboBox>(d, "format"), "JPEG");
             child<QSpinBox>(d, "quality").setValue(75);
             child<QCheckBox>(d, "recursive").setChecked(true);
@@ -356,6 +363,7 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
     }
     QCOMPARE(chosen.placement.size, std::optional<double>(40));
     QCOMPARE(chosen.output.quality, 75);
+    QCOMPARE(chosen.placement.colour, (std::array<std::uint8_t, 3>{200, 30, 40}));
 
     // The next run of the program.
     changedWindow second({});
@@ -421,6 +429,7 @@ void watermarkOptionsTests::badKeptValuesFallBackToDefaults_data() {
     QTest::newRow("margin above 50")    << "placement/margin"   << QVariant(80);
     QTest::newRow("opacity above 100")  << "placement/opacity"  << QVariant(150);
     QTest::newRow("tile without size")  << "placement/tile"     << QVariant(true);
+    QTest::newRow("not a colour")       << "placement/colour"   << QVariant("ochre-ish");
     QTest::newRow("unknown format")     << "output/format"      << QVariant("bmp");
     QTest::newRow("quality zero")       << "output/quality"     << QVariant(0);
     QTest::newRow("unknown metadata")   << "output/metadata"    << QVariant("some");

@@ -97,6 +97,7 @@ struct shownBox {
 struct fakeDesktop {
     QString directoryAnswer;
     QString fileAnswer;
+    QColor colourAnswer;  // invalid: the colour chooser was cancelled
     QStringList choosersAsked;
     QList<shownBox> informations;
     QList<shownBox> warnings;
@@ -127,6 +128,10 @@ struct fakeDesktop {
             warnings.append({title, text});
         };
         fake.openBrowser = [this](const QUrl& address) { openedAddresses.append(address); };
+        fake.chooseColour = [this](QWidget*, const QColor&) {
+            choosersAsked << QStringLiteral("colour");
+            return colourAnswer;
+        };
         fake.runDialog = [this](QDialog& dialog) {
             ++dialogsShown;
             return dialogAction(dialog);

@@ -466,7 +466,8 @@ TEST_F(keptMetadataTest, exifXmpAndIptcAsAsked) {
     }
 }
 
-TEST_F(keptMetadataTest, aPngNamedPictureTakenAsStoredKeepsItsOrientation) {
+// A PNG-named picture is turned upright like any other, so its kept tag must no longer turn it.
+TEST_F(keptMetadataTest, aPngNamedPictureTurnedUprightKeepsItsTagsButNotItsTurn) {
     if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
     const fs::path base = dir.folder("base");
     save(quadrants(64, 48), base / "r.png");
@@ -486,10 +487,10 @@ TEST_F(keptMetadataTest, aPngNamedPictureTakenAsStoredKeepsItsOrientation) {
     ASSERT_EQ(found.size(), files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].string());
-        // The pixels were not turned, so viewers still must turn them.
-        EXPECT_EQ(found[i].orientation, "6");
+        EXPECT_TRUE(found[i].orientation.empty() || found[i].orientation == "1") << found[i].orientation;
         EXPECT_EQ(found[i].artist, "Jane Roe");
-        EXPECT_EQ(load(files[i]).width(), 64);
+        EXPECT_EQ(load(files[i]).width(), 48);
+        EXPECT_EQ(load(files[i]).height(), 64);
     }
 }
 

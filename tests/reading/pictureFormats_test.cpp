@@ -8,6 +8,7 @@
 #include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -370,6 +371,43 @@ TEST_P(pictureFormats, copyAndResultShowThePictureUpright) {
 
 INSTANTIATE_TEST_SUITE_P(readable, pictureFormats, ::testing::ValuesIn(formatRows),
                          [](const auto& info) { return info.param.label; });
+
+// --- Orientation tags in PNG files -------------------------------------------------------------------
+
+// `png` with an eXIf chunk holding only an orientation tag, put before its pixel data.
+std::string withExifOrientation(const std::string& png, int orientation) {
+    std::string exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
+    exif[19] = char(orientation);
+    std::string chunk = std::string("\0\0\0", 3) + char(exif.size()) + "eXIf" + exif;
+    const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(chunk.size() - 4)));
+    for (const int shift : {24, 16, 8, 0}) chunk += char(crc >> shift & 0xFF);
+    const std::size_t idat = png.find("IDAT") - 4;
+    return png.substr(0, idat) + chunk + png.substr(idat);
+}
+
+// A PNG picture is watermarked as viewers show it, like a JPEG with the same tag, and the result
+// needs no tag to show so.
+TEST(pngWithExifOrientation, isWatermarkedUpright) {
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out");
+    const VImage stored = quadrants(64, 48);
+    void* data = nullptr;
+    std::size_t size = 0;
+    stored.write_to_buffer(".png", &data, &size);
+    const std::string png(static_cast<const char*>(data), size);
+    g_free(data);
+    // 6: the stored rows are the picture turned a quarter to the left.
+    writeBytes(base / "turned.png", withExifOrientation(png, 6));
+    ASSERT_EQ(load(base / "turned.png").get_int(VIPS_META_ORIENTATION), 6) << "the fixture's tag is read";
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    const VImage result = load(out / "turned.png");
+    expectShowsPicture(result, stored.rot90(), 0, "the watermarked result");
+    EXPECT_TRUE(!result.get_typeof(VIPS_META_ORIENTATION) || result.get_int(VIPS_META_ORIENTATION) == 1);
+}
 
 // --- TIFF samples wider than 16 bits -----------------------------------------------------------------
 
