@@ -122,6 +122,15 @@ int generateMix(VipsRegion* out, void* sequence, void* /*inputs*/, void* state, 
     return 0;
 }
 
+// libvips gives an output the metadata of every input, the first winning; what only the
+// watermark carries (its colour profile, EXIF, its file's facts) must not pass for the picture's.
+void keepOnlyMetadataOf(VipsImage* out, VipsImage* picture) {
+    gchar** fields = vips_image_get_fields(out);
+    for (gchar** field = fields; *field; ++field)
+        if (vips_image_get_typeof(picture, *field) == 0) vips_image_remove(out, *field);
+    g_strfreev(fields);
+}
+
 void releasePlan(VipsImage*, void* plan) { const std::unique_ptr<mixPlan> owned{static_cast<mixPlan*>(plan)}; }
 
 VImage mixed(const VImage& picture, const VImage& stretched, std::unique_ptr<mixPlan> plan) {
@@ -135,6 +144,7 @@ VImage mixed(const VImage& picture, const VImage& stretched, std::unique_ptr<mix
         g_object_unref(out);
         throw vips::VError();
     }
+    keepOnlyMetadataOf(out, picture.get_image());
     // The input array does not hold its images; the output keeps them until it closes.
     for (VipsImage* input : {picture.get_image(), stretched.get_image()}) {
         g_object_ref(input);

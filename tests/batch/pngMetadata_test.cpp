@@ -258,20 +258,30 @@ TEST(colourChunks, ofAPngSourceAreCarriedIntoItsResultAndCopy) {
 }
 
 // libvips hands one input's metadata on to a result whose other input lacks it.
-TEST(colourChunks, andResolutionOfTheWatermarkStayItsOwn) {
+TEST(colourChunks, andResolutionAndProfileOfTheWatermarkStayItsOwn) {
     const folders place;
     writeBytes(place.mark, handMadePng({6, 8}, {{"gAMA", bigEndian(100000)}, {"sRGB", std::string(1, '\0')}}));
+    // The same watermark tagged with Display P3.
+    const fs::path taggedMark = place.scratch / "p3-mark.png";
+    load(place.mark).icc_transform("p3").pngsave(taggedMark.c_str());
+    ASSERT_NE(load(taggedMark).get_typeof(VIPS_META_ICC_NAME), 0u);
     const double dpi300 = 300 / 25.4;
     solid(12, 8, {1, 2, 3})
         .copy(VImage::option()->set("xres", dpi300)->set("yres", dpi300))
         .jpegsave((place.base / "a.jpg").c_str());
     writeBytes(place.base / "b.png", handMadePng({2, 8}, {{"pHYs", physData(3780, 3780, 1)}}));
-    place.run();
-    for (const char* name : {"a.jpg.png", "b.png"}) {
-        SCOPED_TRACE(name);
-        const auto chunks = chunksOf(place.out / name);
-        EXPECT_EQ(chunks.count("gAMA") + chunks.count("cHRM") + chunks.count("sRGB"), 0u);
-        EXPECT_EQ(chunks.count("pHYs"), 1u) << "the picture's own resolution";
+    for (const fs::path& mark : {place.mark, taggedMark}) {
+        SCOPED_TRACE(mark);
+        ::testing::internal::CaptureStdout();
+        imageManager::watermark(place.base, mark, place.out);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        for (const char* name : {"a.jpg.png", "b.png"}) {
+            SCOPED_TRACE(name);
+            const auto chunks = chunksOf(place.out / name);
+            EXPECT_EQ(chunks.count("gAMA") + chunks.count("cHRM") + chunks.count("sRGB"), 0u);
+            EXPECT_EQ(chunks.count("iCCP"), 0u) << "the pictures are untagged";
+            EXPECT_EQ(chunks.count("pHYs"), 1u) << "the picture's own resolution";
+        }
     }
 }
 
