@@ -1,7 +1,8 @@
 // Makes the benchmark's folder of photo-like pictures and its watermark, the same every time.
-// Usage: make_bench_pictures BASE_DIR WATERMARK_FILE
+// Usage: make_bench_pictures BASE_DIR WATERMARK_FILE [SMALL_DIR]
 // BASE_DIR gets 4 JPEGs of 2560x1600 and 2 PNGs of 3840x2160 (30.9 megapixels); the watermark is
-// a 1200x400 RGBA PNG with soft-edged, half-transparent shapes.
+// a 1200x400 RGBA PNG with soft-edged, half-transparent shapes; SMALL_DIR, when given, gets 500
+// JPEGs of 640x480, each cut from one of a few larger pictures.
 #include <vips/vips8>
 
 #include <cstdio>
@@ -57,8 +58,8 @@ VImage watermark() {
 
 int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0]) != 0) vips_error_exit(nullptr);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s BASE_DIR WATERMARK_FILE\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s BASE_DIR WATERMARK_FILE [SMALL_DIR]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path base = argv[1];
@@ -72,6 +73,20 @@ int main(int argc, char** argv) {
                 .pngsave((base / ("scene" + std::to_string(i + 1) + ".png")).c_str(),
                          VImage::option()->set("compression", 1));
         watermark().pngsave(argv[2]);
+        if (argc == 4) {
+            const std::filesystem::path small = argv[3];
+            std::filesystem::create_directories(small);
+            // Cut from 8 pictures rather than made one by one: the same kind of content, quickly.
+            for (int source = 0; source < 8; ++source) {
+                const VImage large = photoLike(2560, 1920, source + 21).copy_memory();
+                for (int i = 0; i < 500 / 8 + 1 && source * 63 + i < 500; ++i) {
+                    const int tile = i % 16;
+                    const std::string name = "small" + std::to_string(source * 63 + i + 1) + ".jpg";
+                    large.crop((tile % 4) * 640, (tile / 4) * 480, 640, 480)
+                        .jpegsave((small / name).c_str(), VImage::option()->set("Q", 90 - i / 16));
+                }
+            }
+        }
     } catch (const vips::VError& error) {
         std::fprintf(stderr, "make_bench_pictures: %s\n", error.what());
         return 1;

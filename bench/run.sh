@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times one batch (PNG copies of the non-PNG pictures, then every PNG watermarked into a folder)
 # done by pelmora-cli, by ImageMagick's convert, by the vips command-line tools, and a floor that
-# only decodes every input and writes it uncompressed; on all cores and on 2 cores, each several
-# times. Prints the median wall time, its ratio to pelmora-cli, peak memory and output bytes.
+# only decodes every input and writes it uncompressed; on all cores, on 2 and on 1 core, each
+# several times. Prints the median wall time, its ratio to pelmora-cli, peak memory and output
+# bytes, and checks the goals as ratios within the run. Then the same for a folder of 500 small
+# pictures (pelmora-cli on all cores and on one, against the floor).
 # Usage: bench/run.sh BUILD_DIR      (BENCH_REPEATS=N sets the runs per tool, default 3)
 set -euo pipefail
 
@@ -22,11 +24,11 @@ done
 cmake --build "$build" --target make_bench_pictures decode_floor pngwrite_bench >/dev/null
 
 # Bump when make_bench_pictures changes, so that old caches are made again.
-pictures_version=1
+pictures_version=2
 if [ "$(cat "$pictures/ready" 2>/dev/null)" != "$pictures_version" ]; then
   echo "Making the benchmark pictures in $pictures ..."
   rm -rf "$pictures"
-  "$build/bench/make_bench_pictures" "$pictures/base" "$watermark"
+  "$build/bench/make_bench_pictures" "$pictures/base" "$watermark" "$pictures/small"
   echo "$pictures_version" >"$pictures/ready"
 fi
 
@@ -72,10 +74,11 @@ job_floor() {
 
 bytes_in() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }'; }
 
-# Runs a job once on fresh folders; leaves "seconds peak-KiB output-bytes" in $work/result.
+# Runs a job once on fresh folders of $folder; leaves "seconds peak-KiB output-bytes" in
+# $work.result and, with $keep set, the written files in $keep.
 run_once() {
   local job=$1 cpus=$2 base="$work/base" out="$work/out" stats="$work/stats"
-  rm -rf "$work" && mkdir -p "$work" "$out" && cp -r "$pictures/base" "$base"
+  rm -rf "$work" && mkdir -p "$work" "$out" && cp -r "$folder" "$base"
   local before
   before=$(bytes_in "$base")
   # GNU time's peak memory is the largest of the job's processes, children included.
@@ -84,30 +87,27 @@ run_once() {
     exit 1
   fi
   echo "$(cat "$stats") $(( $(bytes_in "$out") + $(bytes_in "$base") - before ))" >"$work.result"
+  if [ -n "${keep:-}" ]; then
+    rm -rf "$keep" && mkdir -p "$keep"
+    mv "$out" "$keep/out"
+    # The copies the batch made beside the sources.
+    mkdir -p "$keep/copies" && find "$base" -name '*.jpg.png' -exec mv {} "$keep/copies/" \;
+  fi
 }
 export -f job_pelmora job_magick job_vips job_floor
 export watermark cli build
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-all_cpus="0-$(( $(nproc) - 1 ))"
-echo "Machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $repeats runs per tool"
-echo "Pictures: $(ls "$pictures/base" | wc -l) in the base folder, $(vipsheader -f width "$watermark")x$(vipsheader -f height "$watermark") watermark"
-for f in "$pictures/base"/*; do printf '  %s: %s\n' "$(basename "$f")" "$(vipsheader "$f" | cut -d: -f2)"; done
-
-echo
-echo "PNG writer alone, one picture in memory (all cores):"
-"$build/bench/pngwrite_bench" --repeats "$repeats" "$pictures/base/scene1.png" | sed 's/^/  /'
-
-for cpus in "$all_cpus" "0,1"; do
-  ncpu=$(taskset -c "$cpus" nproc)
-  echo
-  echo "Batch on $ncpu cores (taskset -c $cpus):"
-  printf '  %-14s %10s %14s %10s %14s\n' tool 'median s' 'vs pelmora' 'peak MiB' 'output bytes'
-  declare -A seconds=() memory=() bytes=()
-  for tool in pelmora magick vips floor; do
-    times=() peak=0
+# Times each tool $repeats times on $folder with the CPUs $1; fills seconds[], memory[], bytes[].
+time_tools() {
+  local cpus=$1 tool t m b i
+  shift
+  for tool in "$@"; do
+    local times=() peak=0
     for ((i = 0; i < repeats; i++)); do
+      keep=""
+      [ "$tool" = pelmora ] && [ "$i" -eq 0 ] && keep="$cache/kept-$folder_name-$(taskset -c "$cpus" nproc)"
       run_once "job_$tool" "$cpus"
       read -r t m b <"$work.result"
       times+=("$t")
@@ -117,29 +117,87 @@ for cpus in "$all_cpus" "0,1"; do
     seconds[$tool]=$(printf '%s\n' "${times[@]}" | median)
     memory[$tool]=$peak
   done
-  for tool in pelmora magick vips floor; do
+}
+
+print_tools() {
+  local tool
+  printf '  %-14s %10s %14s %10s %14s\n' tool 'median s' 'vs pelmora' 'peak MiB' 'output bytes'
+  for tool in "$@"; do
     awk -v tool="$tool" -v s="${seconds[$tool]}" -v p="${seconds[pelmora]}" -v m="${memory[$tool]}" \
       -v b="${bytes[$tool]}" 'BEGIN { printf "  %-14s %10.2f %13.2fx %10.0f %14d\n", tool, s, s / p, m / 1024, b }'
   done
-  awk -v p="${bytes[pelmora]}" -v m="${bytes[magick]}" \
-    'BEGIN { printf "  output bytes of pelmora over ImageMagick: %+.2f %%\n", (p / m - 1) * 100 }'
-  # The goals, as ratios within this run.
-  awk -v all="$([ "$cpus" = "$all_cpus" ] && echo 1 || echo 0)" -v p="${seconds[pelmora]}" \
-    -v im="${seconds[magick]}" -v v="${seconds[vips]}" -v f="${seconds[floor]}" \
-    -v pm="${memory[pelmora]}" -v vm="${memory[vips]}" -v pb="${bytes[pelmora]}" -v ib="${bytes[magick]}" '
-    function goal(name, ok) { printf "    %-44s %s\n", name, ok ? "met" : "NOT met" }
-    BEGIN {
-      print "  goals:"
-      if (all) {
-        goal(sprintf("5x faster than ImageMagick (%.2fx)", im / p), im / p >= 5)
-        goal(sprintf("3x faster than vips (%.2fx)", v / p), v / p >= 3)
-        goal(sprintf("within 3x of the floor (%.2fx)", p / f), p / f <= 3)
-      } else {
-        goal(sprintf("2x faster than vips (%.2fx)", v / p), v / p >= 2)
-      }
-      goal(sprintf("bytes at most 5 %% above ImageMagick (%+.2f %%)", (pb / ib - 1) * 100), pb <= ib * 1.05)
-      goal(sprintf("peak memory at most vips (%d vs %d MiB)", pm / 1024, vm / 1024), pm <= vm)
-    }'
+}
+
+goal() { awk -v name="$1" -v ok="$2" 'BEGIN { printf "    %-58s %s\n", name, ok ? "met" : "NOT met" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a >= b) ? 1 : 0 }'; }
+
+all_cpus="0-$(( $(nproc) - 1 ))"
+echo "Machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $repeats runs per tool"
+echo "Pictures: $(ls "$pictures/base" | wc -l) in the base folder, $(vipsheader -f width "$watermark")x$(vipsheader -f height "$watermark") watermark"
+for f in "$pictures/base"/*; do printf '  %s: %s\n' "$(basename "$f")" "$(vipsheader "$f" | cut -d: -f2)"; done
+echo "Small pictures: $(ls "$pictures/small" | wc -l) JPEGs of 640x480"
+
+echo
+echo "PNG writer alone, one picture in memory (all cores):"
+"$build/bench/pngwrite_bench" --repeats "$repeats" "$pictures/base/scene1.png" | sed 's/^/  /'
+
+folder="$pictures/base" folder_name=photos
+for cpus in "$all_cpus" "0,1" "0"; do
+  ncpu=$(taskset -c "$cpus" nproc)
+  echo
+  echo "Photos on $ncpu core(s) (taskset -c $cpus):"
+  declare -A seconds=() memory=() bytes=()
+  time_tools "$cpus" pelmora magick vips floor
+  print_tools pelmora magick vips floor
+  p=${seconds[pelmora]} im=${seconds[magick]} v=${seconds[vips]} f=${seconds[floor]}
+  echo "  goals:"
+  if [ "$cpus" = "$all_cpus" ]; then
+    goal "22x faster than ImageMagick ($(ratio "$im" "$p")x)" "$(at_least "$(ratio "$im" "$p")" 22)"
+    goal "9x faster than vips ($(ratio "$v" "$p")x)" "$(at_least "$(ratio "$v" "$p")" 9)"
+    goal "within 1.5x of the floor ($(ratio "$p" "$f")x)" "$(at_least 1.5 "$(ratio "$p" "$f")")"
+  elif [ "$ncpu" -eq 2 ]; then
+    goal "6x faster than ImageMagick ($(ratio "$im" "$p")x)" "$(at_least "$(ratio "$im" "$p")" 6)"
+    goal "2.5x faster than vips ($(ratio "$v" "$p")x)" "$(at_least "$(ratio "$v" "$p")" 2.5)"
+  else
+    goal "3.5x faster than ImageMagick ($(ratio "$im" "$p")x)" "$(at_least "$(ratio "$im" "$p")" 3.5)"
+    goal "1.9x faster than vips ($(ratio "$v" "$p")x)" "$(at_least "$(ratio "$v" "$p")" 1.9)"
+  fi
+  goal "peak memory at most vips ($(( memory[pelmora] / 1024 )) vs $(( memory[vips] / 1024 )) MiB)" \
+    "$(at_least "${memory[vips]}" "${memory[pelmora]}")"
   unset seconds memory bytes
 done
-rm -rf "$work" "$work.result"
+
+folder="$pictures/small" folder_name=small
+declare -A seconds=() memory=() bytes=() small_seconds=()
+for cpus in "$all_cpus" "0"; do
+  ncpu=$(taskset -c "$cpus" nproc)
+  echo
+  echo "Small pictures on $ncpu core(s) (taskset -c $cpus):"
+  time_tools "$cpus" pelmora floor
+  print_tools pelmora floor
+  small_seconds[$ncpu]=${seconds[pelmora]}
+  [ "$cpus" = "$all_cpus" ] && small_floor=${seconds[floor]} small_memory=${memory[pelmora]}
+done
+echo "  goals:"
+goal "all cores within 3x of the floor ($(ratio "${small_seconds[$(nproc)]}" "$small_floor")x)" \
+  "$(at_least 3 "$(ratio "${small_seconds[$(nproc)]}" "$small_floor")")"
+goal "all cores 4x faster than one ($(ratio "${small_seconds[1]}" "${small_seconds[$(nproc)]}")x)" \
+  "$(at_least "$(ratio "${small_seconds[1]}" "${small_seconds[$(nproc)]}")" 4)"
+
+echo
+echo "Results of both folders:"
+identical=1
+for name in photos small; do
+  for kept in "$cache/kept-$name"-*; do
+    diff -r -q "$cache/kept-$name-$(nproc)" "$kept" >/dev/null || { identical=0; echo "  $kept differs"; }
+  done
+done
+goal "byte-identical on all cores, 2 cores and 1 core" "$identical"
+# The same filtered rows deflated as before libdeflate (zlib 6, its filtered strategy).
+read -r files actual reference < <(python3 "$(dirname "$0")/zlibReference.py" "$cache/kept-photos-$(nproc)" \
+  "$cache/kept-small-$(nproc)")
+awk -v f="$files" -v a="$actual" -v r="$reference" \
+  'BEGIN { printf "  %d PNG files written: %d bytes; with zlib 6 alone: %d bytes (%+.2f %%)\n", f, a, r, (a / r - 1) * 100 }'
+goal "output bytes no larger than with zlib 6 alone" "$(at_least "$reference" "$actual")"
+rm -rf "$work" "$work.result" "$cache"/kept-*

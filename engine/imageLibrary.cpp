@@ -3,6 +3,7 @@
 #include "pelmoraError.hpp"
 
 #include <array>
+#include <malloc.h>
 #include <mutex>
 
 #include <vips/vips8>
@@ -32,6 +33,9 @@ void blockOtherLoaders() {
 void startImageLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // glibc gives each thread that allocates an arena of its own and keeps it: with libvips's
+        // threads and the compressors' that is 50 MiB more at the peak of a batch for no speed.
+        mallopt(M_ARENA_MAX, 2);
         if (VIPS_INIT("pelmora") != 0)
             throw pelmoraError("cannot start the image library: " + std::string(vips_error_buffer()));
         // Pictures are read once, top to bottom; a cache of operations only costs memory here.
