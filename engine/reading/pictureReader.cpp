@@ -23,20 +23,29 @@ using vips::VImage;
 
 namespace {
 
+// The bytes the format of a file is judged by. Every signature we accept lies within them.
+constexpr std::size_t headBytes = 512;
+
+struct nativeLoader {
+    std::string_view type;  // the libvips class its sniffing names
+    const char* operation;  // the operation that loads it from a source
+    pictureFormat format;
+};
+
 // libvips loaders that read raster pictures from a stream; svg, pdf, csv and matrix are not
 // pictures and are deliberately absent.
-constexpr std::array<std::pair<std::string_view, pictureFormat>, 11> nativeLoaders{{
-    {"VipsForeignLoadJpegSource", pictureFormat::jpeg},
-    {"VipsForeignLoadPngSource", pictureFormat::png},
-    {"VipsForeignLoadNsgifSource", pictureFormat::gif},
-    {"VipsForeignLoadTiffSource", pictureFormat::tiff},
-    {"VipsForeignLoadWebpSource", pictureFormat::webp},
-    {"VipsForeignLoadJp2kSource", pictureFormat::jpeg2000},
-    {"VipsForeignLoadPpmSource", pictureFormat::ppm},
-    {"VipsForeignLoadHeifSource", pictureFormat::heif},
-    {"VipsForeignLoadJxlSource", pictureFormat::jpegxl},
-    {"VipsForeignLoadRadSource", pictureFormat::radiance},
-    {"VipsForeignLoadVipsSource", pictureFormat::vips},
+constexpr std::array<nativeLoader, 11> nativeLoaders{{
+    {"VipsForeignLoadJpegSource", "jpegload_source", pictureFormat::jpeg},
+    {"VipsForeignLoadPngSource", "pngload_source", pictureFormat::png},
+    {"VipsForeignLoadNsgifSource", "gifload_source", pictureFormat::gif},
+    {"VipsForeignLoadTiffSource", "tiffload_source", pictureFormat::tiff},
+    {"VipsForeignLoadWebpSource", "webpload_source", pictureFormat::webp},
+    {"VipsForeignLoadJp2kSource", "jp2kload_source", pictureFormat::jpeg2000},
+    {"VipsForeignLoadPpmSource", "ppmload_source", pictureFormat::ppm},
+    {"VipsForeignLoadHeifSource", "heifload_source", pictureFormat::heif},
+    {"VipsForeignLoadJxlSource", "jxlload_source", pictureFormat::jpegxl},
+    {"VipsForeignLoadRadSource", "radload_source", pictureFormat::radiance},
+    {"VipsForeignLoadVipsSource", "vipsload_source", pictureFormat::vips},
 }};
 
 void checkIsRegularFile(const fs::path& file) {
@@ -120,19 +129,60 @@ picture withFileFacts(picture opened, const fs::path& file) {
     return opened;
 }
 
-std::optional<pictureFormat> nativeFormat(const vips::VSource& source) {
-    const char* loader = vips_foreign_find_load_source(source.get_source());
-    if (!loader) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    for (const auto& [name, format] : nativeLoaders)
-        if (name == loader) return format;
-    return std::nullopt;
+const nativeLoader* loaderOfFormat(pictureFormat format) {
+    for (const nativeLoader& native : nativeLoaders)
+        if (native.format == format) return &native;
+    return nullptr;
 }
 
-picture openNative(const fs::path& file, vips::VSource& source, pictureFormat format, pixelAccess access) {
-    VImage image = VImage::new_from_source(source, "", loadOptions(access));
+// Formats whose loader cannot judge from the first bytes alone: a TIFF's directory may lie
+// anywhere, often at the end, and libvips reads its own format only from a file. Their start is
+// checked here, and only then is the loader asked with the whole file.
+struct judgedWithFile {
+    std::array<std::string_view, 4> starts;
+    pictureFormat format;
+};
+
+constexpr std::array<judgedWithFile, 2> judgedWithFiles{{
+    {{std::string_view("II*\0", 4), std::string_view("MM\0*", 4), std::string_view("II+\0", 4),
+      std::string_view("MM\0+", 4)},
+     pictureFormat::tiff},
+    {{std::string_view("\x08\xf2\xa6\xb6", 4), std::string_view("\xb6\xa6\xf2\x08", 4)}, pictureFormat::vips},
+}};
+
+const nativeLoader* judgedWithTheFile(std::string_view head, const fs::path& file) {
+    for (const judgedWithFile& kind : judgedWithFiles) {
+        const bool startsLikeIt = std::any_of(kind.starts.begin(), kind.starts.end(), [&](std::string_view start) {
+            return !start.empty() && head.starts_with(start);
+        });
+        if (!startsLikeIt) continue;
+        const nativeLoader* loader = loaderOfFormat(kind.format);
+        const vips::VSource whole = vips::VSource::new_from_file(file.c_str());
+        if (vips_foreign_is_a_source(loader->operation, whole.get_source())) return loader;
+        vips_error_clear();
+    }
+    return nullptr;
+}
+
+// The loader that claims the file, judged from its first bytes: some of libvips's sniffers read a
+// line at a time, and would read a file without line ends (a large file of zeros) to its end.
+const nativeLoader* nativeLoaderFor(const std::string& head, const fs::path& file) {
+    const vips::VSource bytes = vips::VSource::new_from_memory(head.data(), head.size());
+    if (const char* loader = vips_foreign_find_load_source(bytes.get_source())) {
+        for (const nativeLoader& native : nativeLoaders)
+            if (native.type == loader) return &native;
+        return nullptr;
+    }
+    vips_error_clear();
+    return judgedWithTheFile(head, file);
+}
+
+// Through the loader found, not by sniffing the whole file again.
+picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
+    const pictureFormat format = loader.format;
+    const vips::VSource source = vips::VSource::new_from_file(file.c_str());
+    VImage image;
+    VImage::call(loader.operation, loadOptions(access)->set("source", source)->set("out", &image));
     checkSize(file, image);
     if (format == pictureFormat::tiff) image = withSixteenBitSamples(image);
     // JPEG 2000 damage shows only in the decoder's log; a picture for random access is decoded
@@ -146,15 +196,14 @@ picture openNative(const fs::path& file, vips::VSource& source, pictureFormat fo
 picture openPicture(const fs::path& file, pixelAccess access) {
     startImageLibrary();
     checkIsRegularFile(file);
-    const std::string head = readFileHead(file, 512);
+    const std::string head = readFileHead(file, headBytes);
     if (head.empty()) throw cannotRead(file, "the file is empty");
 
     try {
         if (isIcns(head.data(), head.size())) return withFileFacts(openIcns(file), file);
 
-        vips::VSource source = vips::VSource::new_from_file(file.c_str());
-        if (const auto format = nativeFormat(source))
-            return withFileFacts(openNative(file, source, *format, access), file);
+        if (const nativeLoader* loader = nativeLoaderFor(head, file))
+            return withFileFacts(openNative(file, *loader, access), file);
         if (const auto format = magickFormatOf(head, file)) return withFileFacts(openWithMagick(file, *format), file);
     } catch (const vips::VError& error) {
         // Some decoders fail without a word in libvips's log; then the message has no details.

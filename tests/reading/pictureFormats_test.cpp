@@ -3,6 +3,8 @@
 // in the right colours. Entries that are not pictures must give one skip line and no copy.
 #include "batch/conversionPass.hpp"
 #include "pelmora.hpp"
+#include "pelmoraError.hpp"
+#include "reading/pictureReader.hpp"
 #include "support/fixtureBytes.hpp"
 #include "support/handBuiltPictures.hpp"
 #include "support/testSupport.hpp"
@@ -620,6 +622,34 @@ TEST(truncatedNearTheEnd, neverGivesACopyWithBlackRows) {
             ASSERT_EQ(namesIn(base), std::set<std::string>{"x.jpg"}) << missing << " bytes missing, run " << run;
         }
     }
+}
+
+// --- Deciding from the first bytes ------------------------------------------------------------------
+
+// Bytes this process has read so far, threads included, from the kernel's own count.
+std::optional<std::uint64_t> bytesReadSoFar() {
+    const std::string io = readBytes("/proc/self/io");
+    const std::size_t at = io.find("rchar: ");
+    if (at == std::string::npos) return std::nullopt;
+    return std::stoull(io.substr(at + 7));
+}
+
+// A file of zeros (a preallocated download, a disk image) holds no picture's signature; that
+// shows in its first bytes, so the rest of the file is never read.
+TEST(largeFileOfZeros, isRefusedFromItsFirstBytes) {
+    tempDir temp;
+    const fs::path zeros = temp / "zeros.bin";
+    writeBytes(zeros, "");
+    fs::resize_file(zeros, std::uintmax_t{256} << 20);  // sparse: no disk space taken
+    const auto before = bytesReadSoFar();
+    if (!before) GTEST_SKIP() << "no /proc/self/io here";
+    try {
+        (void)openPicture(zeros);
+        ADD_FAILURE() << "a file of zeros opened as a picture";
+    } catch (const pelmoraError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot read " + zeros.native() + ": not a picture");
+    }
+    EXPECT_LT(*bytesReadSoFar() - *before, std::uint64_t{1} << 20) << "bytes read of a 256 MB file";
 }
 
 // --- Pixel formats that need care ------------------------------------------------------------------
