@@ -107,8 +107,6 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     listPictures();
 }
 
-// One form's widgets set up in the order they are read; split up, the form would be harder to follow.
-// NOLINTNEXTLINE(readability-function-size)
 void optionsDialog::buildPlacement() {
     placementGroup.setTitle(tr("Watermark"));
     placementGroup.setLayout(&placementForm);
@@ -136,21 +134,26 @@ void optionsDialog::buildPlacement() {
     tile.setObjectName(QStringLiteral("tile"));
     placementForm.addRow(QString(), &tile);
 
+    buildText();
+
+    connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&tile, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
+}
+
+// A line of text instead of the watermark file, and the colour of its glyphs.
+void optionsDialog::buildText() {
     text.setObjectName(QStringLiteral("text"));
     text.setPlaceholderText(tr("Instead of the watermark file"));
     text.setClearButtonEnabled(true);
     textColour.setObjectName(QStringLiteral("text_colour"));
     textColour.setToolTip(tr("The colour of the text"));
+    textColour.setVisible(bool(chooseColour));
     textRow.addWidget(&text, 1);
     textRow.addWidget(&textColour);
     placementForm.addRow(tr("Text:"), &textRow);
-    textColour.setVisible(bool(chooseColour));
-    connect(&textColour, &QToolButton::clicked, this, &optionsDialog::pickTextColour);
-
-    connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
-    connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
-    connect(&tile, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
     connect(&text, &QLineEdit::textChanged, this, &optionsDialog::optionsChanged);
+    connect(&textColour, &QToolButton::clicked, this, &optionsDialog::pickTextColour);
 }
 
 void optionsDialog::buildSizing() {

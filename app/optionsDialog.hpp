@@ -62,6 +62,7 @@ private:
     void buildPlacement();
     void buildSizing();
     void buildPositions();
+    void buildText();
     void buildOutput();
     void buildPreview();
     void listPictures();

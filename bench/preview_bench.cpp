@@ -3,6 +3,7 @@
 #include "pelmora.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,12 @@ pelmora::watermarkPlacement change(int step) {
     return placement;
 }
 
+void report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("redraw, %s (%zu): median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", what, times.size(),
+                times[times.size() / 2], times[times.size() * 95 / 100], times.back());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -53,16 +60,18 @@ int main(int argc, char* argv[]) {
         preview.render(argv[2], {});  // the watermark file is decoded once, here
 
         std::vector<double> times;
+        std::array<std::vector<double>, 4> byKind;
         for (int step = 0; step < redraws; ++step) {
             const auto start = clock_type::now();
             const pelmora::previewPixels pixels = preview.render(argv[2], change(step));
             times.push_back(millisecondsSince(start));
+            byKind[std::size_t(step % 4)].push_back(times.back());
             if (pixels.rgba.empty()) return 1;
         }
-        std::sort(times.begin(), times.end());
         std::printf("decode and shrink once: %.1f ms (preview %d x %d)\n", openMs, preview.width(), preview.height());
-        std::printf("redraw over %d changes: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", redraws,
-                    times[times.size() / 2], times[times.size() * 95 / 100], times.back());
+        report("all changes", times);
+        const char* kinds[] = {"opacity, stretched", "sized, bottom right", "tiles", "quietest corner"};
+        for (std::size_t kind = 0; kind < byKind.size(); ++kind) report(kinds[kind], byKind[kind]);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "preview_bench: %s\n", failure.what());
         return 1;

@@ -48,13 +48,19 @@ jobPaths pathsFor(const std::vector<std::string>& given, bool text) {
     return {given[0], given[1], given[2]};
 }
 
-// Argument errors echo what was typed; it goes to the terminal escaped, like every other message.
+// Argument errors echo what was typed; it goes to the terminal escaped, like every other message,
+// while the message's own line end stays one.
 int refuseArguments(const CLI::App& app, const CLI::ParseError& error) {
+    if (error.get_exit_code() != 0) {
+        std::fprintf(stderr, "%s\nRun with --help for more information.\n",
+                     pelmora::printableText(error.what()).c_str());
+        return 2;
+    }
     std::ostringstream out, err;
     const int code = app.exit(error, out, err);
     std::cout << out.str() << std::flush;
     std::fputs(pelmora::printableText(err.str()).c_str(), stderr);
-    return error.get_exit_code() == 0 ? code : 2;
+    return code;
 }
 
 // A closed standard descriptor would be taken by the next file the batch opens, and the skip lines

@@ -111,6 +111,9 @@ watermarkPlacement placementFrom(const placementOptions& options) {
     if (options.font) {
         if (options.font->empty())
             throw CLI::ValidationError("--font", "expects a font name, such as \"DejaVu Serif\"");
+        if (!isInstalledFont(*options.font))
+            throw CLI::ValidationError(
+                "--font", "no font named \"" + *options.font + "\" is installed (fc-list lists those that are)");
         placement.font = *options.font;
     }
     if (options.colour) placement.colour = colourFrom(*options.colour);

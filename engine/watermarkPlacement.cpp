@@ -2,10 +2,15 @@
 
 #include "pelmoraError.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
+#include <pango/pango-font.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <string_view>
 
 namespace pelmora {
 
@@ -19,7 +24,45 @@ bool showsSomething(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return !g_ascii_isspace(c) && !g_ascii_iscntrl(c); });
 }
 
+bool isGenericFamily(std::string_view family) {
+    constexpr std::array<std::string_view, 8> generic{"sans", "sans-serif", "serif",   "monospace",
+                                                      "mono", "cursive",    "fantasy", "system-ui"};
+    return std::any_of(generic.begin(), generic.end(), [&](std::string_view name) {
+        return name.size() == family.size() && g_ascii_strncasecmp(name.data(), family.data(), name.size()) == 0;
+    });
+}
+
+// fontconfig's best match for `family` carries that family among its names.
+bool fontconfigHas(const char* family) {
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> wanted(FcPatternCreate(), &FcPatternDestroy);
+    FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+    FcDefaultSubstitute(wanted.get());
+    FcResult result = FcResultNoMatch;
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> found(FcFontMatch(nullptr, wanted.get(), &result),
+                                                                        &FcPatternDestroy);
+    if (!found) return false;
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (g_ascii_strcasecmp(reinterpret_cast<const char*>(name), family) == 0) return true;
+    return false;
+}
+
 }  // namespace
+
+bool isInstalledFont(const std::string& name) {
+    const std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> description(
+        pango_font_description_from_string(name.c_str()), &pango_font_description_free);
+    const char* families = pango_font_description_get_family(description.get());
+    if (!families || !*families) return true;  // only a style or a size: the default family
+    // Pango takes a comma-separated list of families; any one installed will do.
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> each(g_strsplit(families, ",", -1), &g_strfreev);
+    for (gchar** family = each.get(); *family; ++family) {
+        g_strstrip(*family);
+        if (isGenericFamily(*family) || fontconfigHas(*family)) return true;
+    }
+    return false;
+}
 
 void checkPlacement(const watermarkPlacement& placement) {
     if (placement.size &&
@@ -30,10 +73,13 @@ void checkPlacement(const watermarkPlacement& placement) {
     if (!within(placement.opacity, 0, largestOpacityPercent))
         throw pelmoraError("the watermark opacity must be a percentage from 0 to 100");
     if (placement.tile && !placement.sizeInEffect()) throw pelmoraError("tiling the watermark needs a watermark size");
-    if (placement.isText() && !g_utf8_validate(placement.text.data(), static_cast<gssize>(placement.text.size()), nullptr))
+    if (placement.isText() &&
+        !g_utf8_validate(placement.text.data(), static_cast<gssize>(placement.text.size()), nullptr))
         throw pelmoraError("the watermark text is not valid UTF-8");
     if (placement.isText() && !showsSomething(placement.text))
         throw pelmoraError("the watermark text has nothing to draw: give it a visible character");
+    if (placement.isText() && !placement.font.empty() && !isInstalledFont(placement.font))
+        throw pelmoraError("no font named \"" + placement.font + "\" is installed (fc-list lists those that are)");
 }
 
 }  // namespace pelmora

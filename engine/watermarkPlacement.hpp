@@ -103,7 +103,12 @@ constexpr std::optional<watermarkPosition> watermarkPositionNamed(std::string_vi
 
 // Throws pelmoraError naming the setting and what it accepts when `placement` cannot be run: a
 // size, margin or opacity out of range, tiling without a size, text that is not UTF-8 or shows
-// nothing.
+// nothing, a font that is not installed.
 void checkPlacement(const watermarkPlacement& placement);
+
+// Whether fontconfig has the family that the font name ("DejaVu Serif Bold") asks for, or the
+// name is a generic one (sans, serif, monospace); otherwise text would silently come out in
+// another font.
+bool isInstalledFont(const std::string& name);
 
 }  // namespace pelmora

@@ -170,6 +170,7 @@ TEST_F(commandLine, everyBadPlacementValueIsAUsageErrorAndNothingIsWritten) {
         {{"--text", "x", "--color", "red"}, "--color: expects a colour as RRGGBB in hexadecimal"},
         {{"--text", "x", "--color", "12345"}, "--color: expects a colour as RRGGBB"},
         {{"--text", "x", "--font", ""}, "--font: expects a font name"},
+        {{"--text", "x", "--font", "No Such Family Bold"}, "--font: no font named \"No Such Family Bold\" is installed"},
         {{"--text", "x", "--size", "0"}, "--size: expects"},
     };
     const auto before = snapshot(base);

@@ -123,7 +123,7 @@ TEST(colourProfile, sRgbAndUntaggedPicturesGetThePlainMix) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const VImage result = watermarked(row.picture, row.mark);
-        for (const auto [x, y] : {std::pair{100, 50}, std::pair{81, 41}, std::pair{5, 5}})
+        for (const auto& [x, y] : {std::pair{100, 50}, std::pair{81, 41}, std::pair{5, 5}})
             EXPECT_EQ(result.getpoint(x, y), untagged.getpoint(x, y));
     }
 }

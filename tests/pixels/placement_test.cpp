@@ -316,6 +316,7 @@ TEST(placement, badSettingsAreRefusedBeforeAnythingIsWritten) {
         {"tile without size", with([](auto& p) { p.size.reset(), p.tile = true; }), "size"},
         {"text of spaces", with([](auto& p) { p.text = "  \t"; }), "text"},
         {"text not UTF-8", with([](auto& p) { p.text = "\xff\xfe"; }), "UTF-8"},
+        {"font not installed", with([](auto& p) { p.text = "x", p.font = "No Such Family"; }), "no font named"},
     };
     tempDir dir;
     const fs::path base = dir.folder("base"), out = dir.folder("out");
