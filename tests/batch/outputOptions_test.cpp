@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -161,6 +162,45 @@ TEST_F(outputOptionsTest, noCopiesWritesTheDefaultResultsAndNothingIntoTheBase) 
     ASSERT_FALSE(runWith(base, mark, withCopies, outputSettings{}).error);
     EXPECT_EQ(treeOf(without), treeOf(withCopies)) << "results differ from the batch with copies";
     EXPECT_EQ(namesIn(without), (std::set<std::string>{"a.jpg.png", "b.png", "c.webp.png"}));
+}
+
+// Entries that are not pictures take no number in the count, whichever pass runs: every batch
+// announces its pictures only, each once, numbered up to the total it gave.
+TEST_F(outputOptionsTest, theCountHoldsOnlyPictures) {
+    const fs::path base = dir.folder("Pictures");
+    save(solid(20, 10, {1, 2, 3}), base / "a.png");
+    writeBytes(base / "b.txt", "not a picture\n");
+    save(quadrants(16, 16), base / "c.webp");
+    fs::create_directory(base / "d");
+    save(quadrants(40, 30), base / "e.jpg");
+    const std::vector<std::string> withCopies{"a.png", "c.webp.png", "e.jpg.png"};
+    const std::vector<std::string> without{"a.png", "c.webp", "e.jpg"};
+    struct row {
+        const char* name;
+        outputSettings settings;
+        const std::vector<std::string>& announced;
+    };
+    const row rows[] = {
+        {"with copies", outputSettings{}, withCopies},
+        {"no copies", settingsWith(outputFormat::png, false), without},
+        {"jpeg", settingsWith(outputFormat::jpeg), without},
+        {"same", settingsWith(outputFormat::same), without},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path out = dir.folder(std::string("out ") + row.name);
+        const batchRun run = runWith(base, mark, out, row.settings);
+        ASSERT_FALSE(run.error) << *run.error;
+        EXPECT_EQ(run.observer.toWatermark, row.announced.size());
+        const auto sorted = [](std::vector<std::string> names) {
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        EXPECT_EQ(sorted(run.observer.started), row.announced);
+        EXPECT_EQ(sorted(run.observer.done), row.announced);
+        EXPECT_EQ(sorted(run.observer.skipped), (std::vector<std::string>{"b.txt", "d"}));
+        for (const char* copy : {"c.webp.png", "e.jpg.png"}) fs::remove(base / copy);
+    }
 }
 
 TEST_F(outputOptionsTest, twoSourcesForOneNameWriteOnlyTheFirst) {
