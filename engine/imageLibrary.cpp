@@ -2,7 +2,10 @@
 
 #include "pelmoraError.hpp"
 
+#include <algorithm>
 #include <array>
+#include <set>
+#include <string_view>
 #include <malloc.h>
 #include <mutex>
 
@@ -48,7 +51,30 @@ void startImageLibrary() {
     });
 }
 
+namespace {
+
+// Each line once: a decoder warns about every strip or tile alike, and libvips stacks the same
+// line many times over.
+std::string withoutRepeatedLines(const std::string& text) {
+    std::set<std::string_view> seen;
+    std::string kept;
+    const std::string_view all(text);
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        const std::string_view line = all.substr(start, end - start);
+        if (line.empty() || seen.insert(line).second) {
+            kept += line;
+            if (end < all.size()) kept += '\n';
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
+}  // namespace
+
 std::string oneLine(std::string text) {
+    text = withoutRepeatedLines(text);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
         text.replace(at, text.compare(at, 2, "\n\n") == 0 ? 2 : 1, "; ");

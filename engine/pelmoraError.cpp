@@ -8,26 +8,31 @@ namespace pelmora {
 
 namespace {
 
-pelmoraError failure(std::string_view verb, const std::filesystem::path& file, std::string_view cause) {
+pelmoraError failure(std::string_view verb, const std::filesystem::path& file, std::string_view cause,
+                     failedStep step) {
     std::string message(verb);
     message += displayPath(file);
     message += ": ";
     message += cause;
-    return pelmoraError(message);
+    return pelmoraError(message, step);
 }
 
 }  // namespace
 
 pelmoraError cannotRead(const std::filesystem::path& file, std::string_view cause) {
-    return failure("cannot read ", file, cause);
+    return failure("cannot read ", file, cause, failedStep::reading);
 }
 
 pelmoraError cannotWrite(const std::filesystem::path& file, std::string_view cause) {
-    return failure("cannot write ", file, cause);
+    return failure("cannot write ", file, cause, failedStep::writing);
+}
+
+pelmoraError cannotWriteInto(const std::filesystem::path& folder, std::string_view cause) {
+    return failure("cannot write into ", folder, cause, failedStep::writing);
 }
 
 pelmoraError cannotReadFolder(const std::filesystem::path& folder, std::string_view cause) {
-    return failure("cannot read the folder ", folder, cause);
+    return failure("cannot read the folder ", folder, cause, failedStep::reading);
 }
 
 pelmoraError cannotUse(const std::filesystem::path& file, std::string_view role, std::string_view cause) {

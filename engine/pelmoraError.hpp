@@ -7,20 +7,35 @@
 
 namespace pelmora {
 
+// What a failure was doing. A batch without copies skips an entry it cannot read, as the copies
+// would skip it, but stops when a result cannot be written.
+enum class failedStep { other, reading, writing };
+
 // The engine's one failure type. Its message names the file and the cause in words a user can act
 // on, e.g. "cannot write Marked/b.png: the folder Marked does not exist".
 class pelmoraError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit pelmoraError(const std::string& message, failedStep step = failedStep::other)
+        : std::runtime_error(message), step_(step) {}
+    explicit pelmoraError(const char* message, failedStep step = failedStep::other)
+        : std::runtime_error(message), step_(step) {}
+
+    failedStep step() const { return step_; }
+
+private:
+    failedStep step_;
 };
 
-// "cannot read <file>: <cause>", for `throw cannotRead(file, cause)`.
+// "cannot read <file>: <cause>", for `throw cannotRead(file, cause)`; its step is reading.
 pelmoraError cannotRead(const std::filesystem::path& file, std::string_view cause);
 
-// "cannot write <file>: <cause>".
+// "cannot write <file>: <cause>"; its step is writing.
 pelmoraError cannotWrite(const std::filesystem::path& file, std::string_view cause);
 
-// "cannot read the folder <folder>: <cause>".
+// "cannot write into <folder>: <cause>"; its step is writing.
+pelmoraError cannotWriteInto(const std::filesystem::path& folder, std::string_view cause);
+
+// "cannot read the folder <folder>: <cause>"; its step is reading.
 pelmoraError cannotReadFolder(const std::filesystem::path& folder, std::string_view cause);
 
 // "cannot use <file> as <role>: <cause>", e.g. role "the watermark".

@@ -52,9 +52,7 @@ fs::path resultTargets::prepare(const resultFile& result) const {
         std::error_code error;
         if (fs::is_directory(outputdir_, error)) {
             fs::create_directories(outputdir_ / folder, error);
-            if (error)
-                throw pelmoraError("cannot write into " + displayPath(outputdir_ / folder) + ": " +
-                                   describeErrno(error.value()));
+            if (error) throw cannotWriteInto(outputdir_ / folder, describeErrno(error.value()));
         }
     }
     return targetPath(outputdir_, result.name);

@@ -66,7 +66,8 @@ void watermarkDirectly(const passContext& pass, const fs::path& name) {
     const resultFile result = resultFor(name, pass.output.format,
                                         pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
     const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);
-    if (writeResult(pass, name, source, pixels, result, keptCopyMark(source, copiedFrom))) pass.observer.pictureDone(name);
+    if (writeResult(pass, name, source, pixels, result, keptCopyMark(source, copiedFrom)))
+        pass.observer.pictureDone(name);
 }
 
 // Every entry of every folder; the base's listing failing ends the pass, a sub-folder's gives its
@@ -98,12 +99,9 @@ std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::pat
 void checkOutputFolder(const fs::path& outputdir) {
     std::error_code error;
     const fs::file_status status = fs::status(outputdir, error);
-    if (!fs::exists(status))
-        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": the folder does not exist");
-    if (!fs::is_directory(status))
-        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": it is not a folder");
-    if (::access(outputdir.c_str(), W_OK | X_OK) != 0)
-        throw pelmoraError("cannot write into " + displayPath(outputdir) + ": " + describeErrno(errno));
+    if (!fs::exists(status)) throw cannotWriteInto(outputdir, "the folder does not exist");
+    if (!fs::is_directory(status)) throw cannotWriteInto(outputdir, "it is not a folder");
+    if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
 }
 
 }  // namespace
@@ -154,7 +152,9 @@ void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderW
         try {
             watermarkDirectly(pass, name);
         } catch (const pelmoraError& error) {
-            if (isPngName(name)) throw;
+            // Only what the copies would skip is skipped: an entry that is not a picture. A result
+            // that cannot be written (a full disk) ends the batch, as it does with copies.
+            if (isPngName(name) || error.step() != failedStep::reading) throw;
             writeSkipLine();
             pass.observer.entrySkipped(name, error.what());
         }

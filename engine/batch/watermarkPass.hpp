@@ -24,9 +24,9 @@ void runWatermarkPass(const std::filesystem::path& dir, const std::filesystem::p
 
 // The batch without copies: every picture of every folder of `walk`, whatever its format, is
 // watermarked straight into `outputdir` under the name and in the format `output` gives it.
-// Entries that are not pictures (and pictures whose result cannot be made) give the skip line and
-// the pass goes on; a PNG-named entry that fails ends it, as in the pass above. Nothing is
-// written over `watermarkFile`.
+// Entries that cannot be read as pictures give the skip line and the pass goes on; any other
+// failure, a result that cannot be written above all, ends it with pelmoraError, and so does any
+// failure of a PNG-named entry, as in the pass above. Nothing is written over `watermarkFile`.
 void runDirectPass(const std::filesystem::path& dir, const std::filesystem::path& outputdir, const folderWalk& walk,
                    const watermarkImage& watermark, const watermarkPlacement& placement, const keptFile& watermarkFile,
                    const outputSettings& output, batchObserver& observer);

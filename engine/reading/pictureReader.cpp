@@ -3,9 +3,11 @@
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "reading/fileBytes.hpp"
+#include "reading/formats/headerFacts.hpp"
 #include "reading/formats/icnsReader.hpp"
 #include "reading/formats/magickFormats.hpp"
 #include "reading/formats/psdCmykReader.hpp"
+#include "reading/formats/tiffRgba.hpp"
 #include "reading/formats/tiffSamples.hpp"
 #include "reading/sourceMetadata.hpp"
 
@@ -178,11 +180,46 @@ const nativeLoader* nativeLoaderFor(const std::string& head, const fs::path& fil
 }
 
 // Through the loader found, not by sniffing the whole file again.
-picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
-    const pictureFormat format = loader.format;
+VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
     const vips::VSource source = vips::VSource::new_from_file(file.c_str());
     VImage image;
     VImage::call(loader.operation, loadOptions(access)->set("source", source)->set("out", &image));
+    return image;
+}
+
+// A kind of picture that is valid but that no decoder here reads is named as such, not damaged.
+void refuseUnreadableKind(const fs::path& file) {
+    if (const auto kind = unreadableKind(readFileHead(file, std::size_t{1} << 18))) {
+        vips_error_clear();
+        throw cannotRead(file, "unsupported: " + *kind);
+    }
+}
+
+// libvips's TIFF reader refuses some valid TIFFs that other readers open: old-style JPEG goes to
+// libtiff's RGBA interface, the rest (64-bit floats with a floating-point predictor) to
+// ImageMagick's reader behind the checks every ImageMagick format gets. When that fails too,
+// libvips's own reason is the one given.
+picture tiffThroughFallback(const fs::path& file) {
+    const std::string refusal = takeImageLibraryError();
+    try {
+        if (readableAsRgba(file)) return {decodeTiffRgba(file), pictureFormat::tiff};
+        return openWithMagick(file, pictureFormat::tiff);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        throw vips::VError(refusal);
+    }
+}
+
+picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
+    const pictureFormat format = loader.format;
+    VImage image;
+    try {
+        image = loadNative(file, loader, access);
+    } catch (const vips::VError&) {
+        refuseUnreadableKind(file);
+        if (format == pictureFormat::tiff) return tiffThroughFallback(file);
+        throw;
+    }
     checkSize(file, image);
     if (format == pictureFormat::tiff) image = withSixteenBitSamples(image);
     // JPEG 2000 damage shows only in the decoder's log; a picture for random access is decoded

@@ -5,6 +5,7 @@
 #include "png/atomicFile.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
+#include "saving/pixelWatch.hpp"
 
 namespace pelmora {
 
@@ -75,15 +76,18 @@ void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice
 
 void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
     atomicFile file(target);
+    const pixelWatch pixels(image);
     try {
         // As for PNG: a read error in a picture's last rows may leave only its message behind.
         checkingTheLog([&] {
             try {
                 vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
-                encode(withKeptMetadata(image, choice.metadata), output, choice);
+                encode(withKeptMetadata(pixels.image(), choice.metadata), output, choice);
             } catch (const vips::VError& error) {
                 vips_error_clear();
                 if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
+                // A picture whose rows cannot be decoded is the source's fault, not the file's.
+                if (pixels.pixelsFailed()) throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
                 throw cannotWrite(target, oneLine(error.what()));
             }
         });

@@ -1,7 +1,7 @@
-// Writes that fail part-way or cannot start: a file-size limit, a full disk, a read-only folder
-// (read-only even for root), an output folder that disappears between two pictures. After each:
-// no half-written or temporary file anywhere, no original changed, every picture finished before
-// the fault intact, and an error that names the file and the cause.
+// Writes that fail part-way or cannot start, with copies and without: a file-size limit, a full
+// disk, a read-only folder (read-only even for root), an output folder that disappears between two
+// pictures. After each: no half-written or temporary file anywhere, no original changed, every
+// picture finished before the fault intact, and an error that names the file and the cause.
 #include "batch/conversionPass.hpp"
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
@@ -264,6 +264,134 @@ TEST(fullDisk, endsTheBatchAndKeepsWhatWasFinished) {
     EXPECT_FALSE(fs::exists(kept / "large.png") && fs::exists(kept / "large.jpg.png")) << context;
     expectNothingLost(folders.base, kept, folders.mark, baseBefore, outBefore, context);
 }
+
+// --- Without copies: a result that cannot be written ends the batch --------------------------------
+
+enum class writeFault { fileSizeLimit, fullDisk };
+
+struct directRow {
+    const char* label;
+    std::vector<std::string> options;
+    writeFault fault;
+    const char* failedResult;  // the large picture's result, which cannot be written
+    const char* cause;         // in the error after "cannot write OUT/failedResult: "
+};
+
+void PrintTo(const directRow& row, std::ostream* out) { *out << row.label; }
+
+// Small pictures, one large one, a text file and a JPEG cut short, whose damage shows only once
+// its rows are decoded, while its result is being written.
+struct directFolders {
+    tempDir scratch;
+    fs::path base = scratch.folder("base");
+    fs::path mark = scratch / "mark.png";
+
+    directFolders() {
+        save(incompressibleNoise(40, 30, 1), base / "a.png");
+        save(incompressibleNoise(30, 20, 2), base / "b.jpg");
+        save(incompressibleNoise(1000, 700, 3), base / "large.jpg");
+        writeBytes(base / "cut.jpg", firstHalf(encoded(incompressibleNoise(300, 200, 4), ".jpg")));
+        writeBytes(base / "notes.txt", "not a picture\n");
+        save(solid(16, 16, {255, 0, 0, 128}), mark);
+    }
+    std::vector<std::string> command(const std::vector<std::string>& options, const fs::path& out) const {
+        std::vector<std::string> command{PELMORA_CLI_PATH};
+        command.insert(command.end(), options.begin(), options.end());
+        for (const fs::path& path : {base, mark, out}) command.push_back(path);
+        return command;
+    }
+};
+
+// Each entry that is not a picture has its skip line, and only those entries.
+void expectSkippedOnlyTheUnreadable(const limitedCommandResult& run, const fs::path& base, std::size_t expected,
+                                    const std::string& context) {
+    std::size_t lines = 0;
+    for (std::size_t at = run.out.find(skipLine); at != std::string::npos; at = run.out.find(skipLine, at + 1)) ++lines;
+    EXPECT_EQ(run.out.size(), lines * (std::string(skipLine).size() + 1)) << context;
+    std::size_t reasons = 0;
+    for (std::size_t at = run.err.find("skipped: "); at != std::string::npos; at = run.err.find("skipped: ", at + 1)) {
+        ++reasons;
+        const std::string reason = run.err.substr(at, run.err.find('\n', at) - at);
+        EXPECT_TRUE(reason == "skipped: cannot read " + (base / "notes.txt").native() + ": not a picture" ||
+                    reason.starts_with("skipped: cannot read " + (base / "cut.jpg").native() + ": damaged picture ("))
+            << reason << "\n" << context;
+    }
+    EXPECT_EQ(reasons, lines) << context;
+    if (expected != SIZE_MAX) {
+        EXPECT_EQ(lines, expected) << context;
+    }
+}
+
+class directPassFault : public ::testing::TestWithParam<directRow> {};
+
+TEST_P(directPassFault, endsTheBatchAndKeepsWhatWasFinished) {
+    const directRow& row = GetParam();
+    const directFolders folders;
+    const auto baseBefore = snapshot(folders.base);
+
+    // Without the fault: every picture written, the two unreadable entries skipped.
+    const fs::path reference = folders.scratch.folder("reference");
+    const limitedCommandResult whole = runCommandWithin(folders.command(row.options, reference), runLimit);
+    ASSERT_EQ(whole.exitCode, 0) << describe(whole);
+    expectSkippedOnlyTheUnreadable(whole, folders.base, 2, describe(whole));
+    ASSERT_TRUE(fs::exists(reference / row.failedResult)) << describe(whole);
+
+    const fs::path out = folders.scratch.folder("out");
+    fs::path kept = out;  // where the faulty run's results are judged
+    limitedCommandResult run;
+    if (row.fault == writeFault::fileSizeLimit) {
+        run = runCommandWithin(folders.command(row.options, out), runLimit, [] {
+            const rlimit limit{smallFileLimit, smallFileLimit};
+            return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        });
+    } else {
+        // The output folder is a 200 KiB file system for the run; what it holds is copied out
+        // before the file system goes away with the namespace.
+        kept = folders.scratch.folder("kept");
+        std::vector<std::string> command{"/bin/sh", "-c", "\"$@\"; status=$?; cp -a \"" + out.native() + "\"/. \"" +
+                                                             kept.native() + "\"; exit $status",
+                                         "sh"};
+        const std::vector<std::string> cli = folders.command(row.options, out);
+        command.insert(command.end(), cli.begin(), cli.end());
+        const std::string outText = out.native();
+        const char* outPath = outText.c_str();
+        run = runCommandWithin(command, runLimit, [outPath] {
+            return enterPrivateMounts() && ::mount("pelmora-test", outPath, "tmpfs", 0, "size=200k") == 0;
+        });
+        if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no private mount namespace here (needs root or user namespaces)";
+    }
+    const std::string context = describe(run);
+
+    ASSERT_FALSE(run.timedOut) << context;
+    EXPECT_EQ(run.exitCode, 1) << context;
+    const std::string error = "pelmora-cli: cannot write " + (out / row.failedResult).native() + ": ";
+    const std::size_t at = run.err.find(error);
+    ASSERT_NE(at, std::string::npos) << context;
+    EXPECT_NE(run.err.find(row.cause, at + error.size()), std::string::npos) << context;
+    EXPECT_EQ(run.err.find("skipped: cannot write"), std::string::npos) << context;
+    // Entries before the fault in the listing: skipped if unreadable, written whole otherwise.
+    expectSkippedOnlyTheUnreadable(run, folders.base, SIZE_MAX, context);
+    EXPECT_TRUE(temporaryNamesIn(kept).empty()) << context;
+    EXPECT_FALSE(fs::exists(kept / row.failedResult)) << context;
+    for (const auto& [name, content] : snapshot(kept)) {
+        EXPECT_EQ(content, readBytes(reference / name)) << name << " is not whole\n" << context;
+    }
+    EXPECT_EQ(snapshot(folders.base), baseBefore) << context;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    withoutCopies, directPassFault,
+    ::testing::Values(directRow{"noCopiesOverTheSizeLimit", {"--no-copies"}, writeFault::fileSizeLimit, "large.jpg.png",
+                                "the file is too large for this disk or account"},
+                      directRow{"jpegOverTheSizeLimit", {"--format", "jpeg"}, writeFault::fileSizeLimit, "large.jpg",
+                                "File too large"},
+                      directRow{"webpOverTheSizeLimit", {"--format", "webp"}, writeFault::fileSizeLimit, "large.webp",
+                                "File too large"},
+                      directRow{"noCopiesOnAFullDisk", {"--no-copies"}, writeFault::fullDisk, "large.jpg.png",
+                                "no space left on the disk"},
+                      directRow{"sameOnAFullDisk", {"--format", "same"}, writeFault::fullDisk, "large.jpg",
+                                "No space left on device"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- The output folder goes away between two pictures ------------------------------------------------
 

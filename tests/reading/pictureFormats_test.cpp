@@ -2,6 +2,7 @@
 // real batch: the PNG copy and the watermarked result must show the picture the right way up,
 // in the right colours. Entries that are not pictures must give one skip line and no copy.
 #include "batch/conversionPass.hpp"
+#include "imageLibrary.hpp"
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
 #include "reading/pictureReader.hpp"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -257,6 +259,40 @@ writer icnsWithPackedRgb() {
     };
 }
 
+// An old-style JPEG TIFF (compression 6), the way scanners and fax software wrote them: the whole
+// JPEG stream (here 4:2:0 subsampled, libvips's) as its one strip, named by JPEGInterchangeFormat.
+std::string oldStyleJpegTiff(const VImage& picture) {
+    void* data = nullptr;
+    std::size_t size = 0;
+    picture.write_to_buffer(".jpg[Q=90,subsample_mode=on]", &data, &size);
+    const std::string jpeg(static_cast<const char*>(data), size);
+    g_free(data);
+    struct entry {
+        unsigned tag, type, count;
+        std::uint32_t value;
+    };
+    const std::uint32_t entries = 15, extra = 8 + 2 + entries * 12 + 4, jpegAt = extra + 6;
+    const auto width = std::uint32_t(picture.width()), height = std::uint32_t(picture.height());
+    const std::vector<entry> fields{
+        {256, 3, 1, width},  {257, 3, 1, height}, {258, 3, 3, extra},  {259, 3, 1, 6},
+        {262, 3, 1, 6},      {273, 4, 1, jpegAt}, {277, 3, 1, 3},      {278, 3, 1, height},
+        {279, 4, 1, std::uint32_t(jpeg.size())},  {284, 3, 1, 1},      {512, 3, 1, 1},
+        {513, 4, 1, jpegAt}, {514, 4, 1, std::uint32_t(jpeg.size())}, {530, 3, 2, 2 | 2 << 16},
+        {531, 3, 1, 1}};
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    const auto put16 = [&](unsigned value) { bytes += char(value & 0xFF), bytes += char(value >> 8 & 0xFF); };
+    const auto put32 = [&](std::uint32_t value) { put16(value & 0xFFFF), put16(value >> 16); };
+    put16(unsigned(fields.size()));
+    for (const entry& field : fields) {
+        put16(field.tag), put16(field.type), put32(field.count);
+        if (field.type == 3 && field.count == 1) put16(field.value), put16(0);
+        else put32(field.value);
+    }
+    put32(0);
+    put16(8), put16(8), put16(8);
+    return bytes + jpeg;
+}
+
 // --- Every readable format through the batch ------------------------------------------------------
 
 struct formatRow {
@@ -325,6 +361,7 @@ const std::vector<formatRow> formatRows{
     {"tgaTopLeftRunLengthByHand", "x.tga", byHand(tgaTopLeftRunLength), 0},
     {"tiff", "x.tif", byVips(), 0},
     {"tiffFirstOfTwoPages", "pages.tif", withSecondFrame(), 0},
+    {"tiffOldStyleJpeg", "scan.tif", byHand(oldStyleJpegTiff), 25},
     {"webp", "x.webp", byVips(), 25},
     {"webpAnimatedFirstFrame", "moving.webp", withSecondFrame(), 25},
     {"xbm", "x.xbm", byMagick(), 0, scene::bilevel},
@@ -484,6 +521,97 @@ TEST_P(wideTiffSamples, areScaledToSixteenBits) {
 
 INSTANTIATE_TEST_SUITE_P(tiff, wideTiffSamples, ::testing::ValuesIn(wideTiffRows),
                          [](const auto& info) { return info.param.label; });
+
+// 64-bit floats with the floating-point predictor (TIFF Technical Note 3) and deflate: each row's
+// samples split into byte planes, most significant first, then each byte less the one before.
+std::string floatPredictedTiff(const std::vector<double>& values) {
+    const std::size_t count = values.size(), width = sizeof(double);
+    std::string planes(count * width, '\0');
+    for (std::size_t sample = 0; sample < count; ++sample) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &values[sample], width);
+        for (std::size_t byte = 0; byte < width; ++byte) planes[byte * count + sample] = char(bits >> (8 * (width - 1 - byte)));
+    }
+    for (std::size_t i = planes.size() - 1; i >= 1; --i) planes[i] = char(planes[i] - planes[i - 1]);
+    uLongf packedSize = compressBound(uLong(planes.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(planes.data()), uLong(planes.size()));
+    packed.resize(packedSize);
+    std::string tiff = greyTiff(int(count), 64, 3, packed);
+    // Compression 8 (deflate) and Predictor 3 in place of "none" and the tag after SampleFormat.
+    tiff[8 + 2 + 3 * 12 + 8] = 8;
+    return tiff;
+}
+
+TEST(floatPredictedTiff, isReadThroughTheFallback) {
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out");
+    std::string tiff = floatPredictedTiff({0.0, 1.0 / 3.0, 0.75, 2.0});
+    // One more directory entry: Predictor (317) = 3, kept in tag order before SampleFormat (339).
+    const std::size_t directory = 8, entries = 10, sampleFormatAt = directory + 2 + 9 * 12;
+    tiff.insert(sampleFormatAt, std::string("\x3d\x01\x03\0\x01\0\0\0\x03\0\0\0", 12));
+    tiff[directory] = char(entries + 1);
+    // The strip moved by those 12 bytes.
+    const std::size_t stripOffsetValue = directory + 2 + 5 * 12 + 8;
+    tiff[stripOffsetValue] = char(static_cast<unsigned char>(tiff[stripOffsetValue]) + 12);
+    writeBytes(base / "floats.tif", tiff);
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    const VImage copy = load(base / "floats.tif.png");
+    ASSERT_EQ(copy.format(), VIPS_FORMAT_USHORT);
+    const std::vector<double> expected{0, 21845, 49151, 65535};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(copy, x, 0)[0], expected[std::size_t(x)]) << "x " << x;
+}
+
+// The skip reason of each entry, by name.
+struct reasonRecorder : batchObserver {
+    std::map<std::string, std::string> reasons;
+    void entrySkipped(const fs::path& name, const std::string& reason) override { reasons[name] = reason; }
+};
+
+// A 12-bit JPEG is valid, only no decoder here reads it: the message says that, not "damaged".
+TEST(twelveBitJpeg, isNamedUnsupported) {
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out");
+    void* data = nullptr;
+    std::size_t size = 0;
+    quadrants(64, 48).write_to_buffer(".jpg", &data, &size);
+    std::string jpeg(static_cast<const char*>(data), size);
+    g_free(data);
+    const std::size_t frame = jpeg.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg[frame + 1] = '\xc1';  // extended sequential,
+    jpeg[frame + 4] = 12;       // 12 bits per sample
+    writeBytes(base / "deep.jpg", jpeg);
+    // The same stream as the one strip of a JPEG TIFF (compression 7) of 12-bit samples.
+    std::string tiff = greyTiff(64, 12, 1, jpeg);
+    tiff[8 + 2 + 3 * 12 + 8] = 7;
+    writeBytes(base / "deep.tif", tiff);
+
+    reasonRecorder observer;
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out, &observer);
+    ::testing::internal::GetCapturedStdout();
+    for (const std::string name : {"deep.jpg", "deep.tif"})
+        EXPECT_EQ(observer.reasons[name], "cannot read " + (base / name).native() + ": unsupported: 12-bit JPEG");
+}
+
+// A decoder warns about every strip alike and libvips stacks the lines: a message carries each once.
+TEST(decoderMessages, carryEachLineOnce) {
+    struct row {
+        const char* log;
+        const char* message;
+    };
+    const std::vector<row> rows{
+        {"tiff2vips: bad strip\ntiff2vips: bad strip\ntiff2vips: bad strip\nVipsForeignLoad: load failed\n",
+         "tiff2vips: bad strip; VipsForeignLoad: load failed"},
+        {"a\nb\na\nb\n", "a; b"},
+        {"one line\n", "one line"},
+    };
+    for (const row& case_ : rows) EXPECT_EQ(oneLine(case_.log), case_.message) << case_.log;
+}
 
 // --- A second opinion on what ImageMagick writes ------------------------------------------------
 

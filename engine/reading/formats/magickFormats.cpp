@@ -2,6 +2,7 @@
 
 #include "pngSignature.hpp"
 #include "reading/byteReader.hpp"
+#include "reading/formats/headerFacts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -280,6 +281,16 @@ vips::VImage tgaPlaced(const byteReader& in, vips::VImage image) {
     return image;
 }
 
+// --- TIFF: read by ImageMagick only where libvips's own reader refuses a valid file -------------
+
+bool neverBySignature(std::string_view, const fs::path&) { return false; }
+
+std::optional<claimedSize> tiffClaimedSize(const byteReader& in) {
+    const auto facts = readTiffFacts(in.bytesAt(0, in.size()));
+    if (!facts) return std::nullopt;
+    return facts->size;
+}
+
 // --- The table ------------------------------------------------------------------------------------
 
 struct magickRules {
@@ -290,7 +301,7 @@ struct magickRules {
 };
 
 // In the order the signatures are tried: an icon is recognised before a Targa can claim it.
-constexpr std::array<magickRules, 9> magickTable{{
+constexpr std::array<magickRules, 10> magickTable{{
     {pictureFormat::bmp, bmpStartsLike, bmpClaimedSize, nullptr},
     {pictureFormat::dds, ddsStartsLike, ddsClaimedSize, nullptr},
     {pictureFormat::ico, iconStartsLike, iconClaimedSize, iconIsShort},
@@ -300,6 +311,7 @@ constexpr std::array<magickRules, 9> magickTable{{
     {pictureFormat::xpm, xpmStartsLike, xpmClaimedSize, nullptr},
     {pictureFormat::xbm, xbmStartsLike, xbmClaimedSize, nullptr},
     {pictureFormat::tga, tgaStartsLike, tgaClaimedSize, nullptr},
+    {pictureFormat::tiff, neverBySignature, tiffClaimedSize, nullptr},
 }};
 
 const magickRules* rulesFor(pictureFormat format) {

@@ -14,6 +14,7 @@ namespace pelmora {
 // Formats that only libvips's ImageMagick loader reads. It is the least trusted decoder we call,
 // so it only ever sees files whose own signature says they are one of these. Each format's rules
 // (its signature, the size its header claims, whether the file is cut short) live together here.
+// TIFF is among them only as the fallback for valid files libvips's TIFF reader refuses.
 
 // The format `head` (the file's first bytes) starts like, if any. Targa has no signature: the
 // name's extension decides for it, and only with a plausible header.

@@ -1,0 +1,44 @@
+#include "saving/pixelWatch.hpp"
+
+#include <atomic>
+#include <new>
+
+namespace pelmora {
+
+using vips::VImage;
+
+namespace {
+
+// The region of the watched image, made ready for the rows asked for; the output points at its
+// pixels, as vips_copy does.
+int passOn(VipsRegion* out, void* sequence, void*, void* failed, gboolean*) {
+    auto* in = static_cast<VipsRegion*>(sequence);
+    if (vips_region_prepare(in, &out->valid) != 0) {
+        static_cast<std::atomic<bool>*>(failed)->store(true);
+        return -1;
+    }
+    return vips_region_region(out, in, &out->valid, out->valid.left, out->valid.top);
+}
+
+}  // namespace
+
+pixelWatch::pixelWatch(const VImage& image) {
+    VipsImage* in = image.get_image();
+    VipsImage* out = vips_image_new();
+    // Rows are made on libvips's worker threads.
+    auto* failed = new (vips_malloc(VIPS_OBJECT(out), sizeof(std::atomic<bool>))) std::atomic<bool>(false);
+    // `out` keeps `in` alive for as long as it lives.
+    g_object_ref(in);
+    vips_object_local(out, in);
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, in, nullptr) != 0 ||
+        vips_image_generate(out, vips_start_one, passOn, vips_stop_one, in, failed) != 0) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    watched_ = VImage(out);
+    failed_ = failed;
+}
+
+bool pixelWatch::pixelsFailed() const { return failed_->load(); }
+
+}  // namespace pelmora
