@@ -7,6 +7,8 @@ const char* __asan_default_options() { return "detect_leaks=1:strict_string_chec
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
-// libheif's HEVC encoder keeps a buffer per process.
-const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+// Process-wide caches of system libraries, kept until exit by design: libheif's HEVC encoder keeps a
+// buffer, and fontconfig its configuration and font patterns (the text watermark's fonts, through
+// Pango). Our own code's leaks stay reported.
+const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:libfontconfig.so\n"; }
 }

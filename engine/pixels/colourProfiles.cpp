@@ -76,16 +76,30 @@ std::optional<iccProfile> nonSrgbProfileOf(const VImage& picture) {
 VImage intoProfile(const VImage& colour, const iccProfile& source, const iccProfile& target) {
     const profileHandle from = openProfile(source);
     const profileHandle to = openProfile(target);
-    const transformHandle transform = from && to ? floatTransform(from, to) : transformHandle();
+    const transformHandle transform =
+        from && to ? transformHandle(cmsCreateTransform(from.get(), TYPE_RGB_16, to.get(), TYPE_RGB_16,
+                                                        INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE))
+                   : transformHandle();
     if (!transform || cmsGetColorSpace(from.get()) != cmsSigRgbData)
         throw pelmoraError("cannot bring the watermark into the picture's colour profile");
-    const VImage unit = colour.cast(VIPS_FORMAT_FLOAT).copy_memory();
+    // Into 16 bits a pixel's channel, read a band of rows at a time: a large watermark is never
+    // held as floats.
+    // 16 bits in as well: lcms then works through tables, where floats cost a power per channel.
+    const VImage unit = (colour * 65535.0 + 0.5).cast(VIPS_FORMAT_USHORT);
     VImage converted = VImage::black(unit.width(), unit.height(), VImage::option()->set("bands", 3))
-                           .cast(VIPS_FORMAT_FLOAT)
+                           .cast(VIPS_FORMAT_USHORT)
+                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
                            .copy_memory();
-    const auto count = static_cast<cmsUInt32Number>(static_cast<std::size_t>(unit.width()) * unit.height());
-    cmsDoTransform(transform.get(), VIPS_IMAGE_ADDR(unit.get_image(), 0, 0),
-                   VIPS_IMAGE_ADDR(converted.get_image(), 0, 0), count);
+    const std::unique_ptr<VipsRegion, decltype(&g_object_unref)> rows(vips_region_new(unit.get_image()),
+                                                                      &g_object_unref);
+    constexpr int rowsAtOnce = 64;
+    for (int top = 0; top < unit.height(); top += rowsAtOnce) {
+        VipsRect band{0, top, unit.width(), std::min(rowsAtOnce, unit.height() - top)};
+        if (vips_region_prepare(rows.get(), &band) != 0) throw vips::VError();
+        for (int y = top; y < top + band.height; ++y)
+            cmsDoTransform(transform.get(), VIPS_REGION_ADDR(rows.get(), 0, y),
+                           VIPS_IMAGE_ADDR(converted.get_image(), 0, y), static_cast<cmsUInt32Number>(unit.width()));
+    }
     return converted;
 }
 

@@ -15,7 +15,7 @@ using iccProfile = std::vector<unsigned char>;
 std::optional<iccProfile> nonSrgbProfileOf(const vips::VImage& picture);
 
 // `colour` (RGB in [0, 1], float) taken from `source` (sRGB when empty) into `target`, relative
-// colorimetric, in memory. Throws pelmoraError when a profile cannot be used.
+// colorimetric, through 16 bits: 16-bit RGB in memory. Throws pelmoraError when a profile cannot be used.
 vips::VImage intoProfile(const vips::VImage& colour, const iccProfile& source, const iccProfile& target);
 
 // The profile attached to `image`, or empty.

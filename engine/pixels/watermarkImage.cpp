@@ -118,10 +118,15 @@ watermarkImage watermarkImage::fromColourAndMask(const VImage& colour, const VIm
 VImage watermarkImage::colourFor(const VImage& picture) const {
     const auto target = nonSrgbProfileOf(picture);
     if (!target) return colour_;
-    // A grey watermark's profile describes grey; its numbers are taken as sRGB's.
-    const iccProfile source = colourOwnProfile(plain_);
-    return premultipliedUnit(intoProfile(plain_.cast(VIPS_FORMAT_FLOAT) / channelMaximum(plain_), source, *target),
-                             mask_);
+    const std::lock_guard<std::mutex> held(converted_->guard);
+    if (converted_->form.is_null() || converted_->profile != *target) {
+        // A grey watermark's profile describes grey; its numbers are taken as sRGB's.
+        const iccProfile source = colourOwnProfile(plain_);
+        converted_->form =
+            premultiplied(intoProfile(plain_.cast(VIPS_FORMAT_FLOAT) / channelMaximum(plain_), source, *target), mask_);
+        converted_->profile = *target;
+    }
+    return converted_->form;
 }
 
 watermarkImage watermarkImage::open(const fs::path& file) {

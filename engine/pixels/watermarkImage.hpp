@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <vips/vips8>
 
@@ -29,10 +32,19 @@ private:
     watermarkImage(vips::VImage colour, vips::VImage grey, vips::VImage plain, vips::VImage mask)
         : colour_(std::move(colour)), grey_(std::move(grey)), plain_(std::move(plain)), mask_(std::move(mask)) {}
 
+    // The colour form last made for another profile: a batch's pictures mostly share one, and
+    // converting a large watermark takes long.
+    struct convertedForm {
+        std::mutex guard;
+        std::vector<unsigned char> profile;
+        vips::VImage form;
+    };
+
     vips::VImage colour_;
     vips::VImage grey_;
     vips::VImage plain_;  // RGB as decoded, with the file's profile attached if it has one
     vips::VImage mask_;
+    std::shared_ptr<convertedForm> converted_ = std::make_shared<convertedForm>();
 };
 
 }  // namespace pelmora

@@ -400,6 +400,20 @@ TEST_F(recursiveTest, withoutCopiesAnUnusableOutputEndsTheBatchBeforeAnything) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
+TEST_F(recursiveTest, withoutCopiesAResultFolderThatCannotBeMadeEndsTheBatch) {
+    const fs::path out = dir.folder("Out");
+    writeBytes(out / "sub", "a file where the results of sub/ would go");
+    for (const outputFormat format : {outputFormat::png, outputFormat::jpeg}) {
+        SCOPED_TRACE(int(format));
+        const batchRun run = runWith(base, mark, out, settingsWith(format, false, true));
+        ASSERT_TRUE(run.error);
+        // sub/b.jpg is a picture: its result cannot be written, which is no reason to skip it.
+        EXPECT_TRUE(run.error->starts_with("cannot write into " + (out / "sub").native() + ": ")) << *run.error;
+        EXPECT_EQ(std::count(run.observer.skipped.begin(), run.observer.skipped.end(), "sub/b.jpg"), 0);
+        EXPECT_EQ(readBytes(out / "sub"), "a file where the results of sub/ would go");
+    }
+}
+
 }  // namespace
 }  // namespace pelmora
 

@@ -53,9 +53,10 @@ VImage decodeTiffRgba(const fs::path& file) {
     if (width == 0 || height == 0) throw vips::VError("the picture has no pixels");
 
     std::vector<std::uint32_t> raster(std::size_t(width) * height);
-    vips_error_clear();
-    const int done = TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1);
-    if (done != 1 || *vips_error_buffer() != '\0') throw vips::VError(takeImageLibraryError());
+    // Stopping at the first error, which libtiff also leaves in the log.
+    const int done = checkingTheLog(
+        [&] { return TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1); });
+    if (done != 1) throw vips::VError(takeImageLibraryError());
 
     // Each pixel packed as A B G R from the top byte down, which in memory on this little-endian
     // machine is R, G, B, A.
