@@ -104,6 +104,17 @@ TEST_F(commandLine, aFailureEndsWithTheErrorAndASummaryOfWhatWasDoneBeforeIt) {
     }
 }
 
+// Messages that come from libvips end in one clear line, without an escaped line end.
+TEST_F(commandLine, aTextTooLongToDrawSaysSoInOneLine) {
+    const commandResult run = runCommand({cli, "--text", std::string(5000, 'W'), base, out});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("pelmora-cli: cannot draw the watermark text: it is too long for one line, shorten it\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("\\x0a"), std::string::npos) << run.err;
+    EXPECT_TRUE(namesIn(out).empty());
+}
+
 TEST_F(commandLine, pathsWithSpacesAndNonUtf8BytesPassThrough) {
     const fs::path odd = dir.folder("my pictures \xff");
     save(quadrants(8, 8), odd / "x.jpg");
