@@ -477,8 +477,9 @@ void watermarkOptionsTests::previewFollowsThePlacement() {
     batchFolders folders;
     folders.addPicture("a.png", "PNG", {800, 600});
     optionsDialog dialog({}, {pathOf(folders.base), pathOf(folders.watermark)});
-    showAsTheUserSeesIt(dialog);
-    QVERIFY(near(settledPreview(dialog).image.pixelColor(5, 150), Qt::red));
+    // Showing runs the event loop, which may already show the first preview: watch from before it.
+    const previewResult stretched = settledPreview(dialog, [&] { showAsTheUserSeesIt(dialog); });
+    QVERIFY(near(stretched.image.pixelColor(5, 150), Qt::red));
 
     const previewResult halfOpaque =
         settledPreview(dialog, [&] { child<QSlider>(dialog, "opacity_slider").setValue(50); });
