@@ -5,7 +5,7 @@
 #include "png/atomicFile.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
-#include "saving/pixelWatch.hpp"
+#include "pixelWatch.hpp"
 
 namespace pelmora {
 
