@@ -71,7 +71,9 @@ void holdClosedStandardDescriptors() {
             ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
 }
 
-void sayFailure(const std::string& what) {
+void sayFailure(std::string what) {
+    // libvips ends its messages with a line end, which would show escaped after the cause.
+    while (!what.empty() && (what.back() == '\n' || what.back() == ' ')) what.pop_back();
     std::fprintf(stderr, "pelmora-cli: %s\n", pelmora::printableText(what).c_str());
 }
 

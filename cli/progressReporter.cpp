@@ -40,10 +40,11 @@ void progressReporter::entrySkipped(const std::filesystem::path& /*name*/, const
 void progressReporter::watermarkStarted(std::size_t pictures) { toWatermark_ = pictures; }
 
 void progressReporter::pictureStarted(const std::filesystem::path& name) {
+    ++started_;
     if (interactive_)
         drawBar("watermarking", watermarked_, toWatermark_, name);
     else
-        std::fprintf(stream_, "watermarking %s (%zu of %zu)\n", shown(name).c_str(), watermarked_ + 1, toWatermark_);
+        std::fprintf(stream_, "watermarking %s (%zu of %zu)\n", shown(name).c_str(), started_, toWatermark_);
 }
 
 void progressReporter::pictureDone(const std::filesystem::path& name) {

@@ -2,6 +2,7 @@
 
 #include "imageLibrary.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <glib.h>
@@ -18,9 +19,10 @@ inline void startQuietImageLibrary() {
         "VIPS", G_LOG_LEVEL_WARNING, [](const char*, GLogLevelFlags, const char*, void*) {}, nullptr);
 }
 
-// A fuzzer stops on abort(); a message first says what was wrong.
+// A fuzzer stops on abort(); a message first says what was wrong, on standard error, which abort()
+// does not leave in a buffer.
 [[noreturn]] inline void fault(const char* what) {
-    __builtin_printf("fuzz fault: %s\n", what);
+    std::fprintf(stderr, "fuzz fault: %s\n", what);
     std::abort();
 }
 

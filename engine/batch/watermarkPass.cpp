@@ -7,6 +7,7 @@
 #include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
+#include "reading/pictureReader.hpp"
 #include "saving/saveResult.hpp"
 
 #include <algorithm>
@@ -94,6 +95,25 @@ std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::pat
     return paths;
 }
 
+// Entries that cannot be read as pictures get their skip line before the count starts, as the
+// copies would give it, so the count and the names announced are those of pictures only. Opening
+// reads a header, not the pixels; a PNG-named entry that fails still ends the batch later.
+std::vector<fs::path> picturesAmong(const fs::path& dir, std::vector<fs::path> names, batchObserver& observer) {
+    std::erase_if(names, [&](const fs::path& name) {
+        if (isPngName(name)) return false;
+        try {
+            openPicture(entryPath(dir, name));
+            return false;
+        } catch (const pelmoraError& error) {
+            if (error.step() != failedStep::reading) throw;
+            writeSkipLine();
+            observer.entrySkipped(name, error.what());
+            return true;
+        }
+    });
+    return names;
+}
+
 // The results of this batch go into an existing folder; checked before the first picture, since
 // failures of pictures that are not PNG-named would otherwise only be skipped one by one.
 void checkOutputFolder(const fs::path& outputdir) {
@@ -144,6 +164,7 @@ void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderW
     checkOutputFolder(outputdir);
     resultTargets targets(outputdir, watermarkFile);
     targets.protect(sourcePaths(dir, names));
+    names = picturesAmong(dir, std::move(names), observer);
     const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());
     for (const fs::path& name : names) {

@@ -26,7 +26,8 @@ double luminanceVariance(const VImage& picture, const markRect& area) {
     const int top = std::max(area.top, 0);
     const int right = std::min(area.left + area.width, picture.width());
     const int bottom = std::min(area.top + area.height, picture.height());
-    if (right <= left || bottom <= top) return 0.0;
+    // One pixel has no spread (libvips's deviate divides by n - 1 and gives no answer).
+    if (right <= left || bottom <= top || (right - left) * (bottom - top) < 2) return 0.0;
     const VImage part = luminance(picture.extract_area(left, top, right - left, bottom - top));
     const double deviation = part.deviate() / channelMaximum(picture);
     return deviation * deviation;

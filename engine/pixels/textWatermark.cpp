@@ -1,5 +1,6 @@
 #include "pixels/textWatermark.hpp"
 
+#include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 
 #include <glib.h>
@@ -117,7 +118,11 @@ watermarkImage renderTextWatermark(const watermarkPlacement& placement) {
                                .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         return watermarkImage::fromColourAndMask(rgb, imageOf(mask, width, height, 1));
     } catch (const vips::VError& error) {
-        throw pelmoraError(std::string("cannot draw the watermark text: ") + error.what());
+        const std::string why = oneLine(error.what());
+        // Cairo draws at most 32767 pixels across; the text is drawn at a fixed size first.
+        if (why.find("too big") != std::string::npos)
+            throw pelmoraError("cannot draw the watermark text: it is too long for one line, shorten it");
+        throw pelmoraError("cannot draw the watermark text: " + why);
     }
 }
 

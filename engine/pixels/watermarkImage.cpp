@@ -88,7 +88,14 @@ VImage compactPixels(const fs::path& file) {
         refuse(file, "it is a CMYK picture without transparency; save it as PNG with an alpha channel");
     // libvips hands an input's metadata on to results that lack it; the watermark's file facts
     // (its resolution, or none; its PNG colour chunks) must never pass for a picture's.
-    VImage ready = withoutSourceMetadata(decodeNow(toPngPixels(opened.image)));
+    const VImage pngReady = [&] {
+        try {
+            return toPngPixels(opened.image);
+        } catch (const pelmoraError& error) {
+            throw cannotRead(file, error.what());  // its words are about the pixels alone
+        }
+    }();
+    VImage ready = withoutSourceMetadata(decodeNow(pngReady));
     // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
     const bool hasAlpha = ready.bands() == 2 || ready.bands() == 4;
     if (opened.format == pictureFormat::gif && hasAlpha && ready[ready.bands() - 1].min() >= channelMaximum(ready))

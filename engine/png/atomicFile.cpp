@@ -70,8 +70,9 @@ bool isTemporaryName(const fs::path& name) {
 
 atomicFile::atomicFile(fs::path target) : target_(std::move(target)) {
     const fs::path folder = folderOf(target_);
-    // The mode asked for here gets the umask applied, as for any new file.
-    uniqueFd unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    // The mode asked for here gets the umask applied, as for any new file. Readable too, as the
+    // named fallback is: some savers mend a written file in place.
+    uniqueFd unnamed(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     // Without /proc it could be given a name only with a privilege this process may lack.
     if (unnamed && ::access(("/proc/self/fd/" + std::to_string(unnamed.get())).c_str(), F_OK) == 0) {
         fd_ = std::move(unnamed);

@@ -6,6 +6,7 @@
 #include "reading/formats/headerFacts.hpp"
 #include "reading/formats/icnsReader.hpp"
 #include "reading/formats/magickFormats.hpp"
+#include "reading/formats/pnmHeader.hpp"
 #include "reading/formats/psdCmykReader.hpp"
 #include "reading/formats/tiffRgba.hpp"
 #include "reading/formats/tiffSamples.hpp"
@@ -181,6 +182,14 @@ const nativeLoader* nativeLoaderFor(const std::string& head, const fs::path& fil
 
 // Through the loader found, not by sniffing the whole file again.
 VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
+    if (loader.format == pictureFormat::ppm && pnmHeaderHasComments(readFileHead(file, headBytes)))
+        if (const auto bare = pnmWithoutComments(readWholeFile(file))) {
+            const vips::VSource bytes = vips::VSource::new_from_memory(bare->data(), bare->size());
+            VImage image;
+            VImage::call(loader.operation, loadOptions(access)->set("source", bytes)->set("out", &image));
+            // Decoded while the bytes are at hand.
+            return image.copy_memory();
+        }
     const vips::VSource source = vips::VSource::new_from_file(file.c_str());
     VImage image;
     VImage::call(loader.operation, loadOptions(access)->set("source", source)->set("out", &image));

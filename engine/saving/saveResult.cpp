@@ -1,11 +1,15 @@
 #include "saving/saveResult.hpp"
 
 #include "imageLibrary.hpp"
+#include "pictureMetadata.hpp"
 #include "pelmoraError.hpp"
 #include "png/atomicFile.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
 #include "pixelWatch.hpp"
+#include "saving/noResolution.hpp"
+
+#include <cerrno>
 
 namespace pelmora {
 
@@ -96,6 +100,9 @@ void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path
         if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
         throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     }
+    // A resolution libvips invented must not pass for the picture's own, as in PNG results.
+    if (image.get_typeof(noResolutionField) != 0 && !markNoResolution(file.descriptor(), choice.format))
+        throw cannotWrite(target, describeErrno(errno));
     file.commit();
 }
 

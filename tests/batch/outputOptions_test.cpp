@@ -164,6 +164,45 @@ TEST_F(outputOptionsTest, noCopiesWritesTheDefaultResultsAndNothingIntoTheBase) 
     EXPECT_EQ(namesIn(without), (std::set<std::string>{"a.jpg.png", "b.png", "c.webp.png"}));
 }
 
+// Entries that are not pictures take no number in the count, whichever pass runs: every batch
+// announces its pictures only, each once, numbered up to the total it gave.
+TEST_F(outputOptionsTest, theCountHoldsOnlyPictures) {
+    const fs::path base = dir.folder("Pictures");
+    save(solid(20, 10, {1, 2, 3}), base / "a.png");
+    writeBytes(base / "b.txt", "not a picture\n");
+    save(quadrants(16, 16), base / "c.webp");
+    fs::create_directory(base / "d");
+    save(quadrants(40, 30), base / "e.jpg");
+    const std::vector<std::string> withCopies{"a.png", "c.webp.png", "e.jpg.png"};
+    const std::vector<std::string> without{"a.png", "c.webp", "e.jpg"};
+    struct row {
+        const char* name;
+        outputSettings settings;
+        const std::vector<std::string>& announced;
+    };
+    const row rows[] = {
+        {"with copies", outputSettings{}, withCopies},
+        {"no copies", settingsWith(outputFormat::png, false), without},
+        {"jpeg", settingsWith(outputFormat::jpeg), without},
+        {"same", settingsWith(outputFormat::same), without},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path out = dir.folder(std::string("out ") + row.name);
+        const batchRun run = runWith(base, mark, out, row.settings);
+        ASSERT_FALSE(run.error) << *run.error;
+        EXPECT_EQ(run.observer.toWatermark, row.announced.size());
+        const auto sorted = [](std::vector<std::string> names) {
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        EXPECT_EQ(sorted(run.observer.started), row.announced);
+        EXPECT_EQ(sorted(run.observer.done), row.announced);
+        EXPECT_EQ(sorted(run.observer.skipped), (std::vector<std::string>{"b.txt", "d"}));
+        for (const char* copy : {"c.webp.png", "e.jpg.png"}) fs::remove(base / copy);
+    }
+}
+
 TEST_F(outputOptionsTest, twoSourcesForOneNameWriteOnlyTheFirst) {
     struct row {
         const char* what;
@@ -482,6 +521,45 @@ TEST_F(keptMetadataTest, exifXmpAndIptcAsAsked) {
 }
 
 // A PNG-named picture is turned upright like any other, so its kept tag must no longer turn it.
+// libvips's encoders write a resolution whatever the picture held; a picture whose file held none
+// must not get an invented 72 or 25.4 dpi, as its PNG result gets none. Sources made and results
+// read by ImageMagick and exiftool, not libvips.
+TEST_F(keptMetadataTest, noResolutionIsInventedInOtherFormats) {
+    if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const fs::path base = dir.folder("base");
+    for (const auto& [name, density] : std::vector<std::pair<std::string, std::string>>{
+             {"t.tiff", ""}, {"g.gif", ""}, {"n.png", ""}, {"dt.tiff", "300"}, {"dj.jpg", "300"}}) {
+        std::vector<std::string> arguments{"-size", "24x16", "xc:#336699", "-strip"};
+        if (!density.empty()) arguments.insert(arguments.end(), {"-units", "PixelsPerInch", "-density", density});
+        arguments.push_back((base / name).native());
+        ASSERT_TRUE(imageMagickConvert(arguments)) << name;
+    }
+    struct row {
+        outputFormat format;
+        const char* result;
+        const char* resolution;  // exiftool's XResolution, YResolution, ResolutionUnit (1 none, 2 inch)
+    };
+    const row rows[] = {
+        {outputFormat::jpeg, "t.jpg", "1\t1\t1"}, {outputFormat::jpeg, "n.jpg", "1\t1\t1"},
+        {outputFormat::jpeg, "g.jpg", "1\t1\t1"},  {outputFormat::jpeg, "dt.jpg", "300\t300\t2"},
+        {outputFormat::webp, "t.webp", "1\t1\t1"}, {outputFormat::webp, "n.webp", "1\t1\t1"},
+        {outputFormat::webp, "dj.webp", "300\t300\t2"}, {outputFormat::same, "t.tiff", "1\t1\t1"},
+        {outputFormat::same, "dt.tiff", "300\t300\t2"},    {outputFormat::same, "dj.jpg", "300\t300\t2"},
+    };
+    for (const outputFormat format : {outputFormat::jpeg, outputFormat::webp, outputFormat::same}) {
+        const fs::path out = dir.folder("out " + std::to_string(int(format)));
+        const batchRun run = runWith(base, mark, out, settingsWith(format));
+        ASSERT_FALSE(run.error) << *run.error;
+        for (const row& row : rows) {
+            if (row.format != format) continue;
+            SCOPED_TRACE(row.result);
+            const commandResult tags = runCommand(
+                {"exiftool", "-T", "-n", "-f", "-XResolution", "-YResolution", "-ResolutionUnit", out / row.result});
+            EXPECT_EQ(tags.out, std::string(row.resolution) + "\n");
+        }
+    }
+}
+
 TEST_F(keptMetadataTest, aPngNamedPictureTurnedUprightKeepsItsTagsButNotItsTurn) {
     if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
     const fs::path base = dir.folder("base");

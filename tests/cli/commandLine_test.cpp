@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +40,36 @@ TEST_F(commandLine, successPrintsOnlySkipLinesOnStdoutAndASummaryOnStderr) {
     EXPECT_EQ(run.out, skip);
     EXPECT_NE(run.err.find("2 pictures watermarked, 1 copy made, 1 entry skipped"), std::string::npos) << run.err;
     EXPECT_EQ(namesIn(out), (std::set<std::string>{"a.jpg.png", "b.png"}));
+}
+
+// Each picture announced takes its own number, one refused for its result's name too; entries
+// that are not pictures take none.
+TEST_F(commandLine, progressNumbersEachPictureOnce) {
+    // Each X.png would be written to X.jpg as well: one of each pair is refused, wherever the
+    // listing puts it.
+    save(quadrants(16, 16), base / "b.jpg");
+    for (const char* stem : {"c", "d", "e"}) {
+        save(quadrants(16, 16), base / (std::string(stem) + ".jpg"));
+        save(solid(16, 16, {1, 2, 3}), base / (std::string(stem) + ".png"));
+    }
+    const commandResult run = runCommand({cli, "--format", "jpeg", base, mark, out});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> numbers, names;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("watermarking ")) continue;
+        const std::size_t open = line.rfind(" (");
+        names.push_back(line.substr(13, open - 13));
+        numbers.push_back(line.substr(open));
+    }
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 9; ++i) expected.push_back(" (" + std::to_string(i) + " of 9)");
+    EXPECT_EQ(numbers, expected) << run.err;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.jpg", "b.png", "c.jpg", "c.png", "d.jpg", "d.png", "e.jpg",
+                                               "e.png"}))
+        << run.err;
+    EXPECT_NE(run.err.find("5 pictures watermarked, 0 copies made, 5 entries skipped"), std::string::npos) << run.err;
 }
 
 TEST_F(commandLine, exitCodes) {
@@ -102,6 +135,17 @@ TEST_F(commandLine, aFailureEndsWithTheErrorAndASummaryOfWhatWasDoneBeforeIt) {
         ASSERT_NE(lastLine, std::string::npos) << run.err;
         EXPECT_NE(beforeSummary.find(row.error, lastLine), std::string::npos) << run.err;
     }
+}
+
+// Messages that come from libvips end in one clear line, without an escaped line end.
+TEST_F(commandLine, aTextTooLongToDrawSaysSoInOneLine) {
+    const commandResult run = runCommand({cli, "--text", std::string(5000, 'W'), base, out});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("pelmora-cli: cannot draw the watermark text: it is too long for one line, shorten it\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("\\x0a"), std::string::npos) << run.err;
+    EXPECT_TRUE(namesIn(out).empty());
 }
 
 TEST_F(commandLine, pathsWithSpacesAndNonUtf8BytesPassThrough) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelmora {
@@ -171,6 +172,68 @@ TEST(placement, tilesOnAPortraitPictureWithoutMargin) {
         for (const int left : {0, 50}) tiles.push_back({left, top, 50, 17});
     const pixels result = watermarked(solid(100, 160, {40, 80, 120}), solid(60, 20, {220, 20, 20, 255}), placement);
     expectCovered(result, tiles, red, slate);
+}
+
+// Pictures one or two pixels across: every side of the watermark is at least 1 pixel, margins may
+// push it off the picture, and the quietest corner is still chosen when it covers a single pixel.
+TEST(placement, tinyPicturesTakeEveryPlacement) {
+    using enum watermarkPosition;
+    struct row {
+        const char* name;
+        int width, height;
+        watermarkPlacement placement;
+        std::vector<markRect> covered;  // the watermark is 60 x 20; empty: off the picture
+    };
+    const auto tiled = [](double size, double margin) {
+        watermarkPlacement placement = sized(size, center, margin);
+        placement.tile = true;
+        return placement;
+    };
+    watermarkPlacement stretched;
+    const row rows[] = {
+        // 30 % of one pixel rounds the watermark to 0.3 x 0.1: it takes 1 x 1.
+        {"1x1, auto", 1, 1, sized(30, automatic), {{0, 0, 1, 1}}},
+        // Every corner covers one flat pixel: a tie, so bottom-right.
+        {"1x320, auto", 1, 320, sized(30, automatic), {{0, 319, 1, 1}}},
+        {"320x1, auto", 320, 1, sized(30, automatic), {{319, 0, 1, 1}}},
+        {"2x2, auto, margin 50", 2, 2, sized(30, automatic, 50), {{0, 0, 1, 1}}},
+        {"1x9, size 1, center", 1, 9, sized(1, center), {{0, 4, 1, 1}}},
+        {"9x1, size 100, right", 9, 1, sized(100, right, 0), {{6, 0, 3, 1}}},
+        // A margin of half a pixel rounds to 1 and pushes the watermark off a 1 x 1 picture.
+        {"1x1, margin 50, bottom-right", 1, 1, sized(30, bottomRight, 50), {}},
+        {"1x1, margin 50, auto", 1, 1, sized(30, automatic, 50), {}},
+        {"1x1, tiles", 1, 1, tiled(1, 3), {{0, 0, 1, 1}}},
+        {"9x1, tiles edge to edge", 9, 1, tiled(100, 0), {{0, 0, 3, 1}, {3, 0, 3, 1}, {6, 0, 3, 1}}},
+        {"2x2, tiles, margin 50", 2, 2, tiled(100, 50), {{1, 1, 1, 1}}},
+        {"1x320, stretched", 1, 320, stretched, {{0, 0, 1, 320}}},
+    };
+    const VImage mark = solid(60, 20, {220, 20, 20, 255});
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const pixels result = watermarked(solid(row.width, row.height, {40, 80, 120}), mark, row.placement);
+        ASSERT_EQ(result.width, row.width);
+        ASSERT_EQ(result.height, row.height);
+        if (!row.covered.empty()) {
+            expectCovered(result, row.covered, red, slate);
+            continue;
+        }
+        for (int y = 0; y < result.height; ++y)
+            for (int x = 0; x < result.width; ++x) EXPECT_TRUE(near(result.at(x, y), slate, 0));
+    }
+}
+
+TEST(placement, textOnTinyPictures) {
+    for (const auto& [width, height] : {std::pair{1, 1}, {1, 320}, {320, 1}, {2, 2}}) {
+        for (const bool tile : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (tile ? " tiled" : ""));
+            watermarkPlacement placement = sized(1, watermarkPosition::automatic);
+            placement.text = "Pelmora";
+            placement.tile = tile;
+            const pixels result = watermarked(solid(width, height, {40, 80, 120}), solid(1, 1, {0, 0, 0, 0}), placement);
+            EXPECT_EQ(result.width, width);
+            EXPECT_EQ(result.height, height);
+        }
+    }
 }
 
 // A picture with grey noise everywhere but one corner.

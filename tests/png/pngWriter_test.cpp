@@ -475,6 +475,7 @@ std::atomic<int> signalsCaught{0};
 extern "C" void countSignal(int) { signalsCaught.fetch_add(1, std::memory_order_relaxed); }
 
 TEST(bufferedFdWriter, interruptedAndPartialWritesLoseNothing) {
+    signalsCaught = 0;
     struct sigaction counting {};
     counting.sa_handler = countSignal;
     sigemptyset(&counting.sa_mask);
@@ -509,6 +510,10 @@ TEST(bufferedFdWriter, interruptedAndPartialWritesLoseNothing) {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
+    // On a loaded machine the interrupter may first run after the writer is done: the pipe stays
+    // full, the writer blocked in write(), until a few signals have reached it.
+    for (int waited = 0; signalsCaught.load() < 10 && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<std::uint8_t> received;
     std::vector<std::uint8_t> chunk(1500);
     for (;;) {

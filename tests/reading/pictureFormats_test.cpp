@@ -217,6 +217,17 @@ writer withSecondFrame() {
     };
 }
 
+// A PNM header with comments where the format allows them, two lines in a row as GIMP writes.
+std::string pnmWithComments(const VImage& picture) {
+    std::size_t size = 0;
+    void* data = picture.write_to_memory(&size);
+    const std::string samples(static_cast<const char*>(data), size);
+    g_free(data);
+    return std::string(picture.bands() == 1 ? "P5" : "P6") + "\n# Created with GIMP\n#\n" +
+           std::to_string(picture.width()) + " # width\n# then height\n" + std::to_string(picture.height()) +
+           "\n255\n" + samples;
+}
+
 // Bytes built by hand from the format's description.
 writer byHand(std::string (*build)(const VImage&)) {
     return [build](const VImage& picture, const fs::path&, const fs::path& file) -> std::optional<std::string> {
@@ -334,6 +345,8 @@ const std::vector<formatRow> formatRows{
     {"pgmAscii", "x.pgm", ppmAscii(), 0, scene::grey},
     {"pbmAscii", "x.pbm", ppmAscii(), 0, scene::bilevel},
     {"pfmFloat", "x.pfm", byVips(), 1},
+    {"ppmWithComments", "x.ppm", byHand(pnmWithComments), 0},
+    {"pgmWithComments", "x.pgm", byHand(pnmWithComments), 0, scene::grey},
     {"psd", "x.psd", byMagick(), 0},
     {"psdRaw", "x.psd", byMagick({"-compress", "None"}), 0},
     {"psdRle", "x.psd", byMagick({"-compress", "RLE"}), 0},
