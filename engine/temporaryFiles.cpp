@@ -4,6 +4,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+
+#include <pthread.h>
 
 #include <unistd.h>
 
@@ -27,7 +30,25 @@ std::array<watchedFile, 64> watchedFiles;
 
 constexpr std::array<int, 3> endingSignals{SIGINT, SIGTERM, SIGHUP};
 
+// Changes to watched files under way on some thread, and whether a removal has begun; a change
+// begun after the removal looked would make a file it never sees.
+std::atomic<int> changesUnderWay{0};
+std::atomic<bool> ending{false};
+
+sigset_t endingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : endingSignals) sigaddset(&set, signal);
+    return set;
+}
+
 extern "C" void removeWatchedFilesAndEnd(int signal) {
+    ending.store(true);
+    // A change runs with these signals blocked, so never on this thread, and lasts a few system calls.
+    while (changesUnderWay.load() != 0) {
+        const timespec pause{0, 100'000};
+        ::nanosleep(&pause, nullptr);
+    }
     for (watchedFile& file : watchedFiles) {
         int expected = watched;
         if (file.state.compare_exchange_strong(expected, removing)) ::unlink(file.path.data());
@@ -39,13 +60,13 @@ extern "C" void removeWatchedFilesAndEnd(int signal) {
 
 }  // namespace
 
-removedOnSignal::removedOnSignal(const std::filesystem::path& path) {
-    const std::string& text = path.native();
-    if (text.size() >= pathRoom) return;
+removedOnSignal::removedOnSignal(const char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length >= pathRoom) return;
     for (std::size_t i = 0; i < watchedFiles.size(); ++i) {
         int expected = freeSlot;
         if (!watchedFiles[i].state.compare_exchange_strong(expected, filling)) continue;
-        std::memcpy(watchedFiles[i].path.data(), text.c_str(), text.size() + 1);
+        std::memcpy(watchedFiles[i].path.data(), path, length + 1);
         watchedFiles[i].state.store(watched);
         slot_ = int(i);
         return;
@@ -57,6 +78,23 @@ removedOnSignal::~removedOnSignal() {
     // A handler already removing it owns the slot; the process is ending then anyway.
     int expected = watched;
     watchedFiles[std::size_t(slot_)].state.compare_exchange_strong(expected, freeSlot);
+}
+
+temporaryFileChange::temporaryFileChange() {
+    const sigset_t signals = endingSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+    changesUnderWay.fetch_add(1);
+    if (ending.load()) {
+        // The process is ending: the removal waits for no change begun after it looked, and ends
+        // the process once done; nothing is made meanwhile.
+        changesUnderWay.fetch_sub(1);
+        for (;;) ::pause();
+    }
+}
+
+temporaryFileChange::~temporaryFileChange() {
+    changesUnderWay.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void installTemporaryFileRemoval() {

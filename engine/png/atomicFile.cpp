@@ -45,11 +45,13 @@ fs::path randomTemporaryName(const fs::path& folder) {
     return folder / name;
 }
 
-// An unnamed file gets a name through /proc when this process may not link by descriptor.
-int linkUnnamed(int fd, const fs::path& name) {
+std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// An unnamed file gets a name through /proc (`viaProc`, its procPathOf) when this process may not
+// link by descriptor. Only system calls: this runs inside a temporaryFileChange.
+int linkUnnamed(int fd, const fs::path& name, const std::string& viaProc) {
     if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM) return -1;
-    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
@@ -83,7 +85,13 @@ atomicFile::atomicFile(fs::path target) : target_(std::move(target)) {
 
 void atomicFile::openNamed(const fs::path& folder) {
     std::string pattern = (folder / (std::string(temporaryPrefix) + "XXXXXX" + std::string(temporarySuffix))).native();
-    const int fd = ::mkostemps(pattern.data(), int(temporarySuffix.size()), O_CLOEXEC);
+    int fd = -1;
+    {
+        // Watched from the moment it exists.
+        const temporaryFileChange change;
+        fd = ::mkostemps(pattern.data(), int(temporarySuffix.size()), O_CLOEXEC);
+        if (fd >= 0) watch_.emplace(pattern.c_str());
+    }
     if (fd < 0) {
         const int error = errno;
         std::error_code ignored;
@@ -94,7 +102,6 @@ void atomicFile::openNamed(const fs::path& folder) {
     }
     fd_.reset(fd);
     temporary_ = pattern;
-    watch_.emplace(temporary_);
     // mkstemp makes 0600 files; a picture gets the usual permissions of a new file.
     ::fchmod(fd, 0666 & ~currentUmask());
 }
@@ -102,7 +109,9 @@ void atomicFile::openNamed(const fs::path& folder) {
 atomicFile::~atomicFile() {
     if (!committed_ && !temporary_.empty()) {
         fd_.reset();
+        const temporaryFileChange change;
         ::unlink(temporary_.c_str());
+        watch_.reset();
     }
 }
 
@@ -131,14 +140,12 @@ void atomicFile::commit() {
         return;
     }
     if (fd_.close() != 0) throw cannotWrite(target_, describeErrno(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw cannotWrite(target_, describeErrno(errno));
-    committed_ = true;
-    watch_.reset();
+    renameTemporary();
 }
 
 void atomicFile::commitUnnamed(bool replacing) {
     // A new target takes the name at once: linking never replaces, so nothing is named half-way.
-    if (!replacing && linkUnnamed(fd_.get(), target_) == 0) {
+    if (!replacing && linkUnnamed(fd_.get(), target_, procPathOf(fd_.get())) == 0) {
         committed_ = true;
         if (fd_.close() != 0) {
             const int error = errno;
@@ -150,21 +157,42 @@ void atomicFile::commitUnnamed(bool replacing) {
     if (!replacing && errno != EEXIST) throw cannotWrite(target_, describeErrno(errno));
     // Replacing takes a rename, and a rename takes a name: a hidden one, for as short as can be.
     const fs::path folder = folderOf(target_);
+    const std::string viaProc = procPathOf(fd_.get());
     for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
         const fs::path name = randomTemporaryName(folder);
-        watch_.emplace(name);
-        if (linkUnnamed(fd_.get(), name) == 0) {
+        int linked = -1;
+        int error = 0;
+        {
+            // Someone else's file of that name must not be removed meanwhile, nor ours left.
+            const temporaryFileChange change;
+            watch_.emplace(name);
+            linked = linkUnnamed(fd_.get(), name, viaProc);
+            error = errno;
+            if (linked != 0) watch_.reset();
+        }
+        if (linked == 0) {
             temporary_ = name;
             break;
         }
-        watch_.reset();
-        if (errno != EEXIST) throw cannotWrite(target_, describeErrno(errno));
+        if (error != EEXIST) throw cannotWrite(target_, describeErrno(error));
     }
     if (temporary_.empty()) throw cannotWrite(target_, "no free temporary name in " + displayPath(folder));
     if (fd_.close() != 0) throw cannotWrite(target_, describeErrno(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw cannotWrite(target_, describeErrno(errno));
+    renameTemporary();
+}
+
+void atomicFile::renameTemporary() {
+    int renamed = -1;
+    int error = 0;
+    {
+        // The watch ends with the name, so a signal never removes the name once it is the target's.
+        const temporaryFileChange change;
+        renamed = ::rename(temporary_.c_str(), target_.c_str());
+        error = errno;
+        if (renamed == 0) watch_.reset();
+    }
+    if (renamed != 0) throw cannotWrite(target_, describeErrno(error));
     committed_ = true;
-    watch_.reset();
 }
 
 }  // namespace pelmora

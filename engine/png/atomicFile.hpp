@@ -31,6 +31,7 @@ private:
     void openNamed(const std::filesystem::path& folder);
     void keepOwnerAndMode(const std::filesystem::path& existing);
     void commitUnnamed(bool replacing);
+    void renameTemporary();
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty while the file has no name

@@ -2,6 +2,7 @@
 
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
+#include "pixelWatch.hpp"
 #include "png/atomicFile.hpp"
 
 namespace pelmora {
@@ -12,10 +13,14 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
     pngOptions options;
     options.texts = std::move(texts);
     options.metadata = std::move(metadata);
+    // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
+    // report success. The loader's message in libvips's log is one trace, but that log is the
+    // whole process's, and any other thread may clear it; the failed rows themselves, noted on the
+    // thread that asked for them before the write ends, are the trace nothing else touches.
+    const pixelWatch pixels(image);
     try {
-        // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
-        // report success; only the loader's message left in the error log tells.
-        checkingTheLog([&] { writePng(image, file.descriptor(), options); });
+        checkingTheLog([&] { writePng(pixels.image(), file.descriptor(), options); });
+        if (pixels.pixelsFailed()) throw vips::VError("some rows of the picture could not be decoded");
     } catch (const vips::VError& error) {
         vips_error_clear();
         if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");

@@ -6,8 +6,8 @@
 #include "png/atomicFile.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
+#include "pixelWatch.hpp"
 #include "saving/noResolution.hpp"
-#include "saving/pixelWatch.hpp"
 
 #include <cerrno>
 

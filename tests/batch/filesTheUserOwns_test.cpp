@@ -89,32 +89,8 @@ void PrintTo(const killRow& row, std::ostream* out) { *out << row.label; }
 
 class killedBatch : public ::testing::TestWithParam<killRow> {};
 
-TEST_P(killedBatch, leavesNoTemporaryFileThatALaterBatchSees) {
-    const killRow& row = GetParam();
-    const tempDir scratch;
-    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
-    save(solid(16, 16, {255, 0, 0, 128}), mark);
-    // The copy pass writes only the JPEG's copy, the watermark pass only the PNG.
-    // Long enough to write to be caught half-way.
-    save(incompressibleNoise(1500, 1000), base / (std::string(row.writingInto) == "base" ? "large.jpg" : "large.png"));
-    const fs::path writing = std::string(row.writingInto) == "base" ? base : out;
-
-    // The shell kills the batch once it holds a file open in that folder: a named temporary
-    // file, or an unnamed one, which /proc shows as "folder/#inode (deleted)".
-    const limitedCommandResult run = runCommandWithin(
-        {"/bin/sh", "-c",
-         "\"$0\" \"$1\" \"$2\" \"$3\" >/dev/null 2>&1 & pid=$!\n"
-         "until ls -l /proc/$pid/fd 2>/dev/null | grep -q -e \"$4/\\.pelmora-\" -e \"$4/#\"; do\n"
-         "  kill -0 $pid 2>/dev/null || { echo 'finished before it was caught writing'; exit 3; }\n"
-         "done\n"
-         "kill -$5 $pid; wait $pid; echo \"status $?\"",
-         PELMORA_CLI_PATH, base.native(), mark.native(), out.native(), writing.native(), row.signal},
-        60s, row.unnamedRefused ? std::function<bool()>(refuseUnnamedFiles) : std::function<bool()>());
-    if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no seccomp filter here";
-    ASSERT_FALSE(run.timedOut) << run.out << run.err;
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.out, "status " + std::to_string(row.status) + "\n") << "ended by the signal";
-
+void checkWhatTheKilledBatchLeft(const killRow& row, const fs::path& base, const fs::path& mark, const fs::path& out,
+                                 const fs::path& writing) {
     const std::vector<std::string> left = temporaryNamesIn(writing);
     EXPECT_EQ(left.size(), row.leftOver);
     EXPECT_EQ(temporaryNamesIn(writing == base ? out : base), std::vector<std::string>{});
@@ -127,6 +103,46 @@ TEST_P(killedBatch, leavesNoTemporaryFileThatALaterBatchSees) {
     for (const std::string& name : left) {
         EXPECT_EQ(readBytes(writing / name), leftBefore.at(name));
         EXPECT_FALSE(fs::exists(writing / (name + ".png")));
+    }
+}
+
+// The shell kills the batch while it holds a file open in folder $4: a named temporary file, or an
+// unnamed one, which /proc shows as "folder/#inode (deleted)". It stops the batch once it sees one
+// and looks again while it is stopped, so the signal ($5) meets the state that was seen; a stopped
+// process takes the signal when continued.
+constexpr const char* killWhileWriting =
+    "\"$0\" \"$1\" \"$2\" \"$3\" >/dev/null 2>&1 & pid=$!\n"
+    "state() { sed -n 's/^State:[[:space:]]*\\(.\\).*/\\1/p' /proc/$pid/status 2>/dev/null; }\n"
+    "writing() { ls -l /proc/$pid/fd 2>/dev/null | grep -q -e \"$4/\\.pelmora-\" -e \"$4/#\"; }\n"
+    "until writing && kill -STOP $pid && { until [ \"$(state)\" = T ] || [ -z \"$(state)\" ] || [ \"$(state)\" = Z ]; do :; done; writing || { kill -CONT $pid; false; }; }; do\n"
+    "  case \"$(state)\" in ''|Z) echo 'finished before it was caught writing'; exit 3;; esac\n"
+    "done\n"
+    "kill -$5 $pid; kill -CONT $pid; wait $pid; echo \"status $?\"";
+
+TEST_P(killedBatch, leavesNoTemporaryFileThatALaterBatchSees) {
+    const killRow& row = GetParam();
+    // A batch may finish its one picture before the shell first looks; then it is run again afresh.
+    for (int attempt = 0;; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const tempDir scratch;
+        const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+        save(solid(16, 16, {255, 0, 0, 128}), mark);
+        // The copy pass writes only the JPEG's copy, the watermark pass only the PNG.
+        // Long enough to write to be caught half-way.
+        save(incompressibleNoise(1500, 1000), base / (std::string(row.writingInto) == "base" ? "large.jpg" : "large.png"));
+        const fs::path writing = std::string(row.writingInto) == "base" ? base : out;
+
+        const limitedCommandResult run = runCommandWithin(
+            {"/bin/sh", "-c", killWhileWriting, PELMORA_CLI_PATH, base.native(), mark.native(), out.native(),
+             writing.native(), row.signal},
+            60s, row.unnamedRefused ? std::function<bool()>(refuseUnnamedFiles) : std::function<bool()>());
+        if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no seccomp filter here";
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        if (run.exitCode == 3 && attempt < 20) continue;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, "status " + std::to_string(row.status) + "\n") << "ended by the signal";
+        checkWhatTheKilledBatchLeft(row, base, mark, out, writing);
+        return;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "saving/pixelWatch.hpp"
+#include "pixelWatch.hpp"
 
 #include <atomic>
 #include <new>
