@@ -17,22 +17,11 @@ using vips::VImage;
 
 const std::string skip = "This is not an image, but a folder, ignore this.\n";
 
-struct batchRun {
-    std::string out;                   // standard output: the skip lines
-    std::optional<std::string> error;  // the batch's failure, if any
-};
+using batchRun = capturedBatch;
 
 batchRun runBatch(const fs::path& base, const fs::path& watermark, const fs::path& output,
                   batchObserver* observer = nullptr) {
-    batchRun run;
-    ::testing::internal::CaptureStdout();
-    try {
-        directoryManager(base, watermark, output).runScript(observer);
-    } catch (const pelmoraError& error) {
-        run.error = error.what();
-    }
-    run.out = ::testing::internal::GetCapturedStdout();
-    return run;
+    return captureBatch([&] { directoryManager(base, watermark, output).runScript(observer); });
 }
 
 // Three vertical stripes of one colour whose mask is 0, 255 and 128 (on the 16-bit scale when

@@ -46,13 +46,9 @@ struct batchOutcome {
 batchOutcome runInProcess(const fs::path& base, const fs::path& mark, const fs::path& out) {
     batchOutcome outcome;
     recordingObserver observer;
-    ::testing::internal::CaptureStdout();
-    try {
-        imageManager::watermark(base, mark, out, &observer);
-    } catch (const pelmoraError& error) {
-        outcome.error = error.what();
-    }
-    outcome.out = ::testing::internal::GetCapturedStdout();
+    capturedBatch run = captureBatch([&] { imageManager::watermark(base, mark, out, &observer); });
+    outcome.out = std::move(run.out);
+    outcome.error = run.error.value_or("");
     outcome.skipped = observer.skipped;
     return outcome;
 }

@@ -18,21 +18,14 @@ using vips::VImage;
 
 const std::string skip = "This is not an image, but a folder, ignore this.\n";
 
-struct batchRun {
-    std::string out;
-    std::optional<std::string> error;
+struct batchRun : capturedBatch {
     recordingObserver observer;
 };
 
 batchRun runWith(const fs::path& base, const fs::path& mark, const fs::path& out, const outputSettings& settings) {
     batchRun run;
-    ::testing::internal::CaptureStdout();
-    try {
-        directoryManager(base, mark, out, {}, settings).runScript(&run.observer);
-    } catch (const pelmoraError& error) {
-        run.error = error.what();
-    }
-    run.out = ::testing::internal::GetCapturedStdout();
+    static_cast<capturedBatch&>(run) =
+        captureBatch([&] { directoryManager(base, mark, out, {}, settings).runScript(&run.observer); });
     return run;
 }
 

@@ -1,6 +1,7 @@
 #include "support/testSupport.hpp"
 
 #include "imageLibrary.hpp"
+#include "pelmoraError.hpp"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,18 @@ bool imageMagickConvert(const std::vector<std::string>& arguments) {
     std::vector<std::string> command{"convert"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runCommand(command).exitCode == 0;
+}
+
+capturedBatch captureBatch(const std::function<void()>& batch) {
+    capturedBatch run;
+    ::testing::internal::CaptureStdout();
+    try {
+        batch();
+    } catch (const pelmoraError& error) {
+        run.error = error.what();
+    }
+    run.out = ::testing::internal::GetCapturedStdout();
+    return run;
 }
 
 }  // namespace pelmora::testing

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,5 +88,14 @@ struct recordingObserver : batchObserver {
     void pictureDone(const std::filesystem::path& name) override { done.push_back(name); }
     bool stopRequested() override { return done.size() >= stopAfter; }
 };
+
+// What an in-process batch printed on standard output (the skip lines), and its failure if any.
+struct capturedBatch {
+    std::string out;
+    std::optional<std::string> error;
+};
+
+// Runs `batch` in this process with standard output captured and the engine's failure caught.
+capturedBatch captureBatch(const std::function<void()>& batch);
 
 }  // namespace pelmora::testing
