@@ -27,22 +27,16 @@ void convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping met
     observer.copyMade(name, copyName);
 }
 
-// Every folder's entries, listed once before anything is written. A sub-folder that cannot be
-// listed gives its skip line here; the base itself ends the pass (nothing).
+// Every folder's entries; the base that cannot be listed gives its skip line and ends the pass.
 std::optional<std::vector<fs::path>> entriesToConvert(const fs::path& dir, const folderWalk& walk,
                                                       batchObserver& observer) {
-    std::vector<fs::path> entries;
-    for (const fs::path& folder : walk.folders) {
-        try {
-            std::vector<fs::path> names = walk.entriesOf(dir, folder);
-            entries.insert(entries.end(), names.begin(), names.end());
-        } catch (const pelmoraError& error) {
-            writeSkipLine();
-            observer.entrySkipped(folder.empty() ? dir : folder, error.what());
-            if (folder.empty()) return std::nullopt;
-        }
+    try {
+        return walk.allEntries(dir, observer);
+    } catch (const pelmoraError& error) {
+        writeSkipLine();
+        observer.entrySkipped(dir, error.what());
+        return std::nullopt;
     }
-    return entries;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "batch/directoryListing.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/skipLine.hpp"
 #include "pelmoraError.hpp"
 
 #include <system_error>
@@ -63,6 +64,21 @@ folderWalk walkFolders(const fs::path& base, const fs::path& outputdir, bool rec
     walk.folders.emplace_back();
     if (recursive) walkBelow(base, outputdir, {}, walk);
     return walk;
+}
+
+std::vector<fs::path> folderWalk::allEntries(const fs::path& base, batchObserver& observer) const {
+    std::vector<fs::path> entries;
+    for (const fs::path& folder : folders) {
+        try {
+            std::vector<fs::path> names = entriesOf(base, folder);
+            entries.insert(entries.end(), names.begin(), names.end());
+        } catch (const pelmoraError& error) {
+            if (folder.empty()) throw;
+            writeSkipLine();
+            observer.entrySkipped(folder, error.what());
+        }
+    }
+    return entries;
 }
 
 }  // namespace pelmora

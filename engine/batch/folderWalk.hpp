@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batchObserver.hpp"
+
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -15,6 +17,10 @@ struct folderWalk {
     // sub-folders walked on their own. Throws pelmoraError when the folder cannot be listed.
     std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& base,
                                                  const std::filesystem::path& folder) const;
+
+    // The entries of every folder, listed once before anything is written. A sub-folder that
+    // cannot be listed gives its skip line; the base's failure is thrown (pelmoraError).
+    std::vector<std::filesystem::path> allEntries(const std::filesystem::path& base, batchObserver& observer) const;
 };
 
 // The base alone; with `recursive`, also every folder below it, parents before children in

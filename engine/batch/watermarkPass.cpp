@@ -71,23 +71,6 @@ void watermarkDirectly(const passContext& pass, const fs::path& name) {
         pass.observer.pictureDone(name);
 }
 
-// Every entry of every folder; the base's listing failing ends the pass, a sub-folder's gives its
-// skip line.
-std::vector<fs::path> entriesOfAll(const fs::path& dir, const folderWalk& walk, batchObserver& observer) {
-    std::vector<fs::path> entries;
-    for (const fs::path& folder : walk.folders) {
-        try {
-            std::vector<fs::path> names = walk.entriesOf(dir, folder);
-            entries.insert(entries.end(), names.begin(), names.end());
-        } catch (const pelmoraError& error) {
-            if (folder.empty()) throw;
-            writeSkipLine();
-            observer.entrySkipped(folder, error.what());
-        }
-    }
-    return entries;
-}
-
 std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::path>& names) {
     std::vector<fs::path> paths;
     paths.reserve(names.size());
@@ -130,7 +113,7 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
                       const watermarkImage& watermark, const watermarkPlacement& placement,
                       const keptFile& watermarkFile, const outputSettings& output, const copiesMade& copies,
                       batchObserver& observer) {
-    std::vector<fs::path> names = entriesOfAll(dir, walk, observer);
+    std::vector<fs::path> names = walk.allEntries(dir, observer);
     std::erase_if(names, [](const fs::path& name) { return !isPngName(name); });
     std::erase_if(names, [&](const fs::path& name) {
         const fs::path target = targetPath(outputdir, name);
@@ -156,7 +139,7 @@ void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderW
                    const outputSettings& output, batchObserver& observer) {
     std::vector<fs::path> names;
     try {
-        names = entriesOfAll(dir, walk, observer);
+        names = walk.allEntries(dir, observer);
     } catch (const pelmoraError&) {
         writeSkipLine();  // as the conversion pass would, before the listing ends the batch
         throw;
