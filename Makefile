@@ -1,6 +1,7 @@
 # Pelmora: `make run` opens the window, `make test` builds everything and runs the tests,
 # `make package` makes the Debian package. Each target first installs whatever Debian packages
-# are missing: `run` and `package` only what building needs, the others also the test tools.
+# are missing: `run` and `package` only what building needs, the others also the test tools, and
+# `bench` also the photographs its pictures are cut from.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -35,7 +36,8 @@ run: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
-bench: deps-test
+bench:
+	@scripts/install-deps.sh --test --bench
 	@$(configure)
 	@$(compile)
 	@bench/run.sh $(BUILD)

@@ -5,6 +5,9 @@
 # several times. Prints the median wall time, its ratio to pelmora-cli, peak memory and output
 # bytes, and checks the goals as ratios within the run. Then the same for a folder of 500 small
 # pictures (pelmora-cli on all cores and on one, against the floor).
+# The pictures are photographs, cut by bench/make_bench_pictures from the wallpapers of Debian's
+# mate-backgrounds: 7 JPEGs of 2560x1600, 2 PNGs of 3840x2160 and an RGBA PNG of 5120x2880
+# (60 MP) with a 600x200 watermark, and 500 JPEGs of 640x480.
 # Usage: bench/run.sh BUILD_DIR      (BENCH_REPEATS=N sets the runs per tool, default 3)
 set -euo pipefail
 
@@ -24,7 +27,7 @@ done
 cmake --build "$build" --target make_bench_pictures decode_floor pngwrite_bench >/dev/null
 
 # Bump when make_bench_pictures changes, so that old caches are made again.
-pictures_version=2
+pictures_version=3
 if [ "$(cat "$pictures/ready" 2>/dev/null)" != "$pictures_version" ]; then
   echo "Making the benchmark pictures in $pictures ..."
   rm -rf "$pictures"

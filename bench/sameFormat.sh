@@ -29,8 +29,9 @@ if [ $# -eq 2 ]; then
 else
   # The benchmark's own photos, only the JPEG ones, as a camera would write them.
   photos="$cache/jpeg-photos"
-  if [ ! -d "$photos" ]; then
-    mkdir -p "$photos"
+  # Taken again whenever bench/run.sh has made the pictures anew.
+  if [ ! -d "$photos" ] || [ "$pictures/ready" -nt "$photos" ]; then
+    rm -rf "$photos" && mkdir -p "$photos"
     for f in "$pictures/base"/*; do
       [ "$(vipsheader -f vips-loader "$f")" = jpegload ] && cp "$f" "$photos/"
     done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pelmora needs, in two parts, and does nothing when they are present.
+# Installs the Debian packages Pelmora needs, in parts, and does nothing when they are present.
 #   scripts/install-deps.sh           what building, running and packaging need (make run, make package)
 #   scripts/install-deps.sh --test    that and what the tests, fuzzing and the benchmark need (make test)
+#   scripts/install-deps.sh --test --bench   that and the photographs the benchmark's pictures are
+#                                     cut from (make bench); the tests never need them
 #   add --check to install nothing and only say, through the exit code, whether all are present.
 set -euo pipefail
 
@@ -24,13 +26,19 @@ test_packages=(
   clang-tidy cppcheck
 )
 
+# Wallpapers that are photographs, from which bench/make_bench_pictures cuts its folders.
+bench_packages=(
+  mate-backgrounds
+)
+
 packages=("${build_packages[@]}")
 check_only=false
 for arg in "$@"; do
   case $arg in
     --test) packages+=("${test_packages[@]}") ;;
+    --bench) packages+=("${bench_packages[@]}") ;;
     --check) check_only=true ;;
-    *) echo "usage: $0 [--test] [--check]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--test] [--bench] [--check]" >&2; exit 2 ;;
   esac
 done
 
