@@ -61,7 +61,7 @@ constexpr int smallCount = 500;
 constexpr std::array<double, 3> smallScales{1.0, 0.75, 0.5};
 
 fs::path wallpaper(const char* source) {
-    const fs::path path = fs::path(wallpapers) / source;
+    fs::path path = fs::path(wallpapers) / source;
     if (!fs::is_regular_file(path))
         throw std::runtime_error("cannot find " + path.string() +
                                  ": install the Debian package mate-backgrounds (scripts/install-deps.sh --bench)");
