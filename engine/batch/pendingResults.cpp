@@ -1,5 +1,6 @@
 #include "batch/pendingResults.hpp"
 
+#include "png/bufferedFdWriter.hpp"
 #include "png/workerPool.hpp"
 
 namespace pelmora {
@@ -9,13 +10,17 @@ pendingResults::pendingResults(std::size_t pictures, std::size_t strips) : maxPi
 pendingResults pendingResults::forThisThread() {
     const workerPool* pool = poolScope::current();
     const std::size_t threads = pool != nullptr ? pool->size() : 0;
-    return {2 * threads, 2 * threads + 2};
+    return {threads, 2 * threads + 2};
 }
 
 bool pendingResults::run(const announcement& announce, const std::function<entryOutcome()>& work) {
     if (stopped) return false;
     entryOutcome outcome;
     try {
+        // The files before this one reach the disk before any of its bytes do.
+        const earlierWritesFirst order([this] {
+            for (const entry& waiting : held) waiting.outcome.file->finishWriting();
+        });
         outcome = work();
     } catch (...) {
         if (finishAll() && takeTurn(announce)) throw;
@@ -27,7 +32,14 @@ bool pendingResults::run(const announcement& announce, const std::function<entry
         return true;
     }
     held.push_back({announce, std::move(outcome)});
-    for (const entry& waiting : held) waiting.outcome.file->writeReady();
+    // Oldest first, and one only once those before it are written in full: no file's bytes reach
+    // the disk before those of the files before it.
+    for (const entry& waiting : held) {
+        pendingFile& file = *waiting.outcome.file;
+        file.writeReady();
+        if (file.stripsHeld() != 0) break;
+        file.finishWriting();
+    }
     while (!stopped && (held.size() > maxPictures || (held.size() > 1 && stripsHeld() > maxStrips))) finishOldest();
     return !stopped;
 }

@@ -18,18 +18,23 @@ void pendingFile::writeReady() noexcept {
     }
 }
 
+void pendingFile::finishWriting() noexcept {
+    if (!tail_ || failure_) return;
+    try {
+        tail_->finish();
+        tail_.reset();
+    } catch (const pelmoraError& error) {
+        failure_ = std::make_exception_ptr(cannotWrite(file_->target(), error.what()));
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
 std::size_t pendingFile::stripsHeld() const { return tail_ ? tail_->stripsHeld() : 0; }
 
 void pendingFile::commit() {
+    finishWriting();
     if (failure_) std::rethrow_exception(failure_);
-    if (tail_) {
-        try {
-            tail_->finish();
-        } catch (const pelmoraError& error) {
-            throw cannotWrite(file_->target(), error.what());
-        }
-        tail_.reset();
-    }
     file_->commit();
 }
 

@@ -22,6 +22,8 @@ public:
     // Writes what is compressed without waiting. A failure waits for commit(), so that the files
     // before this one are still named first.
     void writeReady() noexcept;
+    // Waits for the rest and writes it, without naming the file; a failure waits for commit().
+    void finishWriting() noexcept;
     // Strips this file still holds in memory.
     std::size_t stripsHeld() const;
     // Finishes the file and gives it its name. Throws pelmoraError "cannot write <target>: <why>".

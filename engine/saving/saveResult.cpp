@@ -4,6 +4,7 @@
 #include "pictureMetadata.hpp"
 #include "pelmoraError.hpp"
 #include "png/atomicFile.hpp"
+#include "png/bufferedFdWriter.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
 #include "pixelWatch.hpp"
@@ -87,6 +88,7 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
         // As for PNG: a read error in a picture's last rows may leave only its message behind.
         checkingTheLog([&] {
             try {
+                earlierWritesFirst::waitForThem();
                 vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
                 encode(withKeptMetadata(pixels.image(), choice.metadata), output, choice);
             } catch (const vips::VError& error) {
