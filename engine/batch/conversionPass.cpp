@@ -2,6 +2,7 @@
 
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/pendingResults.hpp"
 #include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
 #include "saving/saveResult.hpp"
@@ -15,16 +16,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping metadata, const keptFile& watermark,
-                  batchObserver& observer) {
-    const fs::path source = entryPath(dir, name);
-    const fs::path copyName = copyNameFor(name);
-    const fs::path target = targetPath(dir, copyName);
-    if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
-    const sourcePixels pixels = uprightPixels(source);
-    checkCopyMayBeWritten(target, name);
-    saveResult(pixels.image, target, source, {.metadata = metadata, .texts = {copyMarkText(name)}});
-    observer.copyMade(name, copyName);
+// Passes an entry over with a skip line that says why.
+std::function<void()> skipping(const fs::path& name, const std::exception& error, batchObserver& observer) {
+    return [&observer, name, why = std::string(error.what())] {
+        writeSkipLine();
+        observer.entrySkipped(name, why);
+    };
+}
+
+// One entry's copy, reported and recorded once it has its name; any failure skips the entry.
+entryOutcome convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping metadata,
+                          const keptFile& watermark, batchObserver& observer, copiesMade& copies) {
+    try {
+        const fs::path source = entryPath(dir, name);
+        const fs::path copyName = copyNameFor(name);
+        const fs::path target = targetPath(dir, copyName);
+        if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
+        const sourcePixels pixels = uprightPixels(source);
+        checkCopyMayBeWritten(target, name);
+        return {
+            .file = beginResult(pixels.image, target, source, {.metadata = metadata, .texts = {copyMarkText(name)}}),
+            .done =
+                [&observer, &copies, name, copyName] {
+                    observer.copyMade(name, copyName);
+                    copies.record(copyName, name);
+                },
+            .failed = [&observer, name](const std::exception& error) { skipping(name, error, observer)(); }};
+    } catch (const std::exception& error) {
+        return {.done = skipping(name, error, observer)};
+    }
 }
 
 // Every folder's entries; the base that cannot be listed gives its skip line and ends the pass.
@@ -53,18 +73,19 @@ copiesMade runConversionPass(const fs::path& dir, const folderWalk& walk, metada
     const std::vector<fs::path>& names = *listed;
     observer.conversionStarted(
         std::size_t(std::count_if(names.begin(), names.end(), [](const fs::path& name) { return !isPngName(name); })));
+    // All named before the watermark pass lists the folders: it watermarks the copies.
+    pendingResults pending = pendingResults::forThisThread();
     for (const fs::path& name : names) {
-        if (observer.stopRequested()) return copies;
         if (isPngName(name)) continue;
-        observer.copyStarted(name);
-        try {
-            convertEntry(dir, name, metadata, watermark, observer);
-            copies.record(copyNameFor(name), name);
-        } catch (const std::exception& error) {
-            writeSkipLine();
-            observer.entrySkipped(name, error.what());
-        }
+        const auto copyTurn = [&observer, name] {
+            if (observer.stopRequested()) return false;
+            observer.copyStarted(name);
+            return true;
+        };
+        if (!pending.run(copyTurn, [&] { return convertEntry(dir, name, metadata, watermark, observer, copies); }))
+            return copies;
     }
+    pending.finishAll();
     return copies;
 }
 

@@ -13,9 +13,7 @@ std::string heifCompressionOf(const VImage& image) {
     return image.get_typeof("heif-compression") != 0 ? image.get_string("heif-compression") : "";
 }
 
-sourcePixels fromPngReady(const picture& ready) {
-    return {ready.image, ready.format, heifCompressionOf(ready.image)};
-}
+sourcePixels fromPngReady(const picture& ready) { return {ready.image, ready.format, heifCompressionOf(ready.image)}; }
 
 std::optional<savedFormat> writtenAs(pictureFormat format, std::string_view heifCompression) {
     switch (format) {
@@ -47,6 +45,5 @@ std::optional<savedFormat> sourcePixels::ownFormat() const {
 }
 
 sourcePixels uprightPixels(const fs::path& source) { return fromPngReady(pngReadyPicture(source)); }
-
 
 }  // namespace pelmora

@@ -2,6 +2,7 @@
 
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/pendingResults.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
@@ -32,43 +33,61 @@ struct passContext {
     batchObserver& observer;
 };
 
-// Writes one entry's result; false when it was refused (and reported) instead.
-bool writeResult(const passContext& pass, const fs::path& name, const fs::path& source, const sourcePixels& pixels,
-                 const resultFile& result, std::vector<pngText> texts) {
-    if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result)) {
-        writeSkipLine();
-        pass.observer.entrySkipped(name, *refusal);
-        return false;
-    }
+// One entry's result, reported done once it has its name; or its refusal, with a skip line.
+entryOutcome writeResult(const passContext& pass, const fs::path& name, const fs::path& source,
+                         const sourcePixels& pixels, const resultFile& result, std::vector<pngText> texts) {
+    if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result))
+        return {.done = [&observer = pass.observer, name, why = *refusal] {
+            writeSkipLine();
+            observer.entrySkipped(name, why);
+        }};
     const fs::path target = pass.targets.prepare(result);
-    saveResult(applyWatermark(pixels.image, pass.watermark, pass.placement), target, source,
-               {.format = result.format,
-                .quality = pass.output.quality,
-                .metadata = pass.output.metadata,
-                .texts = result.format == savedFormat::png ? std::move(texts) : std::vector<pngText>{}});
-    return true;
+    return {
+        .file = beginResult(applyWatermark(pixels.image, pass.watermark, pass.placement), target, source,
+                            {.format = result.format,
+                             .quality = pass.output.quality,
+                             .metadata = pass.output.metadata,
+                             .texts = result.format == savedFormat::png ? std::move(texts) : std::vector<pngText>{}}),
+        .done = [&observer = pass.observer, name] { observer.pictureDone(name); }};
 }
 
 // Read the picture, apply the watermark, save the result.
-void watermarkEntry(const passContext& pass, const fs::path& name, const copiesMade& copies) {
+entryOutcome watermarkEntry(const passContext& pass, const fs::path& name, const copiesMade& copies) {
     const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
     const fs::path source = entryPath(pass.dir, copiedFrom ? *copiedFrom : name);
     const sourcePixels pixels = uprightPixels(source);
-    if (writeResult(pass, name, source, pixels, {name, savedFormat::png}, keptCopyMark(source, copiedFrom)))
-        pass.observer.pictureDone(name);
+    return writeResult(pass, name, source, pixels, {name, savedFormat::png}, keptCopyMark(source, copiedFrom));
 }
 
 // A non-PNG-named entry is watermarked from the pixels its copy would hold, under its copy's name
 // for PNG, so the results are those of a batch with copies.
-void watermarkDirectly(const passContext& pass, const fs::path& name) {
+entryOutcome watermarkDirectly(const passContext& pass, const fs::path& name) {
     const fs::path source = entryPath(pass.dir, name);
     const bool pngNamed = isPngName(name);
-    const sourcePixels pixels = uprightPixels(source);
-    const resultFile result = resultFor(name, pass.output.format,
-                                        pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
-    const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);
-    if (writeResult(pass, name, source, pixels, result, keptCopyMark(source, copiedFrom)))
-        pass.observer.pictureDone(name);
+    try {
+        const sourcePixels pixels = uprightPixels(source);
+        const resultFile result = resultFor(
+            name, pass.output.format, pass.output.format == outputFormat::same ? pixels.ownFormat() : std::nullopt);
+        const auto copiedFrom = pngNamed ? std::nullopt : std::optional<fs::path>(name);
+        return writeResult(pass, name, source, pixels, result, keptCopyMark(source, copiedFrom));
+    } catch (const pelmoraError& error) {
+        // Only what the copies would skip is skipped: an entry that is not a picture. A result
+        // that cannot be written (a full disk) ends the batch, as it does with copies.
+        if (pngNamed || error.step() != failedStep::reading) throw;
+        return {.done = [&observer = pass.observer, name, why = std::string(error.what())] {
+            writeSkipLine();
+            observer.entrySkipped(name, why);
+        }};
+    }
+}
+
+// Tells of one entry at its turn, unless a stop was asked for before it.
+pendingResults::announcement pictureTurn(batchObserver& observer, const fs::path& name) {
+    return [&observer, name] {
+        if (observer.stopRequested()) return false;
+        observer.pictureStarted(name);
+        return true;
+    };
 }
 
 std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::path>& names) {
@@ -127,11 +146,10 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
     if (output.recursive) targets.protect(sourcePaths(dir, names));
     const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());
-    for (const fs::path& name : names) {
-        if (observer.stopRequested()) return;
-        observer.pictureStarted(name);
-        watermarkEntry(pass, name, copies);
-    }
+    pendingResults pending = pendingResults::forThisThread();
+    for (const fs::path& name : names)
+        if (!pending.run(pictureTurn(observer, name), [&] { return watermarkEntry(pass, name, copies); })) return;
+    pending.finishAll();
 }
 
 void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderWalk& walk,
@@ -150,19 +168,10 @@ void runDirectPass(const fs::path& dir, const fs::path& outputdir, const folderW
     names = picturesAmong(dir, std::move(names), observer);
     const passContext pass{dir, watermark, placement, output, targets, observer};
     observer.watermarkStarted(names.size());
-    for (const fs::path& name : names) {
-        if (observer.stopRequested()) return;
-        observer.pictureStarted(name);
-        try {
-            watermarkDirectly(pass, name);
-        } catch (const pelmoraError& error) {
-            // Only what the copies would skip is skipped: an entry that is not a picture. A result
-            // that cannot be written (a full disk) ends the batch, as it does with copies.
-            if (isPngName(name) || error.step() != failedStep::reading) throw;
-            writeSkipLine();
-            pass.observer.entrySkipped(name, error.what());
-        }
-    }
+    pendingResults pending = pendingResults::forThisThread();
+    for (const fs::path& name : names)
+        if (!pending.run(pictureTurn(observer, name), [&] { return watermarkDirectly(pass, name); })) return;
+    pending.finishAll();
 }
 
 }  // namespace pelmora

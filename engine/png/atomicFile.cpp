@@ -55,6 +55,15 @@ int linkUnnamed(int fd, const fs::path& name, const std::string& viaProc) {
     return ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
+// Why no file could be made or named in `folder`: the folder's own trouble where it has one (it
+// may have gone while the file was being written).
+std::string whyNotIn(const fs::path& folder, int error) {
+    std::error_code ignored;
+    if (error == ENOENT && !fs::exists(folder, ignored)) return "the folder " + displayPath(folder) + " does not exist";
+    if (error == ENOTDIR) return displayPath(folder) + " is not a folder";
+    return describeErrno(error);
+}
+
 }  // namespace
 
 bool isTemporaryName(const fs::path& name) {
@@ -94,11 +103,7 @@ void atomicFile::openNamed(const fs::path& folder) {
     }
     if (fd < 0) {
         const int error = errno;
-        std::error_code ignored;
-        if (error == ENOENT && !fs::exists(folder, ignored))
-            throw cannotWrite(target_, "the folder " + displayPath(folder) + " does not exist");
-        if (error == ENOTDIR) throw cannotWrite(target_, displayPath(folder) + " is not a folder");
-        throw cannotWrite(target_, describeErrno(error));
+        throw cannotWrite(target_, whyNotIn(folder, error));
     }
     fd_.reset(fd);
     temporary_ = pattern;
@@ -154,7 +159,8 @@ void atomicFile::commitUnnamed(bool replacing) {
         }
         return;
     }
-    if (!replacing && errno != EEXIST) throw cannotWrite(target_, describeErrno(errno));
+    if (const int error = errno; !replacing && error != EEXIST)
+        throw cannotWrite(target_, whyNotIn(folderOf(target_), error));
     // Replacing takes a rename, and a rename takes a name: a hidden one, for as short as can be.
     const fs::path folder = folderOf(target_);
     const std::string viaProc = procPathOf(fd_.get());
@@ -174,7 +180,7 @@ void atomicFile::commitUnnamed(bool replacing) {
             temporary_ = name;
             break;
         }
-        if (error != EEXIST) throw cannotWrite(target_, describeErrno(error));
+        if (error != EEXIST) throw cannotWrite(target_, whyNotIn(folder, error));
     }
     if (temporary_.empty()) throw cannotWrite(target_, "no free temporary name in " + displayPath(folder));
     if (fd_.close() != 0) throw cannotWrite(target_, describeErrno(errno));
@@ -191,7 +197,7 @@ void atomicFile::renameTemporary() {
         error = errno;
         if (renamed == 0) watch_.reset();
     }
-    if (renamed != 0) throw cannotWrite(target_, describeErrno(error));
+    if (renamed != 0) throw cannotWrite(target_, whyNotIn(folderOf(target_), error));
     committed_ = true;
 }
 

@@ -8,29 +8,49 @@
 
 namespace pelmora {
 
-bufferedFdWriter::bufferedFdWriter(int fd, std::size_t bufferSize) : fd(fd), buffer(bufferSize) {}
+bufferedFdWriter::bufferedFdWriter(int fd, std::size_t bufferSize)
+    : fd(fd), buffer(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)), size(bufferSize) {}
 
 void bufferedFdWriter::write(std::span<const std::uint8_t> bytes) {
     // An empty span may carry a null pointer, which memcpy must never see.
     if (bytes.empty()) return;
-    if (bytes.size() > buffer.size() - used) {
+    if (bytes.size() > size - used) {
         flush();
         // Large pieces go straight to the kernel rather than through the buffer.
-        if (bytes.size() >= buffer.size()) {
+        if (bytes.size() >= size) {
             writeAll(bytes);
             return;
         }
     }
-    std::memcpy(buffer.data() + used, bytes.data(), bytes.size());
+    std::memcpy(buffer.get() + used, bytes.data(), bytes.size());
     used += bytes.size();
 }
 
 void bufferedFdWriter::flush() {
-    writeAll({buffer.data(), used});
+    writeAll({buffer.get(), used});
     used = 0;
 }
 
+namespace {
+thread_local earlierWritesFirst* innermost = nullptr;
+}  // namespace
+
+earlierWritesFirst::earlierWritesFirst(std::function<void()> before) : before(std::move(before)), previous(innermost) {
+    innermost = this;
+}
+
+earlierWritesFirst::~earlierWritesFirst() { innermost = previous; }
+
+void earlierWritesFirst::waitForThem() {
+    earlierWritesFirst* scope = innermost;
+    if (scope == nullptr || scope->running) return;
+    scope->running = true;
+    scope->before();
+    scope->running = false;
+}
+
 void bufferedFdWriter::writeAll(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty()) earlierWritesFirst::waitForThem();
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace pelmora {
 
@@ -21,8 +22,30 @@ private:
     void writeAll(std::span<const std::uint8_t> bytes);
 
     int fd;
-    std::vector<std::uint8_t> buffer;
+    // Not zeroed: only the pages written to take memory, and a small file writes few.
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t size;
     std::size_t used = 0;
+};
+
+// While one lives, bytes that this thread's writers hand to the kernel wait for `before` first: a
+// batch that computes a picture ahead of its turn lets the files before it reach the disk first, so
+// that a disk that fills up fails the same file as when pictures are written one by one.
+// `before` must not throw; the writes it makes itself do not wait for it again.
+class earlierWritesFirst {
+public:
+    explicit earlierWritesFirst(std::function<void()> before);
+    ~earlierWritesFirst();
+    earlierWritesFirst(const earlierWritesFirst&) = delete;
+    earlierWritesFirst& operator=(const earlierWritesFirst&) = delete;
+
+    // Called by writers (ours and the savers') just before they write to a file.
+    static void waitForThem();
+
+private:
+    std::function<void()> before;
+    earlierWritesFirst* previous;
+    bool running = false;
 };
 
 }  // namespace pelmora

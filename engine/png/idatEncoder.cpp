@@ -197,6 +197,10 @@ void idatEncoder::addRows(const std::uint8_t* rows, std::size_t count, std::size
     s->addRows(rows, count, stride);
 }
 
+void idatEncoder::writeReady() { s->writeFinished(false); }
+
+std::size_t idatEncoder::stripsHeld() const { return s->inFlight.size(); }
+
 void idatEncoder::finish() { s->finish(); }
 
 }  // namespace pelmora

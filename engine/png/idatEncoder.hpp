@@ -37,6 +37,10 @@ public:
 
     // Takes the next `count` rows, `stride` bytes apart. Blocks while too many strips are in flight.
     void addRows(const std::uint8_t* rows, std::size_t count, std::size_t stride);
+    // Writes the strips at the front that are compressed, without waiting for any.
+    void writeReady();
+    // Strips taken and not yet written.
+    std::size_t stripsHeld() const;
     // After the last row: waits for the remaining strips and writes them.
     void finish();
 

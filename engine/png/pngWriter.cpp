@@ -20,7 +20,6 @@
 namespace pelmora {
 namespace {
 
-
 struct pngLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -191,13 +190,49 @@ void writePixels(const vips::VImage& image, idatEncoder& encoder) {
 
 }  // namespace
 
-void writePng(const vips::VImage& image, int fd, const pngOptions& options) {
+// What a PNG being written holds until its end; members in the order they may go.
+class pngTail::parts {
+public:
+    parts(int fd, const pngOptions& options, const pixelRows& rows)
+        : out(fd), pool(chosenPool(options)), encoder(out, rows, options.compression, *pool) {}
+
+    bufferedFdWriter out;
+    std::optional<workerPool> ownPool;
+    workerPool* pool;
+    idatEncoder encoder;
+
+private:
+    workerPool* chosenPool(const pngOptions& options) {
+        if (options.pool != nullptr) return options.pool;
+        if (workerPool* current = poolScope::current()) return current;
+        return &ownPool.emplace(options.threads);
+    }
+};
+
+pngTail::pngTail(std::unique_ptr<parts> held) : p(std::move(held)) {}
+
+pngTail::~pngTail() = default;
+
+void pngTail::writeReady() { p->encoder.writeReady(); }
+
+std::size_t pngTail::stripsHeld() const { return p->encoder.stripsHeld(); }
+
+void pngTail::finish() {
+    p->encoder.finish();
+    writeChunk(p->out, "IEND", {});
+    p->out.flush();
+}
+
+std::unique_ptr<pngTail> startPng(const vips::VImage& image, int fd, const pngOptions& options) {
     const pngLayout layout = layoutOf(image);
     if (options.compression < 0 || options.compression > 9)
         throw pelmoraError("the PNG compression level must be 0 to 9, not " + std::to_string(options.compression));
     for (const pngText& text : options.texts) checkText(text);
 
-    bufferedFdWriter out(fd);
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(layout.bands * layout.bitDepth / 8);
+    const pixelRows rows{layout.width * bytesPerPixel, bytesPerPixel, layout.height, layout.bitDepth == 16};
+    auto held = std::make_unique<pngTail::parts>(fd, options, rows);
+    bufferedFdWriter& out = held->out;
     out.write({reinterpret_cast<const std::uint8_t*>(pngSignature.data()), pngSignature.size()});
     writeHeader(out, layout);
     writeColourChunks(out, image);
@@ -205,19 +240,10 @@ void writePng(const vips::VImage& image, int fd, const pngOptions& options) {
     writeProfile(out, image, layout.bands, options.compression);
     writeTexts(out, options.texts);
     writeMetadata(out, options.metadata);
-
-    const std::size_t bytesPerPixel = static_cast<std::size_t>(layout.bands * layout.bitDepth / 8);
-    const pixelRows rows{layout.width * bytesPerPixel, bytesPerPixel, layout.height, layout.bitDepth == 16};
-    {
-        workerPool* pool = options.pool != nullptr ? options.pool : poolScope::current();
-        std::optional<workerPool> ownPool;
-        if (pool == nullptr) pool = &ownPool.emplace(options.threads);
-        idatEncoder encoder(out, rows, options.compression, *pool);
-        writePixels(image, encoder);
-        encoder.finish();
-    }
-    writeChunk(out, "IEND", {});
-    out.flush();
+    writePixels(image, held->encoder);
+    return std::make_unique<pngTail>(std::move(held));
 }
+
+void writePng(const vips::VImage& image, int fd, const pngOptions& options) { startPng(image, fd, options)->finish(); }
 
 }  // namespace pelmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 #include <vips/vips8>
@@ -39,5 +41,30 @@ struct pngOptions {
 // left on the disk") when the file cannot be written or PNG cannot hold the picture, and vips::VError with libvips's
 // words on one line when the pipeline fails to compute (a damaged source); the caller names the file.
 void writePng(const vips::VImage& image, int fd, const pngOptions& options = {});
+
+// A PNG whose pixels have all been taken in and checked, while its last strips may still be
+// compressing on the pool: the caller can go on to its next picture meanwhile. Nothing here
+// touches libvips, so it may be finished while other pictures are computed.
+class pngTail {
+public:
+    class parts;
+    explicit pngTail(std::unique_ptr<parts> held);
+    ~pngTail();  // waits for its strips still on the pool, writes nothing more
+    pngTail(const pngTail&) = delete;
+    pngTail& operator=(const pngTail&) = delete;
+
+    // Writes the strips already compressed, without waiting. Throws as writePng does.
+    void writeReady();
+    // Strips taken in and not yet written: what this file still holds in memory, a strip apiece.
+    std::size_t stripsHeld() const;
+    // Waits for the last strips, writes them and the end of the file, and hands it to the kernel.
+    void finish();
+
+private:
+    std::unique_ptr<parts> p;
+};
+
+// As writePng, up to the last strips: returns once every row is taken in.
+std::unique_ptr<pngTail> startPng(const vips::VImage& image, int fd, const pngOptions& options = {});
 
 }  // namespace pelmora

@@ -3,13 +3,13 @@
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixelWatch.hpp"
-#include "png/atomicFile.hpp"
 
 namespace pelmora {
 
-void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
-             std::vector<pngText> texts, pngMetadata metadata) {
-    atomicFile file(target);
+std::unique_ptr<pendingFile> beginPng(const vips::VImage& image, const std::filesystem::path& target,
+                                      const std::filesystem::path& source, std::vector<pngText> texts,
+                                      pngMetadata metadata) {
+    auto file = std::make_unique<atomicFile>(target);
     pngOptions options;
     options.texts = std::move(texts);
     options.metadata = std::move(metadata);
@@ -18,8 +18,9 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
     // whole process's, and any other thread may clear it; the failed rows themselves, noted on the
     // thread that asked for them before the write ends, are the trace nothing else touches.
     const pixelWatch pixels(image);
+    std::unique_ptr<pngTail> tail;
     try {
-        checkingTheLog([&] { writePng(pixels.image(), file.descriptor(), options); });
+        checkingTheLog([&] { tail = startPng(pixels.image(), file->descriptor(), options); });
         if (pixels.pixelsFailed()) throw vips::VError("some rows of the picture could not be decoded");
     } catch (const vips::VError& error) {
         vips_error_clear();
@@ -28,7 +29,12 @@ void savePng(const vips::VImage& image, const std::filesystem::path& target, con
     } catch (const pelmoraError& error) {
         throw cannotWrite(target, error.what());
     }
-    file.commit();
+    return std::make_unique<pendingFile>(std::move(file), std::move(tail));
+}
+
+void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
+             std::vector<pngText> texts, pngMetadata metadata) {
+    beginPng(image, target, source, std::move(texts), std::move(metadata))->commit();
 }
 
 }  // namespace pelmora

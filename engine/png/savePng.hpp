@@ -1,8 +1,10 @@
 #pragma once
 
+#include "png/pendingFile.hpp"
 #include "png/pngWriter.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <vips/vips8>
@@ -14,5 +16,11 @@ namespace pelmora {
 // itself proves damaged while its pixels are computed, "cannot write <target>: ..." otherwise.
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
              std::vector<pngText> texts = {}, pngMetadata metadata = {});
+
+// As savePng, but returns once every pixel is computed and checked: the last strips may still be
+// compressing, and the file gets its name only when the caller commits it.
+std::unique_ptr<pendingFile> beginPng(const vips::VImage& image, const std::filesystem::path& target,
+                                      const std::filesystem::path& source, std::vector<pngText> texts = {},
+                                      pngMetadata metadata = {});
 
 }  // namespace pelmora

@@ -32,6 +32,15 @@ strip* stripPlan::newStrip(std::size_t first) {
     return next;
 }
 
+void stripPlan::recycle(strip* written) {
+    if (!complete()) {
+        spare.push_back(written);
+        return;
+    }
+    std::vector<std::uint8_t>().swap(written->raw);
+    std::vector<std::uint8_t>().swap(written->deflated);
+}
+
 strip* stripPlan::addRows(const std::uint8_t* rowData, std::size_t count, std::size_t stride, std::size_t& taken) {
     for (taken = 0; taken < count;) {
         if (current == nullptr) {

@@ -40,8 +40,9 @@ public:
     // Copies rows in, one after the other, and returns the strip once it is full, else nullptr.
     // Call again with the rest of the rows while it returns one; `taken` says how many it used.
     strip* addRows(const std::uint8_t* rows, std::size_t count, std::size_t stride, std::size_t& taken);
-    // Gives a written strip's buffers back for the next one.
-    void recycle(strip* written) { spare.push_back(written); }
+    // Gives a written strip's buffers back for the next one; once every row has come, frees them,
+    // since a picture may wait for its last strips while the next one is computed.
+    void recycle(strip* written);
     // Every row of the picture has come and gone into a full strip.
     bool complete() const { return current == nullptr && nextRow == layout.height; }
 

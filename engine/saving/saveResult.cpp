@@ -4,6 +4,7 @@
 #include "pictureMetadata.hpp"
 #include "pelmoraError.hpp"
 #include "png/atomicFile.hpp"
+#include "png/bufferedFdWriter.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
 #include "pixelWatch.hpp"
@@ -78,13 +79,16 @@ void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice
     throw pelmoraError("PNG is written by our own writer");
 }
 
-void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
-    atomicFile file(target);
+std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path& target, const fs::path& source,
+                                             const saveChoice& choice) {
+    auto held = std::make_unique<atomicFile>(target);
+    atomicFile& file = *held;
     const pixelWatch pixels(image);
     try {
         // As for PNG: a read error in a picture's last rows may leave only its message behind.
         checkingTheLog([&] {
             try {
+                earlierWritesFirst::waitForThem();
                 vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
                 encode(withKeptMetadata(pixels.image(), choice.metadata), output, choice);
             } catch (const vips::VError& error) {
@@ -103,16 +107,20 @@ void saveWithLibrary(const VImage& image, const fs::path& target, const fs::path
     // A resolution libvips invented must not pass for the picture's own, as in PNG results.
     if (image.get_typeof(noResolutionField) != 0 && !markNoResolution(file.descriptor(), choice.format))
         throw cannotWrite(target, describeErrno(errno));
-    file.commit();
+    return std::make_unique<pendingFile>(std::move(held));
 }
 
 }  // namespace
 
-void saveResult(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
+std::unique_ptr<pendingFile> beginResult(const VImage& image, const fs::path& target, const fs::path& source,
+                                         const saveChoice& choice) {
     if (choice.format == savedFormat::png)
-        savePng(image, target, source, choice.texts, pngMetadataOf(image, choice.metadata));
-    else
-        saveWithLibrary(image, target, source, choice);
+        return beginPng(image, target, source, choice.texts, pngMetadataOf(image, choice.metadata));
+    return saveWithLibrary(image, target, source, choice);
+}
+
+void saveResult(const VImage& image, const fs::path& target, const fs::path& source, const saveChoice& choice) {
+    beginResult(image, target, source, choice)->commit();
 }
 
 }  // namespace pelmora

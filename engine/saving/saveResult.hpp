@@ -1,10 +1,12 @@
 #pragma once
 
 #include "outputSettings.hpp"
+#include "png/pendingFile.hpp"
 #include "png/pngWriter.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <vips/vips8>
@@ -25,5 +27,10 @@ struct saveChoice {
 // is laid on white. A failure leaves `target` untouched and throws pelmoraError naming the file.
 void saveResult(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
                 const saveChoice& choice);
+
+// As saveResult, but the file gets its name only when the caller commits it, and a PNG's last
+// strips may still be compressing then: a batch can compute its next picture meanwhile.
+std::unique_ptr<pendingFile> beginResult(const vips::VImage& image, const std::filesystem::path& target,
+                                         const std::filesystem::path& source, const saveChoice& choice);
 
 }  // namespace pelmora
