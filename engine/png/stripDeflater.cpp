@@ -13,18 +13,30 @@ constexpr int zlibStrategy = Z_FILTERED;
 
 [[noreturn]] void compressorFailed() { throw pelmoraError("the compressor failed"); }
 
+// Whether a sample came out no larger than another, give or take `slack` (a fraction).
+bool noLarger(std::size_t bytes, std::size_t than, double slack) {
+    return static_cast<double>(bytes) <= static_cast<double>(than) * (1.0 + slack);
+}
+
 }  // namespace
 
 stripDeflater::stripDeflater(int level) : level(level), scratch(std::size_t{256} * 1024) {
     // One level up: libdeflate's search at its level is shallower than zlib's at the same one.
     compressor = libdeflate_alloc_compressor(std::min(level + 1, 9));
-    if (compressor == nullptr) throw pelmoraError("not enough memory to compress the picture");
+    quick = libdeflate_alloc_compressor(level);
+    if (compressor == nullptr || quick == nullptr) {
+        libdeflate_free_compressor(quick);
+        libdeflate_free_compressor(compressor);
+        throw pelmoraError("not enough memory to compress the picture");
+    }
     if (deflateInit2(&deflater, level, Z_DEFLATED, -15, 8, zlibStrategy) != Z_OK) {
+        libdeflate_free_compressor(quick);
         libdeflate_free_compressor(compressor);
         throw pelmoraError("not enough memory to compress the picture");
     }
     if (inflateInit2(&inflater, -15) != Z_OK) {
         deflateEnd(&deflater);
+        libdeflate_free_compressor(quick);
         libdeflate_free_compressor(compressor);
         throw pelmoraError("not enough memory to compress the picture");
     }
@@ -33,6 +45,7 @@ stripDeflater::stripDeflater(int level) : level(level), scratch(std::size_t{256}
 stripDeflater::~stripDeflater() {
     inflateEnd(&inflater);
     deflateEnd(&deflater);
+    libdeflate_free_compressor(quick);
     libdeflate_free_compressor(compressor);
 }
 
@@ -40,23 +53,35 @@ deflateMethod stripDeflater::choose(const std::uint8_t* sample, std::size_t leng
     if (level == 0) return deflateMethod::libdeflate;  // stored blocks either way
     std::vector<std::uint8_t>& trial = scratch;
     const std::size_t zlibBytes = zlibStrip(sample, length, true, trial, 0);
-    const std::size_t libdeflateBytes = libdeflateStrip(sample, length, true, trial, 0);
-    return libdeflateBytes <= zlibBytes ? deflateMethod::libdeflate : deflateMethod::zlib;
+    const std::size_t deeperBytes = libdeflateStrip(compressor, sample, length, true, trial, 0);
+    if (!noLarger(deeperBytes, zlibBytes, 0.0)) return deflateMethod::zlib;
+    const std::size_t quickBytes = libdeflateStrip(quick, sample, length, true, trial, 0);
+    // Where the deeper search finds hardly more, the whole picture deflates alike at both levels.
+    if (noLarger(quickBytes, deeperBytes, 0.002) && noLarger(quickBytes, zlibBytes, 0.0))
+        return deflateMethod::quickLibdeflate;
+    return deflateMethod::libdeflate;
 }
 
 std::size_t stripDeflater::deflateStrip(deflateMethod method, const std::uint8_t* input, std::size_t length, bool last,
                                         std::vector<std::uint8_t>& out, std::size_t produced) {
-    if (method == deflateMethod::zlib) return zlibStrip(input, length, last, out, produced);
-    return libdeflateStrip(input, length, last, out, produced);
+    switch (method) {
+        case deflateMethod::zlib:
+            return zlibStrip(input, length, last, out, produced);
+        case deflateMethod::quickLibdeflate:
+            return libdeflateStrip(quick, input, length, last, out, produced);
+        case deflateMethod::libdeflate:
+            break;
+    }
+    return libdeflateStrip(compressor, input, length, last, out, produced);
 }
 
-std::size_t stripDeflater::libdeflateStrip(const std::uint8_t* input, std::size_t length, bool last,
-                                           std::vector<std::uint8_t>& out, std::size_t produced) {
+std::size_t stripDeflater::libdeflateStrip(libdeflate_compressor* with, const std::uint8_t* input, std::size_t length,
+                                           bool last, std::vector<std::uint8_t>& out, std::size_t produced) {
     constexpr std::size_t joinBytes = 5;  // at most one byte for the stored header, then LEN and NLEN
-    const std::size_t bound = produced + libdeflate_deflate_compress_bound(compressor, length) + joinBytes;
+    const std::size_t bound = produced + libdeflate_deflate_compress_bound(with, length) + joinBytes;
     if (out.size() < bound) out.resize(bound);
     const std::size_t written =
-        libdeflate_deflate_compress(compressor, input, length, out.data() + produced, out.size() - produced);
+        libdeflate_deflate_compress(with, input, length, out.data() + produced, out.size() - produced);
     if (written == 0) compressorFailed();
     if (last) return produced + written;
 

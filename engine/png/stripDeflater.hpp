@@ -9,11 +9,13 @@ struct libdeflate_compressor;
 
 namespace pelmora {
 
-// How one picture's strips are deflated. libdeflate at the next level up is about twice as fast
-// as zlib and on most photographs a little smaller, but on fine grain (sensor noise) zlib's
-// filtered strategy is smaller by about 2 %, and no libdeflate level is both quicker and smaller
-// there. So each picture tries both on a sample and takes libdeflate only where it is no larger.
-enum class deflateMethod { libdeflate, zlib };
+// How one picture's strips are deflated. libdeflate one level up from zlib's is about twice as
+// fast as zlib and on photographs 0.5 to 2 % smaller; at zlib's own level it is faster again, and
+// where its shallower search finds as much (detailed paintings, renders) as small. On fine grain
+// (sensor noise) zlib's filtered strategy is smaller by about 2 %, and no libdeflate level is both
+// quicker and smaller there. So each picture tries the three on a sample and takes the quickest
+// that is no larger than zlib; between the two libdeflate levels, a near tie goes to the quicker.
+enum class deflateMethod { quickLibdeflate, libdeflate, zlib };
 
 // Deflates the strips of a zlib stream and makes each joinable: every strip but the last ends on
 // a byte boundary after an empty stored block (what zlib's sync flush writes), with no final-block
@@ -37,7 +39,7 @@ public:
                              std::vector<std::uint8_t>& out, std::size_t produced);
 
 private:
-    std::size_t libdeflateStrip(const std::uint8_t* input, std::size_t length, bool last,
+    std::size_t libdeflateStrip(libdeflate_compressor* with, const std::uint8_t* input, std::size_t length, bool last,
                                 std::vector<std::uint8_t>& out, std::size_t produced);
     std::size_t zlibStrip(const std::uint8_t* input, std::size_t length, bool last, std::vector<std::uint8_t>& out,
                           std::size_t produced);
@@ -46,7 +48,8 @@ private:
     std::size_t clearFinalBit(std::uint8_t* data, std::size_t length);
 
     const int level;
-    libdeflate_compressor* compressor = nullptr;
+    libdeflate_compressor* compressor = nullptr;  // one level up from zlib's
+    libdeflate_compressor* quick = nullptr;       // at zlib's level
     z_stream deflater{};
     z_stream inflater{};
     std::vector<std::uint8_t> scratch;  // inflated bytes, thrown away; trial output

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <libdeflate.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ TEST(stripDeflater, joinedStripsInflateToTheirBytesWithBothMethods) {
         {"long matches (zeros)", {{content::zeros, 1000000}, {content::zeros, 1000000}}},
         {"huge strip", {{content::smooth, 3000000}, {content::text, 100}}},
     };
-    for (const deflateMethod method : {deflateMethod::libdeflate, deflateMethod::zlib}) {
+    for (const deflateMethod method : {deflateMethod::quickLibdeflate, deflateMethod::libdeflate, deflateMethod::zlib}) {
         for (const joinCase& row : cases) {
             // Many strips, so the final-block bit sits at every bit position of a byte somewhere.
             std::vector<std::vector<std::uint8_t>> strips;
@@ -98,7 +99,9 @@ TEST(stripDeflater, joinedStripsInflateToTheirBytesWithBothMethods) {
             for (const auto& strip : strips) all.insert(all.end(), strip.begin(), strip.end());
 
             const std::vector<std::uint8_t> stream = joinedStream(method, strips);
-            const std::string label = row.name + (method == deflateMethod::zlib ? ", zlib" : ", libdeflate");
+            const std::string label = row.name + (method == deflateMethod::zlib         ? ", zlib"
+                                                  : method == deflateMethod::libdeflate ? ", libdeflate"
+                                                                                        : ", quick libdeflate");
             EXPECT_TRUE(inflatedByZlib(stream, all.size()) == all) << label;
             EXPECT_TRUE(inflatedByLibdeflate(stream, all.size()) == all) << label;
         }
@@ -120,16 +123,58 @@ TEST(stripDeflater, everyEndBitPositionJoins) {
     EXPECT_TRUE(inflatedByLibdeflate(stream, total) == all);
 }
 
-TEST(stripDeflater, choosesZlibOnGrainAndLibdeflateWhereItIsNoLarger) {
-    // Noise around a slope, like sensor grain after filtering: zlib's filtered strategy wins.
-    std::mt19937 random(5);
-    std::normal_distribution<double> grain(0.0, 6.0);
-    std::vector<std::uint8_t> grainy(64 * 1024);
-    for (auto& byte : grainy) byte = static_cast<std::uint8_t>(static_cast<int>(std::lround(grain(random))) & 0xff);
-    const std::vector<std::uint8_t> repetitive = bytesOf(content::text, 64 * 1024, 1);
+// Noise around a slope, like sensor grain after filtering.
+std::vector<std::uint8_t> grainOf(double sigma, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> grain(0.0, sigma);
+    std::vector<std::uint8_t> bytes(64 * 1024);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(static_cast<int>(std::lround(grain(random))) & 0xff);
+    return bytes;
+}
+
+TEST(stripDeflater, choosesTheQuickestMethodThatIsNoLargerThanZlib) {
+    struct sampleCase {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::optional<deflateMethod> expected;  // where the content decides it plainly
+    };
+    const std::vector<sampleCase> cases{
+        // zlib's filtered strategy wins on grain.
+        {"grain", grainOf(6.0, 5), deflateMethod::zlib},
+        // Long repeats: the shallow search finds them all.
+        {"repetitive", bytesOf(content::text, 64 * 1024, 1), deflateMethod::quickLibdeflate},
+        {"fine grain", grainOf(2.0, 6), std::nullopt},
+        {"smooth", bytesOf(content::smooth, 64 * 1024, 2), std::nullopt},
+        {"noise", bytesOf(content::noise, 64 * 1024, 3), std::nullopt},
+    };
     stripDeflater deflater(6);
-    EXPECT_EQ(deflater.choose(grainy.data(), grainy.size()), deflateMethod::zlib);
-    EXPECT_EQ(deflater.choose(repetitive.data(), repetitive.size()), deflateMethod::libdeflate);
+    std::vector<std::uint8_t> out;
+    const auto bytesWith = [&](deflateMethod method, const std::vector<std::uint8_t>& sample) {
+        return deflater.deflateStrip(method, sample.data(), sample.size(), true, out, 0);
+    };
+    for (const sampleCase& row : cases) {
+        const deflateMethod chosen = deflater.choose(row.bytes.data(), row.bytes.size());
+        if (row.expected) {
+            EXPECT_EQ(chosen, *row.expected) << row.name;
+        }
+        const std::size_t zlib = bytesWith(deflateMethod::zlib, row.bytes);
+        const std::size_t deeper = bytesWith(deflateMethod::libdeflate, row.bytes);
+        const std::size_t quick = bytesWith(deflateMethod::quickLibdeflate, row.bytes);
+        switch (chosen) {
+            case deflateMethod::zlib:
+                EXPECT_GT(deeper, zlib) << row.name;
+                break;
+            case deflateMethod::libdeflate:
+                EXPECT_LE(deeper, zlib) << row.name;
+                EXPECT_TRUE(quick > zlib || double(quick) > double(deeper) * 1.002) << row.name;
+                break;
+            case deflateMethod::quickLibdeflate:
+                EXPECT_LE(quick, zlib) << row.name;
+                EXPECT_LE(deeper, zlib) << row.name;
+                EXPECT_LE(double(quick), double(deeper) * 1.002) << row.name;
+                break;
+        }
+    }
 }
 
 }  // namespace
