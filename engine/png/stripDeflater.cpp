@@ -13,11 +13,6 @@ constexpr int zlibStrategy = Z_FILTERED;
 
 [[noreturn]] void compressorFailed() { throw pelmoraError("the compressor failed"); }
 
-// Whether a sample came out no larger than another, give or take `slack` (a fraction).
-bool noLarger(std::size_t bytes, std::size_t than, double slack) {
-    return static_cast<double>(bytes) <= static_cast<double>(than) * (1.0 + slack);
-}
-
 }  // namespace
 
 stripDeflater::stripDeflater(int level) : level(level), scratch(std::size_t{256} * 1024) {
@@ -54,12 +49,9 @@ deflateMethod stripDeflater::choose(const std::uint8_t* sample, std::size_t leng
     std::vector<std::uint8_t>& trial = scratch;
     const std::size_t zlibBytes = zlibStrip(sample, length, true, trial, 0);
     const std::size_t deeperBytes = libdeflateStrip(compressor, sample, length, true, trial, 0);
-    if (!noLarger(deeperBytes, zlibBytes, 0.0)) return deflateMethod::zlib;
+    if (deeperBytes > zlibBytes) return deflateMethod::zlib;
     const std::size_t quickBytes = libdeflateStrip(quick, sample, length, true, trial, 0);
-    // Where the deeper search finds hardly more, the whole picture deflates alike at both levels.
-    if (noLarger(quickBytes, deeperBytes, 0.002) && noLarger(quickBytes, zlibBytes, 0.0))
-        return deflateMethod::quickLibdeflate;
-    return deflateMethod::libdeflate;
+    return quickBytes <= deeperBytes ? deflateMethod::quickLibdeflate : deflateMethod::libdeflate;
 }
 
 std::size_t stripDeflater::deflateStrip(deflateMethod method, const std::uint8_t* input, std::size_t length, bool last,

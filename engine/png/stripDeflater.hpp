@@ -14,7 +14,7 @@ namespace pelmora {
 // where its shallower search finds as much (detailed paintings, renders) as small. On fine grain
 // (sensor noise) zlib's filtered strategy is smaller by about 2 %, and no libdeflate level is both
 // quicker and smaller there. So each picture tries the three on a sample and takes the quickest
-// that is no larger than zlib; between the two libdeflate levels, a near tie goes to the quicker.
+// whose sample is no larger than that of any slower one.
 enum class deflateMethod { quickLibdeflate, libdeflate, zlib };
 
 // Deflates the strips of a zlib stream and makes each joinable: every strip but the last ends on

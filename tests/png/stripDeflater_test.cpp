@@ -166,12 +166,11 @@ TEST(stripDeflater, choosesTheQuickestMethodThatIsNoLargerThanZlib) {
                 break;
             case deflateMethod::libdeflate:
                 EXPECT_LE(deeper, zlib) << row.name;
-                EXPECT_TRUE(quick > zlib || double(quick) > double(deeper) * 1.002) << row.name;
+                EXPECT_GT(quick, deeper) << row.name;
                 break;
             case deflateMethod::quickLibdeflate:
-                EXPECT_LE(quick, zlib) << row.name;
                 EXPECT_LE(deeper, zlib) << row.name;
-                EXPECT_LE(double(quick), double(deeper) * 1.002) << row.name;
+                EXPECT_LE(quick, deeper) << row.name;
                 break;
         }
     }
