@@ -145,8 +145,8 @@ struct idatEncoder::state {
         job.crc = libdeflate_crc32(libdeflate_crc32(0, "IDAT", 4), job.deflated.data(), job.deflatedLength);
     }
 
-    // The first strip chooses the picture's method from a sample of its rows; the others wait for
-    // it. It is always taken first, since the pool runs tasks in order.
+    // The first strip chooses the picture's method from a sample of its rows, or all of them when
+    // the sample is a close call; the others wait for it. It is always taken first, since the pool runs tasks in order.
     deflateMethod methodFor(const strip& job, stripDeflater& deflater, const std::vector<std::uint8_t>& filtered) {
         if (job.index == 0) {
             deflateMethod chosen = deflateMethod::zlib;
@@ -154,7 +154,12 @@ struct idatEncoder::state {
             try {
                 // From the middle of the strip: the first row has no row above to filter against.
                 const std::size_t length = std::min(filtered.size(), sampleBytes);
-                chosen = deflater.choose(filtered.data() + (filtered.size() - length) / 2, length);
+                stripDeflater::choice sampled =
+                    deflater.choose(filtered.data() + (filtered.size() - length) / 2, length);
+                // Close calls are tried again on the whole strip, which predicts the picture better.
+                if (sampled.nearTie && filtered.size() > length)
+                    sampled = deflater.choose(filtered.data(), filtered.size());
+                chosen = sampled.method;
             } catch (...) {
                 failure = std::current_exception();  // the others must not wait for ever
             }

@@ -3,6 +3,7 @@
 #include "pelmoraError.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <libdeflate.h>
 
 namespace pelmora {
@@ -44,14 +45,16 @@ stripDeflater::~stripDeflater() {
     libdeflate_free_compressor(compressor);
 }
 
-deflateMethod stripDeflater::choose(const std::uint8_t* sample, std::size_t length) {
-    if (level == 0) return deflateMethod::libdeflate;  // stored blocks either way
+stripDeflater::choice stripDeflater::choose(const std::uint8_t* sample, std::size_t length) {
+    if (level == 0) return {deflateMethod::libdeflate, false};  // stored blocks either way
     std::vector<std::uint8_t>& trial = scratch;
     const std::size_t zlibBytes = zlibStrip(sample, length, true, trial, 0);
     const std::size_t deeperBytes = libdeflateStrip(compressor, sample, length, true, trial, 0);
-    if (deeperBytes > zlibBytes) return deflateMethod::zlib;
+    const bool nearTie = std::abs(static_cast<double>(deeperBytes) - static_cast<double>(zlibBytes)) <=
+                         0.01 * static_cast<double>(zlibBytes);
+    if (deeperBytes > zlibBytes) return {deflateMethod::zlib, nearTie};
     const std::size_t quickBytes = libdeflateStrip(quick, sample, length, true, trial, 0);
-    return quickBytes <= deeperBytes ? deflateMethod::quickLibdeflate : deflateMethod::libdeflate;
+    return {quickBytes <= deeperBytes ? deflateMethod::quickLibdeflate : deflateMethod::libdeflate, nearTie};
 }
 
 std::size_t stripDeflater::deflateStrip(deflateMethod method, const std::uint8_t* input, std::size_t length, bool last,

@@ -30,8 +30,14 @@ public:
     stripDeflater(const stripDeflater&) = delete;
     stripDeflater& operator=(const stripDeflater&) = delete;
 
-    // The method for a picture whose first filtered bytes are `sample` (a few dozen KiB).
-    deflateMethod choose(const std::uint8_t* sample, std::size_t length);
+    struct choice {
+        deflateMethod method;
+        // libdeflate and zlib came out within 1 % of each other: a small sample may mislead
+        // there, since libdeflate's lead grows with its input.
+        bool nearTie;
+    };
+    // The method for a picture whose first filtered bytes are `sample`.
+    choice choose(const std::uint8_t* sample, std::size_t length);
 
     // Writes the deflated `input` into `out` from `produced` on, growing it as needed, and returns
     // the end of the output. `last` ends the stream with a final block.

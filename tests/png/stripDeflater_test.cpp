@@ -1,6 +1,7 @@
 #include "png/stripDeflater.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 #include <optional>
@@ -153,13 +154,16 @@ TEST(stripDeflater, choosesTheQuickestMethodThatIsNoLargerThanZlib) {
         return deflater.deflateStrip(method, sample.data(), sample.size(), true, out, 0);
     };
     for (const sampleCase& row : cases) {
-        const deflateMethod chosen = deflater.choose(row.bytes.data(), row.bytes.size());
+        const stripDeflater::choice choice = deflater.choose(row.bytes.data(), row.bytes.size());
+        const deflateMethod chosen = choice.method;
         if (row.expected) {
             EXPECT_EQ(chosen, *row.expected) << row.name;
         }
         const std::size_t zlib = bytesWith(deflateMethod::zlib, row.bytes);
         const std::size_t deeper = bytesWith(deflateMethod::libdeflate, row.bytes);
         const std::size_t quick = bytesWith(deflateMethod::quickLibdeflate, row.bytes);
+        const double apart = std::abs(double(deeper) - double(zlib)) / double(zlib);
+        EXPECT_EQ(choice.nearTie, apart <= 0.01) << row.name << ": " << apart;
         switch (chosen) {
             case deflateMethod::zlib:
                 EXPECT_GT(deeper, zlib) << row.name;
