@@ -20,6 +20,8 @@ namespace {
 
 // Enough filtered bytes to tell how a picture deflates, few enough to try both methods quickly.
 constexpr std::size_t sampleBytes = std::size_t{64} * 1024;
+// Pictures of at least this many raw bytes (32 strips) try a close call again on their first strip.
+constexpr std::size_t retryBytes = 32 * idatEncoder::stripBytes;
 
 void swapBytePairs(std::uint8_t* bytes, std::size_t length) {
     for (std::size_t i = 0; i + 1 < length; i += 2) std::swap(bytes[i], bytes[i + 1]);
@@ -156,8 +158,9 @@ struct idatEncoder::state {
                 const std::size_t length = std::min(filtered.size(), sampleBytes);
                 stripDeflater::choice sampled =
                     deflater.choose(filtered.data() + (filtered.size() - length) / 2, length);
-                // Close calls are tried again on the whole strip, which predicts the picture better.
-                if (sampled.nearTie && filtered.size() > length)
+                // Close calls on large pictures are tried again on the whole strip, which predicts
+                // the picture better; on a small one that would cost more than it can save.
+                if (sampled.nearTie && filtered.size() > length && layout.rowBytes * layout.height >= retryBytes)
                     sampled = deflater.choose(filtered.data(), filtered.size());
                 chosen = sampled.method;
             } catch (...) {
