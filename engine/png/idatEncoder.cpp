@@ -72,12 +72,17 @@ struct idatEncoder::state {
     }
 
     void submit(strip* full) {
+        bool now = true;
         {
             std::lock_guard lock(mutex);
             inFlight.push_back(full);
             ++running;
+            // Until the first strip has chosen the method, the others wait here rather than on
+            // a pool thread that could be compressing another picture meanwhile.
+            now = full->index == 0 || method.has_value();
+            if (!now) awaitingChoice.push_back(full);
         }
-        pool.submit([this, full] { work(*full); });
+        if (now) pool.submit([this, full] { work(*full); });
         writeFinished(false);
         while (inFlight.size() >= maxInFlight) writeFinished(true);
     }
@@ -106,12 +111,9 @@ struct idatEncoder::state {
         } catch (...) {
             job.error = std::current_exception();
         }
-        std::lock_guard lock(mutex);
         // A first strip that failed before choosing must not leave the others waiting.
-        if (job.index == 0 && !method) {
-            method = deflateMethod::zlib;
-            methodChosen.notify_all();
-        }
+        if (job.index == 0) settleMethod(deflateMethod::zlib);
+        std::lock_guard lock(mutex);
         job.done = true;
         --running;
         // Under the lock: once `running` is 0 the encoder, and this condition variable, may go.
@@ -166,17 +168,26 @@ struct idatEncoder::state {
             } catch (...) {
                 failure = std::current_exception();  // the others must not wait for ever
             }
-            {
-                std::lock_guard lock(mutex);
-                method = chosen;
-                methodChosen.notify_all();
-            }
+            settleMethod(chosen);
             if (failure) std::rethrow_exception(failure);
             return chosen;
         }
         std::unique_lock lock(mutex);
         methodChosen.wait(lock, [&] { return method.has_value(); });
         return *method;
+    }
+
+    // Sets the method, unless it is set, and hands the strips that waited for it to the pool. Runs
+    // on the first strip's thread, which still counts as running, so the encoder is still there.
+    void settleMethod(deflateMethod chosen) {
+        std::vector<strip*> waited;
+        {
+            std::lock_guard lock(mutex);
+            if (!method) method = chosen;
+            waited.swap(awaitingChoice);
+            methodChosen.notify_all();
+        }
+        for (strip* next : waited) pool.submit([this, next] { work(*next); });
     }
 
     const pixelRows layout;
@@ -194,6 +205,7 @@ struct idatEncoder::state {
     std::condition_variable methodChosen;
     std::size_t running = 0;  // strips on the pool's threads
     std::optional<deflateMethod> method;
+    std::vector<strip*> awaitingChoice;  // submitted before the method was chosen
 };
 
 idatEncoder::idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool)
