@@ -16,12 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Passes an entry over with a skip line that says why.
+// Passes an entry over with a skip line at its turn.
 std::function<void()> skipping(const fs::path& name, const std::exception& error, batchObserver& observer) {
-    return [&observer, name, why = std::string(error.what())] {
-        writeSkipLine();
-        observer.entrySkipped(name, why);
-    };
+    return [&observer, name, why = std::string(error.what())] { skipEntry(observer, name, why); };
 }
 
 // One entry's copy, reported and recorded once it has its name; any failure skips the entry.
@@ -41,7 +38,7 @@ entryOutcome convertEntry(const fs::path& dir, const fs::path& name, metadataKee
                     observer.copyMade(name, copyName);
                     copies.record(copyName, name);
                 },
-            .failed = [&observer, name](const std::exception& error) { skipping(name, error, observer)(); }};
+            .failed = [&observer, name](const std::exception& error) { skipEntry(observer, name, error.what()); }};
     } catch (const std::exception& error) {
         return {.done = skipping(name, error, observer)};
     }
@@ -53,8 +50,7 @@ std::optional<std::vector<fs::path>> entriesToConvert(const fs::path& dir, const
     try {
         return walk.allEntries(dir, observer);
     } catch (const pelmoraError& error) {
-        writeSkipLine();
-        observer.entrySkipped(dir, error.what());
+        skipEntry(observer, dir, error.what());
         return std::nullopt;
     }
 }

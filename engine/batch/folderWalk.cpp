@@ -74,8 +74,7 @@ std::vector<fs::path> folderWalk::allEntries(const fs::path& base, batchObserver
             entries.insert(entries.end(), names.begin(), names.end());
         } catch (const pelmoraError& error) {
             if (folder.empty()) throw;
-            writeSkipLine();
-            observer.entrySkipped(folder, error.what());
+            skipEntry(observer, folder, error.what());
         }
     }
     return entries;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "batchObserver.hpp"
+
+#include <filesystem>
+#include <string>
+
 namespace pelmora {
 
 // The line written to standard output for every entry a pass passes over.
@@ -7,5 +12,8 @@ inline constexpr const char* skipLine = "This is not an image, but a folder, ign
 
 // Writes the skip line to standard output.
 void writeSkipLine();
+
+// Passes an entry over: the skip line, then the observer hears why.
+void skipEntry(batchObserver& observer, const std::filesystem::path& name, const std::string& why);
 
 }  // namespace pelmora

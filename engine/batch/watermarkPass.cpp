@@ -37,10 +37,7 @@ struct passContext {
 entryOutcome writeResult(const passContext& pass, const fs::path& name, const fs::path& source,
                          const sourcePixels& pixels, const resultFile& result, std::vector<pngText> texts) {
     if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result))
-        return {.done = [&observer = pass.observer, name, why = *refusal] {
-            writeSkipLine();
-            observer.entrySkipped(name, why);
-        }};
+        return {.done = [&observer = pass.observer, name, why = *refusal] { skipEntry(observer, name, why); }};
     const fs::path target = pass.targets.prepare(result);
     return {
         .file = beginResult(applyWatermark(pixels.image, pass.watermark, pass.placement), target, source,
@@ -75,8 +72,7 @@ entryOutcome watermarkDirectly(const passContext& pass, const fs::path& name) {
         // that cannot be written (a full disk) ends the batch, as it does with copies.
         if (pngNamed || error.step() != failedStep::reading) throw;
         return {.done = [&observer = pass.observer, name, why = std::string(error.what())] {
-            writeSkipLine();
-            observer.entrySkipped(name, why);
+            skipEntry(observer, name, why);
         }};
     }
 }
@@ -108,8 +104,7 @@ std::vector<fs::path> picturesAmong(const fs::path& dir, std::vector<fs::path> n
             return false;
         } catch (const pelmoraError& error) {
             if (error.step() != failedStep::reading) throw;
-            writeSkipLine();
-            observer.entrySkipped(name, error.what());
+            skipEntry(observer, name, error.what());
             return true;
         }
     });
@@ -137,8 +132,7 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
     std::erase_if(names, [&](const fs::path& name) {
         const fs::path target = targetPath(outputdir, name);
         if (!watermarkFile.isAt(target)) return false;
-        writeSkipLine();
-        observer.entrySkipped(name, "not watermarked: " + displayPath(target) + " is the watermark");
+        skipEntry(observer, name, "not watermarked: " + displayPath(target) + " is the watermark");
         return true;
     });
     resultTargets targets(outputdir, watermarkFile);

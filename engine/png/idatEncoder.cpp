@@ -150,7 +150,7 @@ struct idatEncoder::state {
     }
 
     // The first strip chooses the picture's method from a sample of its rows, or all of them when
-    // the sample is a close call; the others wait for it. It is always taken first, since the pool runs tasks in order.
+    // the sample is a close call; the others reach the pool only once it has (settleMethod).
     deflateMethod methodFor(const strip& job, stripDeflater& deflater, const std::vector<std::uint8_t>& filtered) {
         if (job.index == 0) {
             deflateMethod chosen = deflateMethod::zlib;
@@ -172,8 +172,7 @@ struct idatEncoder::state {
             if (failure) std::rethrow_exception(failure);
             return chosen;
         }
-        std::unique_lock lock(mutex);
-        methodChosen.wait(lock, [&] { return method.has_value(); });
+        std::lock_guard lock(mutex);
         return *method;
     }
 
@@ -185,7 +184,6 @@ struct idatEncoder::state {
             std::lock_guard lock(mutex);
             if (!method) method = chosen;
             waited.swap(awaitingChoice);
-            methodChosen.notify_all();
         }
         for (strip* next : waited) pool.submit([this, next] { work(*next); });
     }
@@ -202,7 +200,6 @@ struct idatEncoder::state {
 
     std::mutex mutex;
     std::condition_variable stripDone;
-    std::condition_variable methodChosen;
     std::size_t running = 0;  // strips on the pool's threads
     std::optional<deflateMethod> method;
     std::vector<strip*> awaitingChoice;  // submitted before the method was chosen
