@@ -16,7 +16,7 @@ constexpr int zlibStrategy = Z_FILTERED;
 
 }  // namespace
 
-stripDeflater::stripDeflater(int level) : level(level), scratch(std::size_t{256} * 1024) {
+stripDeflater::stripDeflater(int level) : level(level) {
     // One level up: libdeflate's search at its level is shallower than zlib's at the same one.
     compressor = libdeflate_alloc_compressor(std::min(level + 1, 9));
     quick = libdeflate_alloc_compressor(level);
@@ -30,16 +30,9 @@ stripDeflater::stripDeflater(int level) : level(level), scratch(std::size_t{256}
         libdeflate_free_compressor(compressor);
         throw pelmoraError("not enough memory to compress the picture");
     }
-    if (inflateInit2(&inflater, -15) != Z_OK) {
-        deflateEnd(&deflater);
-        libdeflate_free_compressor(quick);
-        libdeflate_free_compressor(compressor);
-        throw pelmoraError("not enough memory to compress the picture");
-    }
 }
 
 stripDeflater::~stripDeflater() {
-    inflateEnd(&inflater);
     deflateEnd(&deflater);
     libdeflate_free_compressor(quick);
     libdeflate_free_compressor(compressor);
@@ -72,26 +65,12 @@ std::size_t stripDeflater::deflateStrip(deflateMethod method, const std::uint8_t
 
 std::size_t stripDeflater::libdeflateStrip(libdeflate_compressor* with, const std::uint8_t* input, std::size_t length,
                                            bool last, std::vector<std::uint8_t>& out, std::size_t produced) {
-    constexpr std::size_t joinBytes = 5;  // at most one byte for the stored header, then LEN and NLEN
-    const std::size_t bound = produced + libdeflate_deflate_compress_bound(with, length) + joinBytes;
+    const std::size_t bound = produced + libdeflate_deflate_compress_joinable_bound(with, length);
     if (out.size() < bound) out.resize(bound);
-    const std::size_t written =
-        libdeflate_deflate_compress(with, input, length, out.data() + produced, out.size() - produced);
+    const std::size_t written = libdeflate_deflate_compress_joinable(with, input, length, out.data() + produced,
+                                                                     out.size() - produced, last ? 1 : 0);
     if (written == 0) compressorFailed();
-    if (last) return produced + written;
-
-    const std::size_t endBit = clearFinalBit(out.data() + produced, written);
-    std::size_t end = produced + endBit / 8;
-    const unsigned usedBits = endBit % 8;
-    if (usedBits != 0) {
-        // The rest of the last byte is padding; an empty stored block's 3 header bits are zeros.
-        out[end] &= static_cast<std::uint8_t>((1u << usedBits) - 1);
-        ++end;
-    }
-    // The header needs 3 bits: when fewer are left in the last byte, it takes a byte of its own.
-    if (usedBits == 0 || usedBits > 5) out[end++] = 0;
-    for (const std::uint8_t byte : {0x00, 0x00, 0xff, 0xff}) out[end++] = byte;
-    return end;
+    return produced + written;
 }
 
 std::size_t stripDeflater::zlibStrip(const std::uint8_t* input, std::size_t length, bool last,
@@ -113,37 +92,6 @@ std::size_t stripDeflater::zlibStrip(const std::uint8_t* input, std::size_t leng
         if (complete) return produced;
         out.resize(out.size() * 2);
     }
-}
-
-std::size_t stripDeflater::clearFinalBit(std::uint8_t* data, std::size_t length) {
-    inflateReset(&inflater);
-    inflater.next_in = data;
-    inflater.avail_in = static_cast<uInt>(length);
-    // Z_BLOCK stops after each block, before the next header; a stop after the final block says so.
-    constexpr int atBoundary = 128;
-    constexpr int finalSeen = 64;
-    std::size_t finalBlockBit = 0;
-    std::size_t endBit = 0;
-    const auto bitsRead = [&] {
-        return static_cast<std::size_t>(inflater.next_in - data) * 8 - static_cast<unsigned>(inflater.data_type & 7);
-    };
-    for (;;) {
-        inflater.next_out = scratch.data();
-        inflater.avail_out = static_cast<uInt>(scratch.size());
-        const int result = inflate(&inflater, Z_BLOCK);
-        if (result != Z_OK && !(result == Z_BUF_ERROR && inflater.avail_out == 0)) compressorFailed();
-        if ((inflater.data_type & atBoundary) == 0) continue;
-        if ((inflater.data_type & finalSeen) != 0) {
-            endBit = bitsRead();
-            break;
-        }
-        finalBlockBit = bitsRead();
-    }
-    std::uint8_t& header = data[finalBlockBit / 8];
-    const auto finalBit = static_cast<std::uint8_t>(1u << (finalBlockBit % 8));
-    if ((header & finalBit) == 0 || (endBit + 7) / 8 != length) compressorFailed();
-    header &= static_cast<std::uint8_t>(~finalBit);
-    return endBit;
 }
 
 }  // namespace pelmora

@@ -19,9 +19,9 @@ enum class deflateMethod { quickLibdeflate, libdeflate, zlib };
 
 // Deflates the strips of a zlib stream and makes each joinable: every strip but the last ends on
 // a byte boundary after an empty stored block (what zlib's sync flush writes), with no final-block
-// bit set, so the strips laid end to end are one raw deflate stream. libdeflate compresses whole
-// buffers only and does not say where its final block starts, so each of its strips but the last
-// is inflated once, block by block, to find and clear that bit. One per thread; not thread-safe.
+// bit set, so the strips laid end to end are one raw deflate stream. zlib does this with its sync
+// flush; libdeflate, which compresses whole buffers only, with the joinable pieces our vendored
+// copy of it adds (third_party/libdeflate). One per thread; not thread-safe.
 class stripDeflater {
 public:
     // `level` is zlib's, 0 to 9; the methods' levels follow from it.
@@ -49,16 +49,12 @@ private:
                                 std::vector<std::uint8_t>& out, std::size_t produced);
     std::size_t zlibStrip(const std::uint8_t* input, std::size_t length, bool last, std::vector<std::uint8_t>& out,
                           std::size_t produced);
-    // Clears the final-block bit of the raw deflate stream at `data` and returns the bit just after
-    // its end.
-    std::size_t clearFinalBit(std::uint8_t* data, std::size_t length);
 
     const int level;
     libdeflate_compressor* compressor = nullptr;  // one level up from zlib's
     libdeflate_compressor* quick = nullptr;       // at zlib's level
     z_stream deflater{};
-    z_stream inflater{};
-    std::vector<std::uint8_t> scratch;  // inflated bytes, thrown away; trial output
+    std::vector<std::uint8_t> scratch;  // trial output
 };
 
 }  // namespace pelmora

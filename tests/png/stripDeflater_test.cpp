@@ -32,8 +32,9 @@ std::vector<std::uint8_t> bytesOf(content kind, std::size_t length, unsigned see
 }
 
 // One zlib stream of `strips` joined as the PNG writer joins them, with the combined checksum.
-std::vector<std::uint8_t> joinedStream(deflateMethod method, const std::vector<std::vector<std::uint8_t>>& strips) {
-    stripDeflater deflater(6);
+std::vector<std::uint8_t> joinedStream(deflateMethod method, const std::vector<std::vector<std::uint8_t>>& strips,
+                                       int level = 6) {
+    stripDeflater deflater(level);
     std::vector<std::uint8_t> stream{0x78, 0x9c};
     std::vector<std::uint8_t> piece;
     uLong adler = adler32(0, nullptr, 0);
@@ -73,6 +74,12 @@ struct joinCase {
     std::vector<std::pair<content, std::size_t>> strips;
 };
 
+std::string nameOf(deflateMethod method) {
+    return method == deflateMethod::zlib         ? "zlib"
+           : method == deflateMethod::libdeflate ? "libdeflate"
+                                                 : "quick libdeflate";
+}
+
 TEST(stripDeflater, joinedStripsInflateToTheirBytesWithBothMethods) {
     const std::vector<joinCase> cases{
         {"one strip", {{content::smooth, 300000}}},
@@ -100,12 +107,80 @@ TEST(stripDeflater, joinedStripsInflateToTheirBytesWithBothMethods) {
             for (const auto& strip : strips) all.insert(all.end(), strip.begin(), strip.end());
 
             const std::vector<std::uint8_t> stream = joinedStream(method, strips);
-            const std::string label = row.name + (method == deflateMethod::zlib         ? ", zlib"
-                                                  : method == deflateMethod::libdeflate ? ", libdeflate"
-                                                                                        : ", quick libdeflate");
+            const std::string label = row.name + ", " + nameOf(method);
             EXPECT_TRUE(inflatedByZlib(stream, all.size()) == all) << label;
             EXPECT_TRUE(inflatedByLibdeflate(stream, all.size()) == all) << label;
         }
+    }
+}
+
+TEST(stripDeflater, joinsOnEveryPathOfTheCompressorAtEveryLevel) {
+    struct pathCase {
+        std::string name;
+        std::vector<std::pair<content, std::size_t>> strips;
+    };
+    constexpr std::size_t stripBytes = std::size_t{256} * 1024;  // as the PNG writer cuts them
+    const std::vector<pathCase> cases{
+        // Level 0 stores everything; one strip spans several stored blocks of at most 65535 bytes.
+        {"stored: strips of the writer's size", {{content::smooth, stripBytes}, {content::smooth, stripBytes}, {content::text, 10}}},
+        {"empty strips", {{content::zeros, 0}, {content::text, 3000}, {content::zeros, 0}, {content::zeros, 0}}},
+        // Random bytes make the compressor choose stored blocks over Huffman ones at any level.
+        {"incompressible", {{content::noise, stripBytes}, {content::noise, 65535}, {content::noise, 65536}, {content::noise, 1}}},
+        // Shorter than the size below which libdeflate does not try to compress.
+        {"tiny", {{content::text, 20}, {content::noise, 5}, {content::smooth, 54}}},
+        {"mixed at the writer's size", {{content::smooth, stripBytes}, {content::noise, stripBytes}, {content::text, stripBytes}}},
+    };
+    for (const int level : {0, 1, 6, 9}) {
+        for (const deflateMethod method : {deflateMethod::quickLibdeflate, deflateMethod::libdeflate, deflateMethod::zlib}) {
+            for (const pathCase& row : cases) {
+                std::vector<std::vector<std::uint8_t>> strips;
+                unsigned seed = 7;
+                for (const auto& [kind, length] : row.strips) strips.push_back(bytesOf(kind, length, seed++));
+                std::vector<std::uint8_t> all;
+                for (const auto& strip : strips) all.insert(all.end(), strip.begin(), strip.end());
+                const std::vector<std::uint8_t> stream = joinedStream(method, strips, level);
+                const std::string label = row.name + ", " + nameOf(method) + " at level " + std::to_string(level);
+                EXPECT_TRUE(inflatedByZlib(stream, all.size()) == all) << label;
+            }
+        }
+    }
+}
+
+// A piece that more follow is the whole-buffer output with the final block's BFINAL bit cleared,
+// then an empty stored block: 3 zero bits, padding to a byte, 00 00 FF FF.
+TEST(stripDeflater, joinablePieceIsTheWholeBufferOutputWithoutItsFinalBit) {
+    const std::vector<std::pair<content, std::size_t>> inputs{
+        {content::zeros, 0},     {content::noise, 1},      {content::text, 40},     {content::smooth, 3000},
+        {content::noise, 70000}, {content::smooth, 262144}, {content::text, 500000},
+    };
+    for (int level = 0; level <= 12; ++level) {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+        ASSERT_NE(compressor, nullptr);
+        for (const auto& [kind, length] : inputs) {
+            const std::vector<std::uint8_t> input = bytesOf(kind, length, 11);
+            const std::string label = std::to_string(length) + " bytes at level " + std::to_string(level);
+            std::vector<std::uint8_t> whole(libdeflate_deflate_compress_bound(compressor, length));
+            whole.resize(libdeflate_deflate_compress(compressor, input.data(), length, whole.data(), whole.size()));
+            std::vector<std::uint8_t> piece(libdeflate_deflate_compress_joinable_bound(compressor, length));
+            piece.resize(libdeflate_deflate_compress_joinable(compressor, input.data(), length, piece.data(),
+                                                              piece.size(), 0));
+            std::vector<std::uint8_t> last(libdeflate_deflate_compress_bound(compressor, length));
+            last.resize(libdeflate_deflate_compress_joinable(compressor, input.data(), length, last.data(),
+                                                             last.size(), 1));
+            EXPECT_TRUE(last == whole) << label;
+            ASSERT_GE(piece.size(), whole.size() + 4) << label;
+            ASSERT_LE(piece.size(), whole.size() + 5) << label;
+
+            int bitsApart = 0;
+            for (std::size_t i = 0; i < whole.size(); ++i) bitsApart += __builtin_popcount(whole[i] ^ piece[i]);
+            EXPECT_EQ(bitsApart, 1) << label;
+            const std::vector<std::uint8_t> tail(piece.end() - 4, piece.end());
+            EXPECT_TRUE((tail == std::vector<std::uint8_t>{0x00, 0x00, 0xff, 0xff})) << label;
+            if (piece.size() == whole.size() + 5) {
+                EXPECT_EQ(piece[whole.size()], 0) << label;
+            }
+        }
+        libdeflate_free_compressor(compressor);
     }
 }
 

@@ -112,6 +112,31 @@ libdeflate_deflate_compress_bound(struct libdeflate_compressor *compressor,
 				  size_t in_nbytes);
 
 /*
+ * PELMORA PATCH: libdeflate_deflate_compress_joinable() compresses one piece of
+ * a raw DEFLATE stream whose pieces are compressed apart and laid end to end.
+ * With 'final' nonzero it is libdeflate_deflate_compress().  With 'final' zero
+ * no block has BFINAL set, and the output ends as zlib's Z_SYNC_FLUSH ends it:
+ * an empty stored block (BFINAL 0, BTYPE 00, padding to a byte, LEN 0x0000,
+ * NLEN 0xFFFF), so the piece ends on a byte boundary and the next one can
+ * follow.  The blocks are chosen as libdeflate_deflate_compress() chooses them.
+ * Returns the size in bytes, or 0 if it did not fit in 'out_nbytes_avail';
+ * libdeflate_deflate_compress_joinable_bound() bytes always suffice.
+ */
+LIBDEFLATEEXPORT size_t LIBDEFLATEAPI
+libdeflate_deflate_compress_joinable(struct libdeflate_compressor *compressor,
+				     const void *in, size_t in_nbytes,
+				     void *out, size_t out_nbytes_avail,
+				     int final);
+
+/*
+ * PELMORA PATCH: libdeflate_deflate_compress_bound() plus the 5 bytes of the
+ * empty stored block that ends a piece that is not final.
+ */
+LIBDEFLATEEXPORT size_t LIBDEFLATEAPI
+libdeflate_deflate_compress_joinable_bound(
+		struct libdeflate_compressor *compressor, size_t in_nbytes);
+
+/*
  * Like libdeflate_deflate_compress(), but stores the data in the zlib wrapper
  * format.
  */

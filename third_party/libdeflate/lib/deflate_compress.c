@@ -485,6 +485,13 @@ struct libdeflate_compressor {
 	size_t max_passthrough_size;
 
 	/*
+	 * PELMORA PATCH: false while libdeflate_deflate_compress_joinable()
+	 * compresses a piece that more pieces follow, so that no block of it
+	 * has BFINAL set.
+	 */
+	bool final_piece;
+
+	/*
 	 * The maximum search depth: consider at most this many potential
 	 * matches at each position
 	 */
@@ -1774,7 +1781,7 @@ deflate_flush_block(struct libdeflate_compressor *c,
 		best_cost = dynamic_cost;
 		codes = &c->codes;
 		STATIC_ASSERT(CAN_BUFFER(1 + 2 + 5 + 5 + 4 + 3));
-		ADD_BITS(is_final_block, 1);
+		ADD_BITS(is_final_block && c->final_piece, 1); /* PELMORA PATCH */
 		ADD_BITS(DEFLATE_BLOCKTYPE_DYNAMIC_HUFFMAN, 2);
 		ADD_BITS(c->o.precode.num_litlen_syms - 257, 5);
 		ADD_BITS(c->o.precode.num_offset_syms - 1, 5);
@@ -1826,7 +1833,7 @@ deflate_flush_block(struct libdeflate_compressor *c,
 	} else if (static_cost < uncompressed_cost) {
 		/* Static Huffman block */
 		codes = &c->static_codes;
-		ADD_BITS(is_final_block, 1);
+		ADD_BITS(is_final_block && c->final_piece, 1); /* PELMORA PATCH */
 		ADD_BITS(DEFLATE_BLOCKTYPE_STATIC_HUFFMAN, 2);
 		FLUSH_BITS();
 	} else {
@@ -1841,7 +1848,8 @@ deflate_flush_block(struct libdeflate_compressor *c,
 			size_t len = UINT16_MAX;
 
 			if (in_end - in_next <= UINT16_MAX) {
-				bfinal = is_final_block;
+				/* PELMORA PATCH */
+				bfinal = is_final_block && c->final_piece;
 				len = in_end - in_next;
 			}
 			if (out_end - out_next <
@@ -2317,11 +2325,33 @@ choose_max_block_end(const u8 *in_block_begin, const u8 *in_end,
 }
 
 /*
+ * PELMORA PATCH: ends a piece that more pieces follow as zlib's Z_SYNC_FLUSH
+ * does: an empty stored block without BFINAL, its 3 header bits (all zero)
+ * after the 'bitcount' bits pending in 'bitbuf', padding to a byte, then
+ * LEN = 0 and NLEN = 0xFFFF.  Returns the new end of the output, or NULL if it
+ * does not fit before 'out_end'.
+ */
+static u8 *
+deflate_write_sync_block(u8 *out_next, u8 *out_end,
+			 bitbuf_t bitbuf, unsigned bitcount)
+{
+	if (out_end - out_next < 5 + (bitcount > 5))
+		return NULL;
+	*out_next++ = bitbuf;
+	if (bitcount > 5)
+		*out_next++ = 0;
+	put_unaligned_le32(0xFFFF0000, out_next);
+	return out_next + 4;
+}
+
+/*
  * This is the level 0 "compressor".  It always outputs uncompressed blocks.
+ * PELMORA PATCH: 'final' false ends the output with deflate_write_sync_block()
+ * in place of BFINAL.
  */
 static size_t
 deflate_compress_none(const u8 *in, size_t in_nbytes,
-		      u8 *out, size_t out_nbytes_avail)
+		      u8 *out, size_t out_nbytes_avail, bool final)
 {
 	const u8 *in_next = in;
 	const u8 * const in_end = in + in_nbytes;
@@ -2337,10 +2367,11 @@ deflate_compress_none(const u8 *in, size_t in_nbytes,
 		if (out_nbytes_avail < 5)
 			return 0;
 		/* BFINAL and BTYPE */
-		*out_next++ = 1 | (DEFLATE_BLOCKTYPE_UNCOMPRESSED << 1);
+		*out_next++ = final | (DEFLATE_BLOCKTYPE_UNCOMPRESSED << 1);
 		/* LEN and NLEN */
 		put_unaligned_le32(0xFFFF0000, out_next);
-		return 5;
+		out_next += 4;
+		goto end_piece; /* PELMORA PATCH */
 	}
 
 	do {
@@ -2348,7 +2379,7 @@ deflate_compress_none(const u8 *in, size_t in_nbytes,
 		size_t len = UINT16_MAX;
 
 		if (in_end - in_next <= UINT16_MAX) {
-			bfinal = 1;
+			bfinal = final; /* PELMORA PATCH */
 			len = in_end - in_next;
 		}
 		if (out_end - out_next < 5 + len)
@@ -2369,6 +2400,12 @@ deflate_compress_none(const u8 *in, size_t in_nbytes,
 		in_next += len;
 	} while (in_next != in_end);
 
+end_piece: /* PELMORA PATCH */
+	if (!final) {
+		out_next = deflate_write_sync_block(out_next, out_end, 0, 0);
+		if (!out_next)
+			return 0;
+	}
 	return out_next - out;
 }
 
@@ -3760,12 +3797,19 @@ libdeflate_alloc_compressor(int compression_level)
 	return c;
 }
 
-LIBDEFLATEEXPORT size_t LIBDEFLATEAPI
-libdeflate_deflate_compress(struct libdeflate_compressor *c,
-			    const void *in, size_t in_nbytes,
-			    void *out, size_t out_nbytes_avail)
+/*
+ * PELMORA PATCH: libdeflate_deflate_compress() made static, with 'final'
+ * passed on: false leaves BFINAL unset and ends with
+ * deflate_write_sync_block().
+ */
+static size_t
+deflate_compress_piece(struct libdeflate_compressor *c,
+		       const void *in, size_t in_nbytes,
+		       void *out, size_t out_nbytes_avail, bool final)
 {
 	struct deflate_output_bitstream os;
+
+	c->final_piece = final; /* PELMORA PATCH */
 
 	/*
 	 * For extremely short inputs, or for compression level 0, just output
@@ -3773,7 +3817,7 @@ libdeflate_deflate_compress(struct libdeflate_compressor *c,
 	 */
 	if (unlikely(in_nbytes <= c->max_passthrough_size))
 		return deflate_compress_none(in, in_nbytes,
-					     out, out_nbytes_avail);
+					     out, out_nbytes_avail, final);
 
 	/*
 	 * Initialize the output bitstream structure.
@@ -3798,9 +3842,39 @@ libdeflate_deflate_compress(struct libdeflate_compressor *c,
 	if (os.next >= os.end)
 		return 0;
 	ASSERT(os.bitcount <= 7);
+	/*
+	 * PELMORA PATCH: the sync block fits, as OUTPUT_END_PADDING bytes are
+	 * left after 'os.end'.
+	 */
+	if (!final) {
+		os.next = deflate_write_sync_block(os.next,
+						   (u8 *)out + out_nbytes_avail,
+						   os.bitbuf, os.bitcount);
+		return os.next - (u8 *)out;
+	}
 	if (os.bitcount)
 		*os.next++ = os.bitbuf;
 	return os.next - (u8 *)out;
+}
+
+LIBDEFLATEEXPORT size_t LIBDEFLATEAPI
+libdeflate_deflate_compress(struct libdeflate_compressor *c,
+			    const void *in, size_t in_nbytes,
+			    void *out, size_t out_nbytes_avail)
+{
+	return deflate_compress_piece(c, in, in_nbytes,
+				      out, out_nbytes_avail, true);
+}
+
+/* PELMORA PATCH: see libdeflate.h. */
+LIBDEFLATEEXPORT size_t LIBDEFLATEAPI
+libdeflate_deflate_compress_joinable(struct libdeflate_compressor *c,
+				     const void *in, size_t in_nbytes,
+				     void *out, size_t out_nbytes_avail,
+				     int final)
+{
+	return deflate_compress_piece(c, in, in_nbytes,
+				      out, out_nbytes_avail, final != 0);
 }
 
 LIBDEFLATEEXPORT void LIBDEFLATEAPI
@@ -3874,4 +3948,13 @@ libdeflate_deflate_compress_bound(struct libdeflate_compressor *c,
 	bound += 1 + OUTPUT_END_PADDING;
 
 	return bound;
+}
+
+/* PELMORA PATCH: see libdeflate.h. */
+LIBDEFLATEEXPORT size_t LIBDEFLATEAPI
+libdeflate_deflate_compress_joinable_bound(struct libdeflate_compressor *c,
+					   size_t in_nbytes)
+{
+	/* The empty stored block: its header byte, LEN and NLEN. */
+	return libdeflate_deflate_compress_bound(c, in_nbytes) + 5;
 }
