@@ -24,16 +24,10 @@ for tool in convert identify vips vipsheader /usr/bin/time taskset; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 [ -x "$cli" ] || { echo "bench: $cli is missing; build it first (make build)" >&2; exit 1; }
-cmake --build "$build" --target make_bench_pictures decode_floor pngwrite_bench >/dev/null
+cmake --build "$build" --target decode_floor pngwrite_bench >/dev/null
 
-# Bump when make_bench_pictures changes, so that old caches are made again.
-pictures_version=3
-if [ "$(cat "$pictures/ready" 2>/dev/null)" != "$pictures_version" ]; then
-  echo "Making the benchmark pictures in $pictures ..."
-  rm -rf "$pictures"
-  "$build/bench/make_bench_pictures" "$pictures/base" "$watermark" "$pictures/small"
-  echo "$pictures_version" >"$pictures/ready"
-fi
+source "$(dirname "$0")/pictures.sh"
+ensure_bench_pictures
 
 # One job per tool; each takes a fresh copy of the base folder ($1) and an empty output folder ($2).
 

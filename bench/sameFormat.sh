@@ -18,18 +18,16 @@ for tool in vips vipsheader /usr/bin/time; do
 done
 [ -x "$cli" ] || { echo "bench: $cli is missing; build it first (make build)" >&2; exit 1; }
 
-cmake --build "$build" --target make_bench_pictures >/dev/null
 pictures="$cache/pictures"
-if [ ! -f "$pictures/ready" ]; then
-  "$build/bench/make_bench_pictures" "$pictures/base" "$pictures/watermark.png"
-fi
+source "$(dirname "$0")/pictures.sh"
+ensure_bench_pictures
 watermark="$pictures/watermark.png"
 if [ $# -eq 2 ]; then
   photos=$(realpath "$2")
 else
   # The benchmark's own photos, only the JPEG ones, as a camera would write them.
   photos="$cache/jpeg-photos"
-  # Taken again whenever bench/run.sh has made the pictures anew.
+  # Taken again whenever the pictures have been made anew.
   if [ ! -d "$photos" ] || [ "$pictures/ready" -nt "$photos" ]; then
     rm -rf "$photos" && mkdir -p "$photos"
     for f in "$pictures/base"/*; do
