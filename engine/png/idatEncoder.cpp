@@ -49,7 +49,7 @@ thread_local threadTools tools;
 
 struct idatEncoder::state {
     state(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool)
-        : layout(layout), level(level), pool(pool), maxInFlight(pool.size() + 2), plan(layout), chunks(out) {}
+        : layout(layout), level(level), pool(pool), maxInFlight(2 * pool.size() + 2), plan(layout), chunks(out) {}
 
     ~state() {
         std::unique_lock lock(mutex);
@@ -191,6 +191,9 @@ struct idatEncoder::state {
     const pixelRows layout;
     const int level;
     workerPool& pool;
+    // Two strips a thread: the decoder goes on while the first strip chooses the method and while
+    // the pool finishes the picture before, where one a thread held it back (photos on 15 cores
+    // 0.94x the time, 10 MiB more at the peak; four a thread gain nothing more).
     const std::size_t maxInFlight;
 
     // Producer side: only the thread that adds rows touches these.
