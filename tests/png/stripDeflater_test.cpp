@@ -31,6 +31,13 @@ std::vector<std::uint8_t> bytesOf(content kind, std::size_t length, unsigned see
     return bytes;
 }
 
+// The strips' bytes laid end to end: what the joined stream must inflate to.
+std::vector<std::uint8_t> endToEnd(const std::vector<std::vector<std::uint8_t>>& strips) {
+    std::vector<std::uint8_t> all;
+    for (const auto& strip : strips) all.insert(all.end(), strip.begin(), strip.end());
+    return all;
+}
+
 // One zlib stream of `strips` joined as the PNG writer joins them, with the combined checksum.
 std::vector<std::uint8_t> joinedStream(deflateMethod method, const std::vector<std::vector<std::uint8_t>>& strips,
                                        int level = 6) {
@@ -103,8 +110,7 @@ TEST(stripDeflater, joinedStripsInflateToTheirBytesWithBothMethods) {
             for (int repeat = 0; repeat < repeats; ++repeat)
                 for (const auto& [kind, length] : row.strips) strips.push_back(bytesOf(kind, length, seed++));
             if (row.strips.size() == 1) strips.resize(1);
-            std::vector<std::uint8_t> all;
-            for (const auto& strip : strips) all.insert(all.end(), strip.begin(), strip.end());
+            const std::vector<std::uint8_t> all = endToEnd(strips);
 
             const std::vector<std::uint8_t> stream = joinedStream(method, strips);
             const std::string label = row.name + ", " + nameOf(method);
@@ -136,8 +142,7 @@ TEST(stripDeflater, joinsOnEveryPathOfTheCompressorAtEveryLevel) {
                 std::vector<std::vector<std::uint8_t>> strips;
                 unsigned seed = 7;
                 for (const auto& [kind, length] : row.strips) strips.push_back(bytesOf(kind, length, seed++));
-                std::vector<std::uint8_t> all;
-                for (const auto& strip : strips) all.insert(all.end(), strip.begin(), strip.end());
+                const std::vector<std::uint8_t> all = endToEnd(strips);
                 const std::vector<std::uint8_t> stream = joinedStream(method, strips, level);
                 const std::string label = row.name + ", " + nameOf(method) + " at level " + std::to_string(level);
                 EXPECT_TRUE(inflatedByZlib(stream, all.size()) == all) << label;
@@ -192,8 +197,7 @@ TEST(stripDeflater, everyEndBitPositionJoins) {
         strips.push_back(bytesOf(length % 2 ? content::noise : content::text, length, length));
         total += length;
     }
-    std::vector<std::uint8_t> all;
-    for (const auto& strip : strips) all.insert(all.end(), strip.begin(), strip.end());
+    const std::vector<std::uint8_t> all = endToEnd(strips);
     const std::vector<std::uint8_t> stream = joinedStream(deflateMethod::libdeflate, strips);
     EXPECT_TRUE(inflatedByZlib(stream, total) == all);
     EXPECT_TRUE(inflatedByLibdeflate(stream, total) == all);
