@@ -92,10 +92,26 @@ bool isOutOfMemory(const std::string& message) {
            message.find("Error creating thread") != std::string::npos;
 }
 
+namespace {
+
+thread_local bool logShared = false;
+
+}  // namespace
+
+sharedImageLibraryLog::sharedImageLibraryLog() : previous(logShared) { logShared = true; }
+
+sharedImageLibraryLog::~sharedImageLibraryLog() { logShared = previous; }
+
+bool sharedImageLibraryLog::here() { return logShared; }
+
 std::string takeImageLibraryError() {
     std::string text = vips_error_buffer();
-    vips_error_clear();
+    clearImageLibraryError();
     return oneLine(std::move(text));
+}
+
+void clearImageLibraryError() {
+    if (!logShared) vips_error_clear();
 }
 
 vips::VImage decodeNow(const vips::VImage& image) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "png/pendingFile.hpp"
+#include "png/workerPool.hpp"
 
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace pelmora {
@@ -19,6 +21,18 @@ struct entryOutcome {
     std::function<void(const std::exception&)> failed = nullptr;
 };
 
+// One entry of a pass made ready to be computed beside other pictures: read, and its place
+// claimed, on the pass's own thread; its pixels then computed and compressed on a lane.
+struct laneWork {
+    entryOutcome outcome;  // nothing to compute: what the entry came to already (a refusal)
+    // Else: computes the file on a lane, beside other pictures, with nothing read from libvips's
+    // shared log.
+    std::function<entryOutcome()> compute = nullptr;
+    // Makes the entry again from its source, as `compute` would, while nothing else runs: where
+    // anything went wrong beside others, this alone says what the entry comes to.
+    std::function<entryOutcome()> alone = nullptr;
+};
+
 // Runs the entries of a pass so that the pool compresses the last strips of one picture while
 // the next is computed, yet everything the observer sees and every file kept is as if they were
 // written one by one: each entry is announced (the stop check, then "started"), its file named and
@@ -30,10 +44,13 @@ public:
     using announcement = std::function<bool()>;
 
     // Holds at most `pictures` files and `strips` strips in all; with 0 pictures each entry is
-    // done before the next begins.
-    pendingResults(std::size_t pictures, std::size_t strips);
+    // done before the next begins. Up to `lanes` pictures are computed at once by runBeside; with
+    // fewer than 2, one at a time.
+    pendingResults(std::size_t pictures, std::size_t strips, std::size_t lanes = 0);
+    ~pendingResults();
     // Bounds that keep every thread of this thread's pool busy on small pictures, and memory at a
-    // few strips a thread; without a pool, one entry at a time.
+    // few strips a thread; without a pool, one entry at a time. Where the pool has cores to spare
+    // while one picture decodes, two pictures are computed at once.
     static pendingResults forThisThread();
 
     pendingResults(const pendingResults&) = delete;
@@ -43,6 +60,14 @@ public:
     // from `work` goes on at the entry's turn, after those before it are done (a failure of
     // theirs goes on instead, as it came first). False once a stop was asked for.
     bool run(const announcement& announce, const std::function<entryOutcome()>& work);
+    // As run, with the entry's pixels computed on a lane beside other pictures: `prepare` runs
+    // here, in turn, and its `compute` on a lane. Whatever fails beside others is made again
+    // alone at its turn (`serially` where `prepare` failed, `alone` where the file did), with
+    // nothing after it computed meanwhile, so every outcome and message, and every file a full
+    // disk spares, is as when entries are run one by one. After such a failure, or with fewer
+    // than 2 lanes, runs `serially` as run does.
+    bool runBeside(const announcement& announce, const std::function<laneWork()>& prepare,
+                   const std::function<entryOutcome()>& serially);
     // Finishes every entry held, in order. False once a stop was asked for.
     bool finishAll();
 
@@ -50,16 +75,29 @@ private:
     struct entry {
         announcement announce;
         entryOutcome outcome;
+        std::future<entryOutcome> computing;  // valid while on a lane and not yet taken
+        std::exception_ptr laneFailure;       // what `computing` threw
+        std::function<entryOutcome()> alone;  // set for entries computed beside others
     };
 
     bool takeTurn(const announcement& announce);
     void finishOldest();
+    static void finish(entryOutcome outcome);
+    void makeAgainAlone(entry& first);
     std::size_t stripsHeld() const;
+    void writeWhatIsReady();
+    void startOnLane(std::function<entryOutcome()> compute, std::future<entryOutcome>& computing);
+    std::size_t stillComputing() const;
+    static void take(entry& waiting);
 
     const std::size_t maxPictures;
     const std::size_t maxStrips;
+    const std::size_t laneCount;
+    bool beside;  // pictures are still computed side by side
     std::deque<entry> held;
     bool stopped = false;
+    workerPool* compressing;            // the pool the lanes' files compress on
+    std::unique_ptr<workerPool> lanes;  // made on the first entry computed beside others
 };
 
 }  // namespace pelmora

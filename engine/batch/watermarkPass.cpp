@@ -48,12 +48,63 @@ entryOutcome writeResult(const passContext& pass, const fs::path& name, const fs
         .done = [&observer = pass.observer, name] { observer.pictureDone(name); }};
 }
 
+// Where an entry's pixels come from: a copy just made is decoded again from its source.
+struct entrySource {
+    fs::path path;
+    std::optional<fs::path> copiedFrom;
+};
+
+entrySource sourceOf(const passContext& pass, const fs::path& name, const copiesMade& copies) {
+    const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
+    return {entryPath(pass.dir, copiedFrom ? *copiedFrom : name), copiedFrom};
+}
+
 // Read the picture, apply the watermark, save the result.
 entryOutcome watermarkEntry(const passContext& pass, const fs::path& name, const copiesMade& copies) {
-    const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
-    const fs::path source = entryPath(pass.dir, copiedFrom ? *copiedFrom : name);
-    const sourcePixels pixels = uprightPixels(source);
-    return writeResult(pass, name, source, pixels, {name, savedFormat::png}, keptCopyMark(source, copiedFrom));
+    const entrySource source = sourceOf(pass, name, copies);
+    const sourcePixels pixels = uprightPixels(source.path);
+    return writeResult(pass, name, source.path, pixels, {name, savedFormat::png},
+                       keptCopyMark(source.path, source.copiedFrom));
+}
+
+// The PNG result of `marked` (the watermarked pixels of `source`), written to `target`.
+entryOutcome pngResult(const passContext& pass, const fs::path& name, const fs::path& source,
+                       const vips::VImage& marked, const fs::path& target, std::vector<pngText> texts) {
+    return {.file = beginResult(marked, target, source,
+                                {.format = savedFormat::png,
+                                 .quality = pass.output.quality,
+                                 .metadata = pass.output.metadata,
+                                 .texts = std::move(texts)}),
+            .done = [&observer = pass.observer, name] { observer.pictureDone(name); }};
+}
+
+// As watermarkEntry, with the result computed on a lane: the picture is opened, its watermark
+// laid on and its place claimed here, in turn; its pixels are decoded and compressed beside
+// other pictures.
+laneWork watermarkBeside(const passContext& pass, const fs::path& name, const copiesMade& copies) {
+    const entrySource source = sourceOf(pass, name, copies);
+    const vips::VImage marked = applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
+    std::vector<pngText> texts = keptCopyMark(source.path, source.copiedFrom);
+    const resultFile result{name, savedFormat::png};
+    if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result))
+        return {.outcome = {.done = [&observer = pass.observer, name, why = *refusal] {
+                    skipEntry(observer, name, why);
+                }}};
+    fs::path target;
+    try {
+        target = pass.targets.prepare(result);
+    } catch (...) {
+        // Claimed already: the failure is this entry's own, whoever looks at it again.
+        const auto failure = [error = std::current_exception()]() -> entryOutcome { std::rethrow_exception(error); };
+        return {.compute = failure, .alone = failure};
+    }
+    return {.compute = [&pass, name, path = source.path, marked, target,
+                        texts] { return pngResult(pass, name, path, marked, target, texts); },
+            .alone = [&pass, name, source, target] {
+                const vips::VImage again =
+                    applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
+                return pngResult(pass, name, source.path, again, target, keptCopyMark(source.path, source.copiedFrom));
+            }};
 }
 
 // A non-PNG-named entry is watermarked from the pixels its copy would hold, under its copy's name
@@ -142,7 +193,10 @@ void runWatermarkPass(const fs::path& dir, const fs::path& outputdir, const fold
     observer.watermarkStarted(names.size());
     pendingResults pending = pendingResults::forThisThread();
     for (const fs::path& name : names)
-        if (!pending.run(pictureTurn(observer, name), [&] { return watermarkEntry(pass, name, copies); })) return;
+        if (!pending.runBeside(
+                pictureTurn(observer, name), [&] { return watermarkBeside(pass, name, copies); },
+                [&] { return watermarkEntry(pass, name, copies); }))
+            return;
     pending.finishAll();
 }
 

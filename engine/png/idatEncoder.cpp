@@ -45,11 +45,17 @@ struct threadTools {
 
 thread_local threadTools tools;
 
+// Two strips a pool thread keep it busy while the rows come; pictures written side by side share
+// that, so that they hold no more between them than one does alone.
+std::size_t inFlightShare(const workerPool& pool) {
+    return std::max<std::size_t>(4, (2 * std::size_t{pool.size()} + 2) / poolScope::sharers());
+}
+
 }  // namespace
 
 struct idatEncoder::state {
     state(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool)
-        : layout(layout), level(level), pool(pool), maxInFlight(2 * pool.size() + 2), plan(layout), chunks(out) {}
+        : layout(layout), level(level), pool(pool), maxInFlight(inFlightShare(pool)), plan(layout), chunks(out) {}
 
     ~state() {
         std::unique_lock lock(mutex);

@@ -181,7 +181,7 @@ void writePixels(const vips::VImage& image, idatEncoder& encoder) {
     // libvips 8.14 can lose the failure of a strip written in the background and report success,
     // so our own record of a failed strip counts whatever it returns.
     if (sink.error) {
-        vips_error_clear();
+        clearImageLibraryError();
         std::rethrow_exception(sink.error);
     }
     // Not a write failure: the source behind the pipeline is damaged or unreadable.

@@ -23,7 +23,7 @@ std::unique_ptr<pendingFile> beginPng(const vips::VImage& image, const std::file
         checkingTheLog([&] { tail = startPng(pixels.image(), file->descriptor(), options); });
         if (pixels.pixelsFailed()) throw vips::VError("some rows of the picture could not be decoded");
     } catch (const vips::VError& error) {
-        vips_error_clear();
+        clearImageLibraryError();
         if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
         throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     } catch (const pelmoraError& error) {

@@ -8,14 +8,23 @@ namespace pelmora {
 namespace {
 
 thread_local workerPool* scopedPool = nullptr;
+thread_local unsigned scopedSharers = 1;
 
 }  // namespace
 
-poolScope::poolScope(workerPool& pool) : previous(scopedPool) { scopedPool = &pool; }
+poolScope::poolScope(workerPool& pool, unsigned sharers) : previous(scopedPool), previousSharers(scopedSharers) {
+    scopedPool = &pool;
+    scopedSharers = std::max(1u, sharers);
+}
 
-poolScope::~poolScope() { scopedPool = previous; }
+poolScope::~poolScope() {
+    scopedPool = previous;
+    scopedSharers = previousSharers;
+}
 
 workerPool* poolScope::current() { return scopedPool; }
+
+unsigned poolScope::sharers() { return scopedSharers; }
 
 unsigned usableCores() {
     cpu_set_t cpus;

@@ -162,7 +162,7 @@ const nativeLoader* judgedWithTheFile(std::string_view head, const fs::path& fil
         const nativeLoader* loader = loaderOfFormat(kind.format);
         const vips::VSource whole = vips::VSource::new_from_file(file.c_str());
         if (vips_foreign_is_a_source(loader->operation, whole.get_source())) return loader;
-        vips_error_clear();
+        clearImageLibraryError();
     }
     return nullptr;
 }
@@ -176,7 +176,7 @@ const nativeLoader* nativeLoaderFor(const std::string& head, const fs::path& fil
             if (native.type == loader) return &native;
         return nullptr;
     }
-    vips_error_clear();
+    clearImageLibraryError();
     return judgedWithTheFile(head, file);
 }
 
@@ -199,7 +199,7 @@ VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess 
 // A kind of picture that is valid but that no decoder here reads is named as such, not damaged.
 void refuseUnreadableKind(const fs::path& file) {
     if (const auto kind = unreadableKind(readFileHead(file, std::size_t{1} << 18))) {
-        vips_error_clear();
+        clearImageLibraryError();
         throw cannotRead(file, "unsupported: " + *kind);
     }
 }
@@ -214,7 +214,7 @@ picture tiffThroughFallback(const fs::path& file) {
         if (readableAsRgba(file)) return {decodeTiffRgba(file), pictureFormat::tiff};
         return openWithMagick(file, pictureFormat::tiff);
     } catch (const vips::VError&) {
-        vips_error_clear();
+        clearImageLibraryError();
         throw vips::VError(refusal);
     }
 }

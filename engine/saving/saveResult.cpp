@@ -92,7 +92,7 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
                 vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
                 encode(withKeptMetadata(pixels.image(), choice.metadata), output, choice);
             } catch (const vips::VError& error) {
-                vips_error_clear();
+                clearImageLibraryError();
                 if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
                 // A picture whose rows cannot be decoded is the source's fault, not the file's.
                 if (pixels.pixelsFailed()) throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
@@ -100,7 +100,7 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
             }
         });
     } catch (const vips::VError& error) {
-        vips_error_clear();
+        clearImageLibraryError();
         if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
         throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     }

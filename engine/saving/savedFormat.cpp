@@ -50,7 +50,7 @@ bool probeWriting(savedFormat format) {
         g_free(bytes);
         return length > 0;
     } catch (const vips::VError&) {
-        vips_error_clear();
+        clearImageLibraryError();
         return false;
     }
 }

@@ -41,6 +41,8 @@ struct scenario {
     int refusedAt = 0;         // the entry that has nothing to write, only a skip line
     int workThrowsAt = 0;      // the entry whose picture cannot be read
     int commitFailsAt = 0;     // the entry whose file cannot be named (a folder is in its way)
+    int pixelsFailAt = 0;      // the entry whose pixels cannot be decoded, alone or beside others
+    int failsBesideAt = 0;     // the entry that fails only beside others (an error that was not its own)
     bool failureSkips = false;  // a file that cannot be named is skipped, as copies are
     std::string events = {};        // what the observer hears: a = announced, d = done, s = skipped, f = failed
     std::string error = {};         // the failure that ends the run, with the folder as OUT
@@ -62,6 +64,12 @@ const scenario scenarios[] = {
      .commitFailsAt = 3,
      .events = "a1 d1 a2 d2 a3",
      .error = "cannot write OUT/p3.png: a folder of that name is in the way"},
+    {.label = "damagedThird",
+     .pixelsFailAt = 3,
+     .events = "a1 d1 a2 d2 a3",
+     .error = "cannot read p3.png: damaged picture"},
+    {.label = "damagedThirdAfterAStop", .stopAt = 2, .pixelsFailAt = 3, .events = "a1 d1 stop2"},
+    {.label = "thirdFailsOnlyBesideOthers", .failsBesideAt = 3, .events = "a1 d1 a2 d2 a3 d3 a4 d4 a5 d5 a6 d6"},
     {.label = "thirdCannotBeNamedAndIsSkipped",
      .commitFailsAt = 3,
      .failureSkips = true,
@@ -75,10 +83,10 @@ struct runResult {
 };
 
 runResult runEntries(const scenario& row, const std::vector<VImage>& pictures, const fs::path& out,
-                     std::size_t maxPictures) {
+                     std::size_t maxPictures, std::size_t lanes) {
     workerPool pool(4);
     const poolScope usePool(pool);
-    pendingResults pending(maxPictures, 2 * pool.size() + 2);
+    pendingResults pending(maxPictures, 2 * pool.size() + 2, lanes);
     runResult result;
     const auto note = [&](const std::string& event, bool heard = true) {
         for (std::string* log : {&result.order, heard ? &result.events : nullptr}) {
@@ -93,18 +101,32 @@ runResult runEntries(const scenario& row, const std::vector<VImage>& pictures, c
                 note((i == row.stopAt ? "stop" : "a") + std::to_string(i));
                 return i != row.stopAt;
             };
-            const auto work = [&, i]() -> entryOutcome {
-                note("w" + std::to_string(i), false);
-                if (i == row.workThrowsAt) throw pelmoraError("cannot read p3.png: damaged picture");
-                if (i == row.refusedAt) return {.done = [&, i] { note("s" + std::to_string(i)); }};
-                const fs::path target = out / nameOf(i);
-                if (i == row.commitFailsAt) fs::create_directory(target);
+            const fs::path target = out / nameOf(i);
+            const auto file = [&, i, target](bool beside) -> entryOutcome {
+                if (i == row.pixelsFailAt || (beside && i == row.failsBesideAt))
+                    throw pelmoraError("cannot read p3.png: damaged picture");
                 entryOutcome outcome{.file = beginPng(pictures[std::size_t(i - 1)], target, target),
                                      .done = [&, i] { note("d" + std::to_string(i)); }};
                 if (row.failureSkips) outcome.failed = [&, i](const std::exception&) { note("f" + std::to_string(i)); };
                 return outcome;
             };
-            if (!pending.run(announce, work)) break;
+            // Read and claimed in turn; what is made of it comes after.
+            const auto read = [&, i, target] {
+                note("w" + std::to_string(i), false);
+                if (i == row.workThrowsAt) throw pelmoraError("cannot read p3.png: damaged picture");
+                if (i == row.commitFailsAt) fs::create_directory(target);
+            };
+            const auto work = [&, i]() -> entryOutcome {
+                read();
+                if (i == row.refusedAt) return {.done = [&, i] { note("s" + std::to_string(i)); }};
+                return file(false);
+            };
+            const auto prepare = [&, i]() -> laneWork {
+                read();
+                if (i == row.refusedAt) return {.outcome = {.done = [&, i] { note("s" + std::to_string(i)); }}};
+                return {.compute = [file] { return file(true); }, .alone = [file] { return file(false); }};
+            };
+            if (!(lanes == 0 ? pending.run(announce, work) : pending.runBeside(announce, prepare, work))) break;
         }
         pending.finishAll();
     } catch (const pelmoraError& error) {
@@ -130,10 +152,11 @@ TEST_P(aheadOfTurn, isHeardAndKeptAsOneByOne) {
         savePng(pictures[std::size_t(i - 1)], alone / nameOf(i), alone / nameOf(i));
         expected[nameOf(i)] = readBytes(alone / nameOf(i));
     }
+    for (const std::size_t lanes : {0, 2, 3})
     for (const std::size_t maxPictures : {0, 1, 3, 8}) {
-        SCOPED_TRACE("at most " + std::to_string(maxPictures) + " pictures ahead");
-        const fs::path out = scratch.folder("out" + std::to_string(maxPictures));
-        const runResult result = runEntries(row, pictures, out, maxPictures);
+        SCOPED_TRACE("at most " + std::to_string(maxPictures) + " pictures ahead, " + std::to_string(lanes) + " lanes");
+        const fs::path out = scratch.folder("out" + std::to_string(maxPictures) + "-" + std::to_string(lanes));
+        const runResult result = runEntries(row, pictures, out, maxPictures, lanes);
         EXPECT_EQ(result.events, row.events);
         EXPECT_EQ(result.error, row.error);
         std::map<std::string, std::string> kept = snapshot(out);

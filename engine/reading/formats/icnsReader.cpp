@@ -165,7 +165,7 @@ vips::VImage decodeEmbedded(byteSpan payload, bool jpeg2000) {
         return decodeNow(toSrgbRgba(image));
     } catch (const vips::VError&) {
         // Our own words go into the message; keep libvips's text from piling up for later errors.
-        vips_error_clear();
+        clearImageLibraryError();
         throw pelmoraError("its " + std::string(format) + " data cannot be decoded");
     }
 }
@@ -173,7 +173,7 @@ vips::VImage decodeEmbedded(byteSpan payload, bool jpeg2000) {
 vips::VImage imageFromRgba(const std::vector<std::uint8_t>& rgba, int side) {
     VipsImage* raw = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), side, side, 4, VIPS_FORMAT_UCHAR);
     if (raw == nullptr) {
-        vips_error_clear();
+        clearImageLibraryError();
         throw pelmoraError("out of memory");
     }
     return vips::VImage(raw)
@@ -303,7 +303,7 @@ vips::VImage decodeLargestElement(byteSpan file) {
         } catch (const pelmoraError& failure) {
             if (firstFailure.empty()) firstFailure = "element " + typeName(picture.kind->type) + ": " + failure.what();
         } catch (const vips::VError&) {
-            vips_error_clear();
+            clearImageLibraryError();
             if (firstFailure.empty())
                 firstFailure = "element " + typeName(picture.kind->type) + ": it cannot be decoded";
         }

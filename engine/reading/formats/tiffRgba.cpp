@@ -39,7 +39,7 @@ bool readableAsRgba(const fs::path& file) {
     const tiffFile tiff = openTiff(file);
     char why[1024] = "";
     const bool readable = tiff && TIFFRGBAImageOK(tiff.get(), why) == 1;
-    vips_error_clear();
+    clearImageLibraryError();
     return readable;
 }
 
