@@ -44,9 +44,9 @@ std::string takeImageLibraryError();
 void clearImageLibraryError();
 
 // Runs `work` and throws vips::VError when libvips logged an error meanwhile, even if `work`
-// reported success (where the log is shared, only runs `work`). libvips 8.14 can lose a decoder's failure among its threads and hand back
-// black rows (a truncated PNG, a JPEG 2000 tile openjpeg gave up on); the error the decoder logged
-// is then the only trace.
+// reported success; where the log is shared, only runs `work`. libvips 8.14 can lose a decoder's
+// failure among its threads and hand back black rows (a truncated PNG, a JPEG 2000 tile openjpeg
+// gave up on); the error the decoder logged is then the only trace.
 template <typename work>
 auto checkingTheLog(work&& run) -> decltype(run()) {
     if (sharedImageLibraryLog::here()) return run();

@@ -24,7 +24,11 @@ bool isReady(const std::future<entryOutcome>& computing) {
 }  // namespace
 
 pendingResults::pendingResults(std::size_t pictures, std::size_t strips, std::size_t lanes)
-    : maxPictures(pictures), maxStrips(strips), laneCount(lanes), beside(lanes >= 2), compressing(poolScope::current()) {
+    : maxPictures(pictures),
+      maxStrips(strips),
+      laneCount(lanes),
+      beside(lanes >= 2),
+      compressing(poolScope::current()) {
     if (compressing == nullptr) beside = false;
 }
 
@@ -105,16 +109,16 @@ void pendingResults::startOnLane(std::function<entryOutcome()> compute, std::fut
     if (!lanes) lanes = std::make_unique<workerPool>(static_cast<unsigned>(laneCount));
     auto result = std::make_shared<std::promise<entryOutcome>>();
     computing = result->get_future();
-    lanes->submit([result, compute = std::move(compute), pool = compressing,
-                   sharers = static_cast<unsigned>(laneCount)] {
-        const poolScope usePool(*pool, sharers);
-        const sharedImageLibraryLog besideOthers;
-        try {
-            result->set_value(compute());
-        } catch (...) {
-            result->set_exception(std::current_exception());
-        }
-    });
+    lanes->submit(
+        [result, compute = std::move(compute), pool = compressing, sharers = static_cast<unsigned>(laneCount)] {
+            const poolScope usePool(*pool, sharers);
+            const sharedImageLibraryLog besideOthers;
+            try {
+                result->set_value(compute());
+            } catch (...) {
+                result->set_exception(std::current_exception());
+            }
+        });
 }
 
 // What a lane made of `waiting`, once it has; nothing to take for entries made here.

@@ -87,9 +87,8 @@ laneWork watermarkBeside(const passContext& pass, const fs::path& name, const co
     std::vector<pngText> texts = keptCopyMark(source.path, source.copiedFrom);
     const resultFile result{name, savedFormat::png};
     if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result))
-        return {.outcome = {.done = [&observer = pass.observer, name, why = *refusal] {
-                    skipEntry(observer, name, why);
-                }}};
+        return {
+            .outcome = {.done = [&observer = pass.observer, name, why = *refusal] { skipEntry(observer, name, why); }}};
     fs::path target;
     try {
         target = pass.targets.prepare(result);
@@ -100,11 +99,13 @@ laneWork watermarkBeside(const passContext& pass, const fs::path& name, const co
     }
     return {.compute = [&pass, name, path = source.path, marked, target,
                         texts] { return pngResult(pass, name, path, marked, target, texts); },
-            .alone = [&pass, name, source, target] {
-                const vips::VImage again =
-                    applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
-                return pngResult(pass, name, source.path, again, target, keptCopyMark(source.path, source.copiedFrom));
-            }};
+            .alone =
+                [&pass, name, source, target] {
+                    const vips::VImage again =
+                        applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
+                    return pngResult(pass, name, source.path, again, target,
+                                     keptCopyMark(source.path, source.copiedFrom));
+                }};
 }
 
 // A non-PNG-named entry is watermarked from the pixels its copy would hold, under its copy's name

@@ -43,6 +43,7 @@ struct scenario {
     int commitFailsAt = 0;     // the entry whose file cannot be named (a folder is in its way)
     int pixelsFailAt = 0;      // the entry whose pixels cannot be decoded, alone or beside others
     int failsBesideAt = 0;     // the entry that fails only beside others (an error that was not its own)
+    int readFailsBesideAt = 0;  // the same, as the entry is read in turn
     bool failureSkips = false;  // a file that cannot be named is skipped, as copies are
     std::string events = {};        // what the observer hears: a = announced, d = done, s = skipped, f = failed
     std::string error = {};         // the failure that ends the run, with the folder as OUT
@@ -70,6 +71,9 @@ const scenario scenarios[] = {
      .error = "cannot read p3.png: damaged picture"},
     {.label = "damagedThirdAfterAStop", .stopAt = 2, .pixelsFailAt = 3, .events = "a1 d1 stop2"},
     {.label = "thirdFailsOnlyBesideOthers", .failsBesideAt = 3, .events = "a1 d1 a2 d2 a3 d3 a4 d4 a5 d5 a6 d6"},
+    {.label = "thirdIsReadWrongOnlyBesideOthers",
+     .readFailsBesideAt = 3,
+     .events = "a1 d1 a2 d2 a3 d3 a4 d4 a5 d5 a6 d6"},
     {.label = "thirdCannotBeNamedAndIsSkipped",
      .commitFailsAt = 3,
      .failureSkips = true,
@@ -111,18 +115,19 @@ runResult runEntries(const scenario& row, const std::vector<VImage>& pictures, c
                 return outcome;
             };
             // Read and claimed in turn; what is made of it comes after.
-            const auto read = [&, i, target] {
+            const auto read = [&, i, target](bool beside) {
                 note("w" + std::to_string(i), false);
-                if (i == row.workThrowsAt) throw pelmoraError("cannot read p3.png: damaged picture");
+                if (i == row.workThrowsAt || (beside && i == row.readFailsBesideAt))
+                    throw pelmoraError("cannot read p3.png: damaged picture");
                 if (i == row.commitFailsAt) fs::create_directory(target);
             };
             const auto work = [&, i]() -> entryOutcome {
-                read();
+                read(false);
                 if (i == row.refusedAt) return {.done = [&, i] { note("s" + std::to_string(i)); }};
                 return file(false);
             };
             const auto prepare = [&, i]() -> laneWork {
-                read();
+                read(true);
                 if (i == row.refusedAt) return {.outcome = {.done = [&, i] { note("s" + std::to_string(i)); }}};
                 return {.compute = [file] { return file(true); }, .alone = [file] { return file(false); }};
             };
