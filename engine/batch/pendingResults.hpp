@@ -50,7 +50,8 @@ public:
     ~pendingResults();
     // Bounds that keep every thread of this thread's pool busy on small pictures, and memory at a
     // few strips a thread; without a pool, one entry at a time. Where the pool has cores to spare
-    // while one picture decodes, two pictures are computed at once.
+    // while one picture decodes (8 and more), runBeside computes a picture for every 4 of them
+    // at once, up to 4.
     static pendingResults forThisThread();
 
     pendingResults(const pendingResults&) = delete;

@@ -33,19 +33,30 @@ struct passContext {
     batchObserver& observer;
 };
 
+// The file of `marked` (the watermarked pixels of `source`) at `target`, reported done once it
+// has its name.
+entryOutcome resultAt(const passContext& pass, const fs::path& name, const fs::path& source, const vips::VImage& marked,
+                      const fs::path& target, savedFormat format, std::vector<pngText> texts) {
+    return {.file = beginResult(marked, target, source,
+                                {.format = format,
+                                 .quality = pass.output.quality,
+                                 .metadata = pass.output.metadata,
+                                 .texts = format == savedFormat::png ? std::move(texts) : std::vector<pngText>{}}),
+            .done = [&observer = pass.observer, name] { observer.pictureDone(name); }};
+}
+
+entryOutcome refusedEntry(const passContext& pass, const fs::path& name, const std::string& why) {
+    return {.done = [&observer = pass.observer, name, why] { skipEntry(observer, name, why); }};
+}
+
 // One entry's result, reported done once it has its name; or its refusal, with a skip line.
 entryOutcome writeResult(const passContext& pass, const fs::path& name, const fs::path& source,
                          const sourcePixels& pixels, const resultFile& result, std::vector<pngText> texts) {
     if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result))
-        return {.done = [&observer = pass.observer, name, why = *refusal] { skipEntry(observer, name, why); }};
+        return refusedEntry(pass, name, *refusal);
     const fs::path target = pass.targets.prepare(result);
-    return {
-        .file = beginResult(applyWatermark(pixels.image, pass.watermark, pass.placement), target, source,
-                            {.format = result.format,
-                             .quality = pass.output.quality,
-                             .metadata = pass.output.metadata,
-                             .texts = result.format == savedFormat::png ? std::move(texts) : std::vector<pngText>{}}),
-        .done = [&observer = pass.observer, name] { observer.pictureDone(name); }};
+    return resultAt(pass, name, source, applyWatermark(pixels.image, pass.watermark, pass.placement), target,
+                    result.format, std::move(texts));
 }
 
 // Where an entry's pixels come from: a copy just made is decoded again from its source.
@@ -67,17 +78,6 @@ entryOutcome watermarkEntry(const passContext& pass, const fs::path& name, const
                        keptCopyMark(source.path, source.copiedFrom));
 }
 
-// The PNG result of `marked` (the watermarked pixels of `source`), written to `target`.
-entryOutcome pngResult(const passContext& pass, const fs::path& name, const fs::path& source,
-                       const vips::VImage& marked, const fs::path& target, std::vector<pngText> texts) {
-    return {.file = beginResult(marked, target, source,
-                                {.format = savedFormat::png,
-                                 .quality = pass.output.quality,
-                                 .metadata = pass.output.metadata,
-                                 .texts = std::move(texts)}),
-            .done = [&observer = pass.observer, name] { observer.pictureDone(name); }};
-}
-
 // As watermarkEntry, with the result computed on a lane: the picture is opened, its watermark
 // laid on and its place claimed here, in turn; its pixels are decoded and compressed beside
 // other pictures.
@@ -87,8 +87,7 @@ laneWork watermarkBeside(const passContext& pass, const fs::path& name, const co
     std::vector<pngText> texts = keptCopyMark(source.path, source.copiedFrom);
     const resultFile result{name, savedFormat::png};
     if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result))
-        return {
-            .outcome = {.done = [&observer = pass.observer, name, why = *refusal] { skipEntry(observer, name, why); }}};
+        return {.outcome = refusedEntry(pass, name, *refusal)};
     fs::path target;
     try {
         target = pass.targets.prepare(result);
@@ -98,13 +97,13 @@ laneWork watermarkBeside(const passContext& pass, const fs::path& name, const co
         return {.compute = failure, .alone = failure};
     }
     return {.compute = [&pass, name, path = source.path, marked, target,
-                        texts] { return pngResult(pass, name, path, marked, target, texts); },
+                        texts] { return resultAt(pass, name, path, marked, target, savedFormat::png, texts); },
             .alone =
                 [&pass, name, source, target] {
                     const vips::VImage again =
                         applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
-                    return pngResult(pass, name, source.path, again, target,
-                                     keptCopyMark(source.path, source.copiedFrom));
+                    return resultAt(pass, name, source.path, again, target, savedFormat::png,
+                                    keptCopyMark(source.path, source.copiedFrom));
                 }};
 }
 
