@@ -1,6 +1,7 @@
 #include "imageLibrary.hpp"
 
 #include "pelmoraError.hpp"
+#include "pixelWatch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -115,7 +116,11 @@ void clearImageLibraryError() {
 }
 
 vips::VImage decodeNow(const vips::VImage& image) {
-    return checkingTheLog([&] { return image.copy_memory(); });
+    // Failed rows are a trace of this picture's own, whatever other threads do to the log.
+    const pixelWatch pixels(image);
+    vips::VImage decoded = checkingTheLog([&] { return pixels.image().copy_memory(); });
+    if (pixels.pixelsFailed()) throw vips::VError("some rows of the picture could not be decoded");
+    return decoded;
 }
 
 }  // namespace pelmora

@@ -61,7 +61,8 @@ auto checkingTheLog(work&& run) -> decltype(run()) {
     }
 }
 
-// `image` decoded into memory now, through checkingTheLog.
+// `image` decoded into memory now, through checkingTheLog, and refused where any of its rows
+// failed to decode.
 vips::VImage decodeNow(const vips::VImage& image);
 
 }  // namespace pelmora
