@@ -49,10 +49,7 @@ bool pendingResults::run(const announcement& announce, const std::function<entry
     try {
         // The files before this one reach the disk before any of its bytes do.
         const earlierWritesFirst order([this] {
-            for (entry& waiting : held) {
-                take(waiting);
-                if (waiting.outcome.file) waiting.outcome.file->finishWriting();
-            }
+            for (const entry& waiting : held) waiting.outcome.file->finishWriting();
         });
         outcome = work();
     } catch (...) {
@@ -66,8 +63,7 @@ bool pendingResults::run(const announcement& announce, const std::function<entry
     }
     held.push_back({announce, std::move(outcome), {}, nullptr, nullptr});
     writeWhatIsReady();
-    while (!stopped && (held.size() > maxPictures || (held.size() > 1 && stripsHeld() > maxStrips))) finishOldest();
-    return !stopped;
+    return keepWithinBounds();
 }
 
 bool pendingResults::runBeside(const announcement& announce, const std::function<laneWork()>& prepare,
@@ -101,8 +97,7 @@ bool pendingResults::runBeside(const announcement& announce, const std::function
     held.push_back({announce, {}, {}, nullptr, work.alone});
     startOnLane(std::move(work.compute), held.back().computing);
     writeWhatIsReady();
-    while (!stopped && (held.size() > maxPictures || (held.size() > 1 && stripsHeld() > maxStrips))) finishOldest();
-    return !stopped;
+    return keepWithinBounds();
 }
 
 void pendingResults::startOnLane(std::function<entryOutcome()> compute, std::future<entryOutcome>& computing) {
@@ -150,6 +145,11 @@ void pendingResults::writeWhatIsReady() {
         if (file.stripsHeld() != 0) break;
         file.finishWriting();
     }
+}
+
+bool pendingResults::keepWithinBounds() {
+    while (!stopped && (held.size() > maxPictures || (held.size() > 1 && stripsHeld() > maxStrips))) finishOldest();
+    return !stopped;
 }
 
 bool pendingResults::finishAll() {
@@ -205,7 +205,7 @@ void pendingResults::makeAgainAlone(entry& first) {
         later.computing = {};
         later.outcome.file.reset();
     }
-    if (lanes) lanes.reset();
+    lanes.reset();
     finish(first.alone());
     while (!held.empty()) {
         entry next = std::move(held.front());

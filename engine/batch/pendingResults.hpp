@@ -82,6 +82,8 @@ private:
     };
 
     bool takeTurn(const announcement& announce);
+    // Finishes the oldest entries until the bounds hold. False once a stop was asked for.
+    bool keepWithinBounds();
     void finishOldest();
     static void finish(entryOutcome outcome);
     void makeAgainAlone(entry& first);

@@ -78,12 +78,17 @@ entryOutcome watermarkEntry(const passContext& pass, const fs::path& name, const
                        keptCopyMark(source.path, source.copiedFrom));
 }
 
+// The source read and the watermark laid on, as a pipeline still to be computed.
+vips::VImage markedPixels(const passContext& pass, const entrySource& source) {
+    return applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
+}
+
 // As watermarkEntry, with the result computed on a lane: the picture is opened, its watermark
 // laid on and its place claimed here, in turn; its pixels are decoded and compressed beside
 // other pictures.
 laneWork watermarkBeside(const passContext& pass, const fs::path& name, const copiesMade& copies) {
     const entrySource source = sourceOf(pass, name, copies);
-    const vips::VImage marked = applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
+    const vips::VImage marked = markedPixels(pass, source);
     std::vector<pngText> texts = keptCopyMark(source.path, source.copiedFrom);
     const resultFile result{name, savedFormat::png};
     if (const auto refusal = pass.targets.claim(entryPath(pass.dir, name), name, result))
@@ -100,9 +105,7 @@ laneWork watermarkBeside(const passContext& pass, const fs::path& name, const co
                         texts] { return resultAt(pass, name, path, marked, target, savedFormat::png, texts); },
             .alone =
                 [&pass, name, source, target] {
-                    const vips::VImage again =
-                        applyWatermark(uprightPixels(source.path).image, pass.watermark, pass.placement);
-                    return resultAt(pass, name, source.path, again, target, savedFormat::png,
+                    return resultAt(pass, name, source.path, markedPixels(pass, source), target, savedFormat::png,
                                     keptCopyMark(source.path, source.copiedFrom));
                 }};
 }
