@@ -1,13 +1,11 @@
 #include "batch/batch.hpp"
 
+#include "batch/batchJob.hpp"
 #include "batch/conversionPass.hpp"
-#include "batch/folderWalk.hpp"
-#include "batch/keptFile.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/textWatermark.hpp"
 #include "pixels/watermarkImage.hpp"
-#include "png/workerPool.hpp"
 
 namespace pelmora {
 
@@ -18,23 +16,27 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
     checkOutputSettings(output);
     checkPlacement(placement);
     if (!placement.isText() && watermarkdir.empty()) throw pelmoraError("no watermark given");
-    const watermarkImage mark =
-        placement.isText() ? renderTextWatermark(placement) : watermarkImage::open(watermarkdir);
+    watermarkImage mark = placement.isText() ? renderTextWatermark(placement) : watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
-    // Neither pass ever writes over the watermark, whatever name leads to it.
-    const keptFile watermarkFile = placement.isText() ? keptFile() : keptFile(watermarkdir);
-    const folderWalk walk = walkFolders(dir, outputdir, output.recursive);
-    // Threads made once for the batch: no picture pays for starting them.
     workerPool pool;
-    const poolScope usePool(pool);
+    const batchJob job{.dir = dir,
+                       .outputdir = outputdir,
+                       .walk = walkFolders(dir, outputdir, output.recursive),
+                       .watermark = std::move(mark),
+                       .placement = placement,
+                       // Neither pass ever writes over the watermark, whatever name leads to it.
+                       .watermarkFile = placement.isText() ? keptFile() : keptFile(watermarkdir),
+                       .output = output,
+                       .observer = observer,
+                       .pool = pool};
     if (!output.makesCopies()) {
-        runDirectPass(dir, outputdir, walk, mark, placement, watermarkFile, output, observer);
+        runDirectPass(job);
         return;
     }
-    const copiesMade copies = runConversionPass(dir, walk, output.metadata, watermarkFile, observer);
+    const copiesMade copies = runConversionPass(job);
     if (observer.stopRequested()) return;
-    runWatermarkPass(dir, outputdir, walk, mark, placement, watermarkFile, output, copies, observer);
+    runWatermarkPass(job, copies);
 }
 
 }  // namespace pelmora

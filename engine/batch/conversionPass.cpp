@@ -1,13 +1,13 @@
 #include "batch/conversionPass.hpp"
 
+#include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
-#include "batch/pendingResults.hpp"
+#include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
 #include "pelmoraError.hpp"
 #include "saving/saveResult.hpp"
 
-#include <algorithm>
 #include <optional>
 
 namespace pelmora {
@@ -16,72 +16,55 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Passes an entry over with a skip line at its turn.
-std::function<void()> skipping(const fs::path& name, const std::exception& error, batchObserver& observer) {
-    return [&observer, name, why = std::string(error.what())] { skipEntry(observer, name, why); };
+entryOutcome refused(batchObserver& observer, const fs::path& name, const std::string& why) {
+    return {.done = [&observer, name, why] { skipEntry(observer, name, why); }};
 }
 
-// One entry's copy, reported and recorded once it has its name; any failure skips the entry.
-entryOutcome convertEntry(const fs::path& dir, const fs::path& name, metadataKeeping metadata,
-                          const keptFile& watermark, batchObserver& observer, copiesMade& copies) {
-    try {
-        const fs::path source = entryPath(dir, name);
-        const fs::path copyName = copyNameFor(name);
-        const fs::path target = targetPath(dir, copyName);
-        if (watermark.isAt(target)) throw pelmoraError("not copied: " + displayPath(target) + " is the watermark");
-        const sourcePixels pixels = uprightPixels(source);
-        checkCopyMayBeWritten(target, name);
-        return {
-            .file = beginResult(pixels.image, target, source, {.metadata = metadata, .texts = {copyMarkText(name)}}),
-            .done =
-                [&observer, &copies, name, copyName] {
-                    observer.copyMade(name, copyName);
-                    copies.record(copyName, name);
-                },
-            .failed = [&observer, name](const std::exception& error) { skipEntry(observer, name, error.what()); }};
-    } catch (const std::exception& error) {
-        return {.done = skipping(name, error, observer)};
-    }
+// Read the source, write its copy; recorded once the copy has its name.
+entryOutcome makeCopy(const batchJob& job, const batchStep& step, copiesMade& copies) {
+    if (step.refusal) return refused(job.observer, step.entry, *step.refusal);
+    const fs::path target = targetPath(job.dir, step.target);
+    const sourcePixels pixels = uprightPixels(step.source);
+    checkCopyMayBeWritten(target, step.entry);
+    return {.file = beginResult(pixels.image, target, step.source,
+                                {.metadata = job.output.metadata, .texts = {copyMarkText(step.entry)}}),
+            .done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target] {
+                observer.copyMade(name, copyName);
+                copies.record(copyName, name);
+            }};
+}
+
+stepWork copyWork(const batchJob& job, const batchStep& step, copiesMade& copies) {
+    return {.make = [&job, step, &copies] { return makeCopy(job, step, copies); },
+            .started = [&observer = job.observer, name = step.entry] { observer.copyStarted(name); },
+            .absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
+                skipEntry(observer, name, error.what());
+            }};
 }
 
 // Every folder's entries; the base that cannot be listed gives its skip line and ends the pass.
-std::optional<std::vector<fs::path>> entriesToConvert(const fs::path& dir, const folderWalk& walk,
-                                                      batchObserver& observer) {
+std::optional<std::vector<fs::path>> entriesToConvert(const batchJob& job) {
     try {
-        return walk.allEntries(dir, observer);
+        return job.walk.allEntries(job.dir, job.observer);
     } catch (const pelmoraError& error) {
-        skipEntry(observer, dir, error.what());
+        skipEntry(job.observer, job.dir, error.what());
         return std::nullopt;
     }
 }
 
 }  // namespace
 
-copiesMade runConversionPass(const fs::path& dir, const keptFile& watermark, batchObserver& observer) {
-    return runConversionPass(dir, walkFolders(dir, {}, false), metadataKeeping::off, watermark, observer);
-}
-
-copiesMade runConversionPass(const fs::path& dir, const folderWalk& walk, metadataKeeping metadata,
-                             const keptFile& watermark, batchObserver& observer) {
+copiesMade runConversionPass(const batchJob& job) {
     copiesMade copies;
-    const auto listed = entriesToConvert(dir, walk, observer);
+    const auto listed = entriesToConvert(job);
     if (!listed) return copies;
-    const std::vector<fs::path>& names = *listed;
-    observer.conversionStarted(
-        std::size_t(std::count_if(names.begin(), names.end(), [](const fs::path& name) { return !isPngName(name); })));
+    const batchPlan plan = planCopies(job, *listed);
+    job.observer.conversionStarted(plan.size());
     // All named before the watermark pass lists the folders: it watermarks the copies.
-    pendingResults pending = pendingResults::forThisThread();
-    for (const fs::path& name : names) {
-        if (isPngName(name)) continue;
-        const auto copyTurn = [&observer, name] {
-            if (observer.stopRequested()) return false;
-            observer.copyStarted(name);
-            return true;
-        };
-        if (!pending.run(copyTurn, [&] { return convertEntry(dir, name, metadata, watermark, observer, copies); }))
-            return copies;
-    }
-    pending.finishAll();
+    stepRunner runner(job.observer, job.pool, job.boundsFor(true));
+    for (const batchStep& step : plan)
+        if (!runner.add(copyWork(job, step, copies))) return copies;
+    runner.finishAll();
     return copies;
 }
 

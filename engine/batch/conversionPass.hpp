@@ -1,23 +1,14 @@
 #pragma once
 
+#include "batch/batchJob.hpp"
 #include "batch/copiesMade.hpp"
-#include "batch/folderWalk.hpp"
-#include "batch/keptFile.hpp"
-#include "batch/skipLine.hpp"
-#include "batchObserver.hpp"
-#include "outputSettings.hpp"
-
-#include <filesystem>
 
 namespace pelmora {
 
-// Writes a PNG copy, beside it, of every entry of `dir` whose name is not a PNG name and that
-// opens as a picture, except over `watermark`. Absorbs every failure: each gives one skip line
-// and the pass goes on.
-copiesMade runConversionPass(const std::filesystem::path& dir, const keptFile& watermark, batchObserver& observer);
-
-// The same over every folder of `walk`, each copy beside its source, keeping `metadata`.
-copiesMade runConversionPass(const std::filesystem::path& dir, const folderWalk& walk, metadataKeeping metadata,
-                             const keptFile& watermark, batchObserver& observer);
+// Writes a PNG copy, beside it, of every entry of the job's folders whose name is not a PNG name
+// and that opens as a picture, except over the watermark, keeping the metadata the job's output
+// says. Absorbs every failure: each gives one skip line and the pass goes on. Stops, keeping the
+// copies made, when the observer asks.
+copiesMade runConversionPass(const batchJob& job);
 
 }  // namespace pelmora

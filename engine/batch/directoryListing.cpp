@@ -3,6 +3,7 @@
 #include "pelmoraError.hpp"
 #include "png/atomicFile.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 namespace pelmora {
@@ -34,6 +35,10 @@ std::vector<fs::path> listDirectory(const fs::path& dir) {
         names.push_back(it->path().filename());
     }
     if (error) throw notListable(dir, error);
+    // Byte order of the names, whatever the file system's own: every machine agrees on the order
+    // of a batch, and so on which of two sources claiming one name comes first.
+    std::sort(names.begin(), names.end(),
+              [](const fs::path& left, const fs::path& right) { return left.native() < right.native(); });
     return names;
 }
 

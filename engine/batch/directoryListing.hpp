@@ -5,8 +5,8 @@
 
 namespace pelmora {
 
-// The bare names of all entries of `dir` (hidden ones too), in the order the file system gives
-// them, except our own temporary files. Throws pelmoraError when the directory cannot be listed.
+// The bare names of all entries of `dir` (hidden ones too), in byte order, except our own
+// temporary files. Throws pelmoraError when the directory cannot be listed.
 std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& dir);
 
 }  // namespace pelmora

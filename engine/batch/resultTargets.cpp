@@ -46,16 +46,16 @@ std::optional<std::string> resultTargets::claim(const fs::path& entryFile, const
     return std::nullopt;
 }
 
-fs::path resultTargets::prepare(const resultFile& result) const {
-    const fs::path folder = result.name.parent_path();
+fs::path preparedTarget(const fs::path& outputdir, const fs::path& name) {
+    const fs::path folder = name.parent_path();
     if (!folder.empty()) {
         std::error_code error;
-        if (fs::is_directory(outputdir_, error)) {
-            fs::create_directories(outputdir_ / folder, error);
-            if (error) throw cannotWriteInto(outputdir_ / folder, describeErrno(error.value()));
+        if (fs::is_directory(outputdir, error)) {
+            fs::create_directories(outputdir / folder, error);
+            if (error) throw cannotWriteInto(outputdir / folder, describeErrno(error.value()));
         }
     }
-    return targetPath(outputdir_, result.name);
+    return targetPath(outputdir, name);
 }
 
 }  // namespace pelmora

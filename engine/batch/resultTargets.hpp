@@ -15,6 +15,11 @@
 
 namespace pelmora {
 
+// The path the result `name` (relative to `outputdir`) is written to, its sub-folders under the
+// output folder made first (the output folder itself must exist). Throws pelmoraError when a
+// folder cannot be made.
+std::filesystem::path preparedTarget(const std::filesystem::path& outputdir, const std::filesystem::path& name);
+
 // Where a batch's results may go. Two entries whose results share a name: the first keeps it. A
 // result that would replace another source of the batch (output folder inside or equal to the
 // base) is refused, so nothing the user gave is lost; a source replaced by its own result is what
@@ -30,10 +35,6 @@ public:
     // why it may not be written.
     std::optional<std::string> claim(const std::filesystem::path& entryFile, const std::filesystem::path& entry,
                                      const resultFile& result);
-
-    // The path the result is written to, its sub-folders under the output folder made first
-    // (the output folder itself must exist). Throws pelmoraError when a folder cannot be made.
-    std::filesystem::path prepare(const resultFile& result) const;
 
 private:
     using fileId = std::pair<dev_t, ino_t>;

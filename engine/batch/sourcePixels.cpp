@@ -44,6 +44,8 @@ std::optional<savedFormat> sourcePixels::ownFormat() const {
     return own;
 }
 
+std::optional<savedFormat> ownFormatOf(const picture& opened) { return fromPngReady(opened).ownFormat(); }
+
 sourcePixels uprightPixels(const fs::path& source) { return fromPngReady(pngReadyPicture(source)); }
 
 }  // namespace pelmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reading/formats/pictureFormat.hpp"
+#include "reading/pictureReader.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <filesystem>
@@ -25,5 +26,9 @@ struct sourcePixels {
 // As viewers show the picture: turned upright as its orientation tag says, PNG pictures too.
 // Decoding is exact and repeatable, so this gives a copy's pixels again without reading the copy back.
 sourcePixels uprightPixels(const std::filesystem::path& source);
+
+// The format an opened picture is written back in when a batch keeps each picture's own, as
+// sourcePixels::ownFormat says, known from its header alone.
+std::optional<savedFormat> ownFormatOf(const picture& opened);
 
 }  // namespace pelmora

@@ -1,5 +1,6 @@
 // The whole batch through imageManager::watermark: what it writes, what it refuses, what it leaves.
 #include "pelmora.hpp"
+#include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -487,13 +488,22 @@ TEST_F(batchTest, onlyNonPictureEntriesWriteNothingAndSucceed) {
     EXPECT_TRUE(namesIn(out).empty());
 }
 
-TEST_F(batchTest, stopRequestEndsTheBatchBetweenPictures) {
+// A stop keeps what is finished by then, in listing order, each file heard of; the rest is not
+// begun or is dropped unnamed.
+TEST_F(batchTest, stopRequestKeepsTheFinishedPrefix) {
     save(stripedMask({200, 100, 50}), mark);
-    for (const char* name : {"a.png", "b.png", "c.png"}) save(solid(8, 8, {1, 2, 3}), base / name);
+    const std::vector<std::string> names{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png"};
+    for (const std::string& name : names) save(noisePicture(600, 400, 3, int(name[0])), base / name);
     recordingObserver observer;
     observer.stopAfter = 1;
     ASSERT_FALSE(runBatch(base, mark, out, &observer).error);
-    EXPECT_EQ(namesIn(out).size(), 1u);
+    const std::set<std::string> keptNames = namesIn(out);
+    const std::vector<std::string> kept(keptNames.begin(), keptNames.end());
+    ASSERT_GE(kept.size(), 1u);
+    EXPECT_LT(kept.size(), names.size());
+    EXPECT_EQ(kept, std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(kept.size())));
+    EXPECT_EQ(observer.done, kept);
+    EXPECT_TRUE(temporaryNamesIn(out).empty());
 }
 
 TEST_F(batchTest, resultKeepsThePicturesColourProfile) {

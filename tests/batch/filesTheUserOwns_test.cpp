@@ -1,5 +1,6 @@
 // What a batch may never do to files: leave its temporary files behind (killed or not), take them
 // for pictures, loosen a replaced file's permissions, or write over the watermark.
+#include "batch/skipLine.hpp"
 #include "batch/conversionPass.hpp"
 #include "batch/copyMark.hpp"
 #include "pelmora.hpp"

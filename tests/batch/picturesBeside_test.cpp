@@ -9,6 +9,7 @@
 #include "pixels/watermarkImage.hpp"
 #include "png/workerPool.hpp"
 #include "support/fixtureBytes.hpp"
+#include "support/passJob.hpp"
 #include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,12 @@ struct passRecord {
 // One watermark pass over `base` into a fresh `out`, its PNGs compressed on `threads` threads: one
 // picture at a time on 1, several side by side on 16.
 passRecord watermarkPass(const fs::path& base, const fs::path& mark, const fs::path& out, unsigned threads) {
-    workerPool pool(threads);
-    const poolScope usePool(pool);
-    const watermarkImage watermark = watermarkImage::open(mark);
     recordingObserver observer;
+    passJob pass(base, out, watermarkImage::open(mark), observer, threads);
+    pass.job.watermarkFile = keptFile(mark);
     passRecord record;
     try {
-        runWatermarkPass(base, out, walkFolders(base, out, false), watermark, {}, keptFile(mark), {}, copiesMade{},
-                         observer);
+        runWatermarkPass(pass.job, copiesMade{});
     } catch (const pelmoraError& error) {
         record.error = error.what();
     }

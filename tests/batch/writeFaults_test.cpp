@@ -2,6 +2,7 @@
 // disk, a read-only folder (read-only even for root), an output folder that disappears between two
 // pictures. After each: no half-written or temporary file anywhere, no original changed, every
 // picture finished before the fault intact, and an error that names the file and the cause.
+#include "batch/skipLine.hpp"
 #include "batch/conversionPass.hpp"
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"

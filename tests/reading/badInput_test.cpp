@@ -2,6 +2,7 @@
 // line for a non-PNG name, the batch's error naming the entry for a PNG name, or a copy (and its
 // watermarked result) that decodes. Each case runs the command line in its own process with a
 // time limit, so a crash or a hang fails the case instead of the test run.
+#include "batch/skipLine.hpp"
 #include "batch/conversionPass.hpp"
 #include "batch/entryNames.hpp"
 #include "reading/formats/icnsReader.hpp"
@@ -10,6 +11,7 @@
 #include "pelmoraError.hpp"
 #include "reading/pictureReader.hpp"
 #include "support/fixtureBytes.hpp"
+#include "support/passJob.hpp"
 #include "support/testSupport.hpp"
 #include "pixels/watermarkImage.hpp"
 
@@ -499,7 +501,8 @@ TEST(truncatedPictures, areRefusedEveryTimeTheyAreRead) {
     // The conversion pass, one truncated picture after another in the same batch.
     recordingObserver observer;
     ::testing::internal::CaptureStdout();
-    runConversionPass(base, {}, observer);
+    const passJob pass(base, base, unusedWatermark(), observer);
+    runConversionPass(pass.job);
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(observer.copies.empty()) << observer.copies.size() << " copies made";
     EXPECT_EQ(observer.skipped.size(), std::size_t(reads));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "batch/folderWalk.hpp"
+#include "batch/keptFile.hpp"
+#include "batch/stepRunner.hpp"
+#include "batchObserver.hpp"
+#include "outputSettings.hpp"
+#include "pixels/watermarkImage.hpp"
+#include "png/workerPool.hpp"
+#include "watermarkPlacement.hpp"
+
+#include <filesystem>
+
+namespace pelmora {
+
+// One batch as its plan and its passes take it, made once before anything is written: where it
+// reads and writes, the watermark and how it is placed, how files are written, the threads it
+// runs on and who hears of it.
+struct batchJob {
+    std::filesystem::path dir;  // the base directory, as the user gave it
+    std::filesystem::path outputdir;
+    folderWalk walk;  // the folders the passes list
+    watermarkImage watermark;
+    watermarkPlacement placement;
+    keptFile watermarkFile;  // never written over, whatever name leads to it
+    outputSettings output;
+    batchObserver& observer;
+    workerPool& pool;  // made once for the batch: no picture pays for starting threads
+
+    // How many steps run at once: PNG files take the pool for their strips, so a few pictures
+    // beside each other keep it busy; libvips's own encoders run on their picture's lane, so
+    // there is a lane for every thread.
+    runnerBounds boundsFor(bool pngOnly) const;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,115 @@
+#include "batch/batchPlan.hpp"
+
+#include "batch/entryNames.hpp"
+#include "batch/resultTargets.hpp"
+#include "batch/skipLine.hpp"
+#include "batch/sourcePixels.hpp"
+#include "pelmoraError.hpp"
+#include "reading/pictureReader.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::path>& names) {
+    std::vector<fs::path> paths;
+    paths.reserve(names.size());
+    for (const fs::path& name : names) paths.push_back(entryPath(dir, name));
+    return paths;
+}
+
+// The results of this batch go into an existing folder; checked before the first picture, since
+// failures of pictures that are not PNG-named would otherwise only be skipped one by one.
+void checkOutputFolder(const fs::path& outputdir) {
+    std::error_code error;
+    const fs::file_status status = fs::status(outputdir, error);
+    if (!fs::exists(status)) throw cannotWriteInto(outputdir, "the folder does not exist");
+    if (!fs::is_directory(status)) throw cannotWriteInto(outputdir, "it is not a folder");
+    if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
+}
+
+batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile& result, resultTargets& targets) {
+    return {.entry = name,
+            .source = entryPath(job.dir, name),
+            .target = result.name,
+            .format = result.format,
+            .refusal = targets.claim(entryPath(job.dir, name), name, result)};
+}
+
+// What the header says of an entry's result: its own format where the job keeps it. Entries that
+// are not PNG-named and cannot be opened are no pictures: nothing, after their skip line.
+std::optional<resultFile> directResultOf(const batchJob& job, const fs::path& name) {
+    const bool keepsOwn = job.output.format == outputFormat::same;
+    if (isPngName(name) && !keepsOwn) return resultFor(name, job.output.format, std::nullopt);
+    try {
+        const picture opened = openPicture(entryPath(job.dir, name));
+        return resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt);
+    } catch (const pelmoraError& error) {
+        if (error.step() != failedStep::reading) throw;
+        // A PNG-named entry that cannot be read ends the batch at its turn, as with copies.
+        if (isPngName(name)) return resultFor(name, job.output.format, savedFormat::png);
+        skipEntry(job.observer, name, error.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) {
+    batchPlan plan;
+    for (const fs::path& name : entries) {
+        if (isPngName(name)) continue;
+        const fs::path copyName = copyNameFor(name);
+        const fs::path target = targetPath(job.dir, copyName);
+        batchStep step{.entry = name, .source = entryPath(job.dir, name), .kind = stepKind::copy, .target = copyName};
+        if (job.watermarkFile.isAt(target)) step.refusal = "not copied: " + displayPath(target) + " is the watermark";
+        plan.push_back(std::move(step));
+    }
+    return plan;
+}
+
+batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const copiesMade& copies) {
+    std::erase_if(entries, [](const fs::path& name) { return !isPngName(name); });
+    std::erase_if(entries, [&](const fs::path& name) {
+        const fs::path target = targetPath(job.outputdir, name);
+        if (!job.watermarkFile.isAt(target)) return false;
+        skipEntry(job.observer, name, "not watermarked: " + displayPath(target) + " is the watermark");
+        return true;
+    });
+    resultTargets targets(job.outputdir, job.watermarkFile);
+    // Sub-folders put results at new places; one must never land on a source.
+    if (job.output.recursive) targets.protect(sourcePaths(job.dir, entries));
+    batchPlan plan;
+    for (const fs::path& name : entries) {
+        batchStep step = resultStep(job, name, {name, savedFormat::png}, targets);
+        step.copiedFrom = copies.sourceOf(name);
+        if (step.copiedFrom) step.source = entryPath(job.dir, *step.copiedFrom);
+        plan.push_back(std::move(step));
+    }
+    return plan;
+}
+
+batchPlan planDirectResults(const batchJob& job, std::vector<fs::path> entries) {
+    checkOutputFolder(job.outputdir);
+    resultTargets targets(job.outputdir, job.watermarkFile);
+    targets.protect(sourcePaths(job.dir, entries));
+    batchPlan plan;
+    for (const fs::path& name : entries) {
+        const std::optional<resultFile> result = directResultOf(job, name);
+        if (!result) continue;
+        batchStep step = resultStep(job, name, *result, targets);
+        if (!isPngName(name)) step.copiedFrom = name;
+        plan.push_back(std::move(step));
+    }
+    return plan;
+}
+
+}  // namespace pelmora

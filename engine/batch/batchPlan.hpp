@@ -1,0 +1,44 @@
+#pragma once
+
+#include "batch/batchJob.hpp"
+#include "batch/copiesMade.hpp"
+#include "saving/savedFormat.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+enum class stepKind { copy, result };
+
+// One thing a batch will do with one source, decided before anything is written.
+struct batchStep {
+    std::filesystem::path entry;   // relative to the base: the name the observer hears
+    std::filesystem::path source;  // the file its pixels are read from
+    stepKind kind = stepKind::result;
+    std::filesystem::path target;  // relative to the folder it is written into (the base for copies)
+    savedFormat format = savedFormat::png;
+    std::optional<std::string> refusal{};  // why nothing is written: the step gives its skip line
+    std::optional<std::filesystem::path> copiedFrom{};  // the source of a copy this batch made
+};
+
+using batchPlan = std::vector<batchStep>;
+
+// The copies of every entry of `entries` (listing order) that is not PNG-named, each beside its
+// source; none is written over the watermark.
+batchPlan planCopies(const batchJob& job, const std::vector<std::filesystem::path>& entries);
+
+// The results of every PNG-named entry, the `copies` just made read from their sources. Entries
+// whose result would be the watermark get their skip line here, before the pictures are counted;
+// a result that would take another's name or replace another source is refused at its turn.
+batchPlan planResults(const batchJob& job, std::vector<std::filesystem::path> entries, const copiesMade& copies);
+
+// The results of every picture among `entries`, whatever its format, under the names and in the
+// formats the job's output gives them. Entries that are not PNG-named and cannot be opened as
+// pictures get their skip line here, before the pictures are counted. Throws pelmoraError when
+// the output folder cannot take them.
+batchPlan planDirectResults(const batchJob& job, std::vector<std::filesystem::path> entries);
+
+}  // namespace pelmora

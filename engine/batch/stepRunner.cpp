@@ -1,0 +1,253 @@
+#include "batch/stepRunner.hpp"
+
+#include "imageLibrary.hpp"
+#include "png/bufferedFdWriter.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace pelmora {
+
+namespace {
+
+// How often a wait for the lanes looks whether a stop was asked for: well within the second a
+// user waits for Stop, and rare enough to cost nothing.
+constexpr auto stopPoll = std::chrono::milliseconds(40);
+
+bool isReady(const std::future<entryOutcome>& computing) {
+    return computing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+stepRunner::stepRunner(batchObserver& observer, workerPool& pool, runnerBounds bounds)
+    : observer_(observer), pool_(pool), bounds_(bounds) {}
+
+stepRunner::~stepRunner() {
+    // The lanes finish what they make before the files they made go.
+    lanes_.reset();
+}
+
+bool stepRunner::add(stepWork work) {
+    if (stopped_) return false;
+    steps_.push_back({.work = std::move(work)});
+    return advance(false);
+}
+
+bool stepRunner::finishAll() { return advance(true); }
+
+// Starts what may start and names what is ready, until the newest step has started (and, with
+// `drain`, every step is named).
+bool stepRunner::advance(bool drain) {
+    for (;;) {
+        collectLanes();
+        nameReady();
+        if (stopped_) return false;
+        if (startNext()) continue;
+        const bool waiting = std::any_of(steps_.begin(), steps_.end(),
+                                         [](const held& step) { return step.now == progress::waiting; });
+        if (steps_.empty() || (!drain && !waiting && withinBounds())) return true;
+        waitForProgress();
+    }
+}
+
+bool stepRunner::startNext() {
+    const auto next = std::find_if(steps_.begin(), steps_.end(),
+                                   [](const held& step) { return step.now == progress::waiting; });
+    if (next == steps_.end()) return false;
+    if (bounds_.lanes < 2) {
+        // One after another: only what the bounds let wait for its name is made ahead.
+        if (next != steps_.begin() && !withinBounds()) return false;
+        makeHere(*next);
+        return true;
+    }
+    if (onLanes_ >= bounds_.lanes || (next != steps_.begin() && !withinBounds())) return false;
+    startOnLane(*next);
+    return true;
+}
+
+void stepRunner::startOnLane(held& step) {
+    if (!lanes_) lanes_ = std::make_unique<workerPool>(static_cast<unsigned>(bounds_.lanes));
+    auto result = std::make_shared<std::promise<entryOutcome>>();
+    step.computing = result->get_future();
+    step.now = progress::onLane;
+    step.beside = true;
+    ++onLanes_;
+    lanes_->submit([this, result, make = step.work.make, sharers = static_cast<unsigned>(bounds_.lanes)] {
+        {
+            const poolScope usePool(pool_, sharers);
+            const sharedImageLibraryLog besideOthers;
+            try {
+                result->set_value(make());
+            } catch (...) {
+                result->set_exception(std::current_exception());
+            }
+        }
+        {
+            const std::lock_guard lock(laneMutex_);
+            ++lanesFinished_;
+        }
+        laneDone_.notify_all();
+    });
+}
+
+void stepRunner::makeHere(held& step) {
+    const poolScope usePool(pool_);
+    try {
+        // The files made ahead reach the disk before any byte of this one: a disk that fills up
+        // fails the same file as when steps are made one by one.
+        const earlierWritesFirst order([this] {
+            for (held& earlier : steps_)
+                if (earlier.now == progress::made && earlier.outcome.file) earlier.outcome.file->finishWriting();
+        });
+        step.outcome = step.work.make();
+    } catch (...) {
+        step.failure = std::current_exception();
+    }
+    step.now = progress::made;
+}
+
+void stepRunner::collectLanes() {
+    for (held& step : steps_) {
+        if (step.now != progress::onLane || !isReady(step.computing)) continue;
+        try {
+            step.outcome = step.computing.get();
+        } catch (...) {
+            step.failure = std::current_exception();
+        }
+        step.now = progress::made;
+        --onLanes_;
+    }
+}
+
+// Oldest first, and each only once those before it are written in full: no file's bytes reach the
+// disk before those of the files before it.
+void stepRunner::writeWhatIsReady() {
+    for (held& step : steps_) {
+        if (step.now != progress::made || step.failure) break;
+        if (!step.outcome.file) continue;
+        pendingFile& file = *step.outcome.file;
+        file.writeReady();
+        if (file.stripsHeld() != 0) break;
+        file.finishWriting();
+    }
+}
+
+bool stepRunner::frontIsReady() const {
+    if (steps_.empty()) return false;
+    const held& front = steps_.front();
+    return front.now == progress::made && (!front.outcome.file || front.outcome.file->stripsHeld() == 0);
+}
+
+// Asks for a stop before each step is named: one asked for after a step keeps the steps made by
+// then, not every step made later.
+void stepRunner::nameReady() {
+    writeWhatIsReady();
+    while (!stopped_) {
+        if (observer_.stopRequested()) {
+            stopNow();
+            return;
+        }
+        if (!frontIsReady()) return;
+        nameFront();
+        writeWhatIsReady();
+    }
+}
+
+void stepRunner::nameFront() {
+    held step = std::move(steps_.front());
+    steps_.pop_front();
+    step.work.started();
+    try {
+        if (step.failure) std::rethrow_exception(step.failure);
+        if (step.outcome.file) step.outcome.file->commit();
+    } catch (const std::exception& error) {
+        if (step.beside) {
+            makeAgainAlone(step);
+            return;
+        }
+        if (!step.work.absorb) throw;
+        step.work.absorb(error);
+        return;
+    }
+    if (step.outcome.done) step.outcome.done();
+}
+
+// The failure may be another step's (libvips's log is shared, and a full disk holds the bytes of
+// the steps after it too): those are dropped, their files unnamed and their space given back,
+// before the step is made here.
+void stepRunner::makeAgainAlone(held& step) {
+    dropLaterSteps();
+    step = held{.work = std::move(step.work)};
+    makeHere(step);
+    try {
+        if (step.failure) std::rethrow_exception(step.failure);
+        if (step.outcome.file) step.outcome.file->commit();
+    } catch (const std::exception& error) {
+        if (!step.work.absorb) throw;
+        step.work.absorb(error);
+        return;
+    }
+    if (step.outcome.done) step.outcome.done();
+}
+
+void stepRunner::dropLaterSteps() {
+    for (held& later : steps_) {
+        if (later.now == progress::onLane) later.computing.wait();
+        later = held{.work = std::move(later.work)};
+    }
+    onLanes_ = 0;
+}
+
+// The steps made by now are kept, in order, as far as none before them is missing; the rest are
+// dropped. A step that failed is not made again.
+void stepRunner::stopNow() {
+    stopped_ = true;
+    while (!steps_.empty()) {
+        held& front = steps_.front();
+        if (front.now != progress::made || front.failure) break;
+        if (front.outcome.file) front.outcome.file->finishWriting();
+        held step = std::move(front);
+        steps_.pop_front();
+        step.work.started();
+        try {
+            if (step.outcome.file) step.outcome.file->commit();
+        } catch (const std::exception&) {
+            // Its failure is no longer reached: a stopped batch names what it finished, no more.
+            break;
+        }
+        if (step.outcome.done) step.outcome.done();
+    }
+    for (held& later : steps_)
+        if (later.now == progress::onLane) later.computing.wait();
+    steps_.clear();
+    onLanes_ = 0;
+}
+
+void stepRunner::waitForProgress() {
+    held& front = steps_.front();
+    if (front.now == progress::made) {
+        // Its last strips are on the pool; it is the next to be named anyway.
+        if (front.outcome.file) front.outcome.file->finishWriting();
+        return;
+    }
+    std::unique_lock lock(laneMutex_);
+    laneDone_.wait_for(lock, stopPoll, [this] { return lanesFinished_ != lanesSeen_; });
+    lanesSeen_ = lanesFinished_;
+}
+
+bool stepRunner::withinBounds() const {
+    std::size_t unnamed = 0;
+    for (const held& step : steps_)
+        if (step.now != progress::waiting) ++unnamed;
+    return unnamed <= bounds_.pictures && (unnamed <= 1 || stripsHeld() <= bounds_.strips);
+}
+
+std::size_t stepRunner::stripsHeld() const {
+    std::size_t strips = 0;
+    for (const held& step : steps_)
+        if (step.now == progress::made && step.outcome.file) strips += step.outcome.file->stripsHeld();
+    return strips;
+}
+
+}  // namespace pelmora
