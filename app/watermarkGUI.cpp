@@ -224,7 +224,7 @@ void watermarkGUI::stopBatch() {
     stopAsked = true;
     runner.requestStop();
     buttonGo.setEnabled(false);
-    showProgressCaption(tr("Stopping after the current picture..."));
+    showProgressCaption(tr("Stopping: the finished pictures are kept..."));
 }
 
 void watermarkGUI::closeEvent(QCloseEvent* event) {

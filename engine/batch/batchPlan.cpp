@@ -97,7 +97,7 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
     return plan;
 }
 
-batchPlan planDirectResults(const batchJob& job, std::vector<fs::path> entries) {
+batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& entries) {
     checkOutputFolder(job.outputdir);
     resultTargets targets(job.outputdir, job.watermarkFile);
     targets.protect(sourcePaths(job.dir, entries));

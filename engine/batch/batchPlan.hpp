@@ -39,6 +39,6 @@ batchPlan planResults(const batchJob& job, std::vector<std::filesystem::path> en
 // formats the job's output gives them. Entries that are not PNG-named and cannot be opened as
 // pictures get their skip line here, before the pictures are counted. Throws pelmoraError when
 // the output folder cannot take them.
-batchPlan planDirectResults(const batchJob& job, std::vector<std::filesystem::path> entries);
+batchPlan planDirectResults(const batchJob& job, const std::vector<std::filesystem::path>& entries);
 
 }  // namespace pelmora

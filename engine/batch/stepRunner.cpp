@@ -20,7 +20,7 @@ bool isReady(const std::future<entryOutcome>& computing) {
 
 }  // namespace
 
-stepRunner::stepRunner(batchObserver& observer, workerPool& pool, runnerBounds bounds)
+stepRunner::stepRunner(batchObserver& observer, workerPool& pool, const runnerBounds& bounds)
     : observer_(observer), pool_(pool), bounds_(bounds) {}
 
 stepRunner::~stepRunner() {
@@ -78,7 +78,7 @@ void stepRunner::startOnLane(held& step) {
             const poolScope usePool(pool_, sharers);
             const sharedImageLibraryLog besideOthers;
             try {
-                result->set_value(make());
+                result->set_value(make(abandoned_));
             } catch (...) {
                 result->set_exception(std::current_exception());
             }
@@ -100,7 +100,7 @@ void stepRunner::makeHere(held& step) {
             for (held& earlier : steps_)
                 if (earlier.now == progress::made && earlier.outcome.file) earlier.outcome.file->finishWriting();
         });
-        step.outcome = step.work.make();
+        step.outcome = step.work.make(abandoned_);
     } catch (...) {
         step.failure = std::current_exception();
     }
@@ -128,15 +128,15 @@ void stepRunner::writeWhatIsReady() {
         if (!step.outcome.file) continue;
         pendingFile& file = *step.outcome.file;
         file.writeReady();
-        if (file.stripsHeld() != 0) break;
-        file.finishWriting();
+        if (file.stripsHeld() == 0) file.finishWriting();
+        if (!file.finished()) break;
     }
 }
 
 bool stepRunner::frontIsReady() const {
     if (steps_.empty()) return false;
     const held& front = steps_.front();
-    return front.now == progress::made && (!front.outcome.file || front.outcome.file->stripsHeld() == 0);
+    return front.now == progress::made && (!front.outcome.file || front.outcome.file->finished());
 }
 
 // Asks for a stop before each step is named: one asked for after a step keeps the steps made by
@@ -158,16 +158,28 @@ void stepRunner::nameFront() {
     held step = std::move(steps_.front());
     steps_.pop_front();
     step.work.started();
+    if (!step.beside) {
+        finish(step);
+        return;
+    }
+    try {
+        if (step.failure) std::rethrow_exception(step.failure);
+        if (step.outcome.file) step.outcome.file->commit();
+    } catch (const std::exception&) {
+        makeAgainAlone(step);
+        return;
+    }
+    if (step.outcome.done) step.outcome.done();
+}
+
+// Names the step's file and tells of it, or gives its failure: the step's own skip, or the end of
+// the run.
+void stepRunner::finish(held& step) {
     try {
         if (step.failure) std::rethrow_exception(step.failure);
         if (step.outcome.file) step.outcome.file->commit();
     } catch (const std::exception& error) {
-        if (step.beside) {
-            makeAgainAlone(step);
-            return;
-        }
-        if (!step.work.absorb) throw;
-        step.work.absorb(error);
+        if (!step.work.absorb || !step.work.absorb(error)) throw;
         return;
     }
     if (step.outcome.done) step.outcome.done();
@@ -180,15 +192,7 @@ void stepRunner::makeAgainAlone(held& step) {
     dropLaterSteps();
     step = held{.work = std::move(step.work)};
     makeHere(step);
-    try {
-        if (step.failure) std::rethrow_exception(step.failure);
-        if (step.outcome.file) step.outcome.file->commit();
-    } catch (const std::exception& error) {
-        if (!step.work.absorb) throw;
-        step.work.absorb(error);
-        return;
-    }
-    if (step.outcome.done) step.outcome.done();
+    finish(step);
 }
 
 void stepRunner::dropLaterSteps() {
@@ -199,10 +203,14 @@ void stepRunner::dropLaterSteps() {
     onLanes_ = 0;
 }
 
-// The steps made by now are kept, in order, as far as none before them is missing; the rest are
-// dropped. A step that failed is not made again.
+// The steps made by now are kept, in order, as far as none before them is missing; those in flight
+// give up, and the rest are dropped. A step that failed is not made again.
 void stepRunner::stopNow() {
     stopped_ = true;
+    abandoned_ = true;
+    for (held& step : steps_)
+        if (step.now == progress::onLane) step.computing.wait();
+    collectLanes();
     while (!steps_.empty()) {
         held& front = steps_.front();
         if (front.now != progress::made || front.failure) break;
@@ -218,10 +226,7 @@ void stepRunner::stopNow() {
         }
         if (step.outcome.done) step.outcome.done();
     }
-    for (held& later : steps_)
-        if (later.now == progress::onLane) later.computing.wait();
     steps_.clear();
-    onLanes_ = 0;
 }
 
 void stepRunner::waitForProgress() {

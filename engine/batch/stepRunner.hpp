@@ -4,6 +4,7 @@
 #include "png/pendingFile.hpp"
 #include "png/workerPool.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,8 +29,9 @@ namespace pelmora {
 // - Made again alone: on the batch's own thread, with every step after it dropped unnamed and
 //   nothing else computing, so that its message, and every file a full disk spares, are those of
 //   one picture at a time. The steps after it then go back on the lanes.
-// - Stopped: asked through the observer, looked at between steps and while waiting. The steps
-//   made by then are named (a prefix of the plan); those in flight are dropped unnamed.
+// - Stopped: asked through the observer, looked at before each step is named and while waiting.
+//   The steps made by then are named (a prefix of the plan); those in flight give up their
+//   computation and are dropped unnamed.
 
 // What one step came to.
 struct entryOutcome {
@@ -41,11 +43,13 @@ struct entryOutcome {
 // One step as the runner takes it.
 struct stepWork {
     // Makes the outcome; runs on a lane beside other steps, or here. May run twice (again alone).
-    std::function<entryOutcome()> make;
+    // Once `abandoned` is true the run has stopped: a computation that looks at it may give up.
+    std::function<entryOutcome(const std::atomic<bool>& abandoned)> make;
     // Tells of the step at its turn, just before it is named or fails.
     std::function<void()> started = [] {};
-    // Turns a failure of the step into its own skip; none: the failure ends the run.
-    std::function<void(const std::exception&)> absorb = nullptr;
+    // Turns a failure of the step into its own skip, and says whether it did; where it does not
+    // (or there is none), the failure ends the run.
+    std::function<bool(const std::exception&)> absorb = nullptr;
 };
 
 // How much a run may do at once.
@@ -58,7 +62,7 @@ struct runnerBounds {
 class stepRunner {
 public:
     // PNG files compress on `pool`, which outlives the runner.
-    stepRunner(batchObserver& observer, workerPool& pool, runnerBounds bounds);
+    stepRunner(batchObserver& observer, workerPool& pool, const runnerBounds& bounds);
     // Waits for the lanes; what was never named leaves no trace.
     ~stepRunner();
     stepRunner(const stepRunner&) = delete;
@@ -91,6 +95,7 @@ private:
     void nameReady();
     void nameFront();
     void makeAgainAlone(held& step);
+    static void finish(held& step);
     void dropLaterSteps();
     void stopNow();
     void waitForProgress();
@@ -103,6 +108,7 @@ private:
     std::deque<held> steps_;
     std::size_t onLanes_ = 0;
     bool stopped_ = false;
+    std::atomic<bool> abandoned_ = false;  // set once stopped: what is in flight gives up
     std::mutex laneMutex_;
     std::condition_variable laneDone_;
     std::size_t lanesFinished_ = 0;  // under laneMutex_

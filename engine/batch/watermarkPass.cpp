@@ -18,7 +18,7 @@ namespace {
 
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
-entryOutcome makeResult(const batchJob& job, const batchStep& step) {
+entryOutcome makeResult(const batchJob& job, const batchStep& step, const std::atomic<bool>& abandoned) {
     const sourcePixels pixels = uprightPixels(step.source);
     batchObserver& observer = job.observer;
     if (step.refusal) return {.done = [&observer, name = step.entry, why = *step.refusal] { skipEntry(observer, name, why); }};
@@ -29,21 +29,23 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step) {
                                 {.format = step.format,
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
-                                 .texts = std::move(texts)}),
+                                 .texts = std::move(texts),
+                                 .abandoned = &abandoned}),
             .done = [&observer, name = step.entry] { observer.pictureDone(name); }};
 }
 
 stepWork resultWork(const batchJob& job, const batchStep& step) {
-    return {.make = [&job, step] { return makeResult(job, step); },
+    return {.make = [&job, step](const std::atomic<bool>& abandoned) { return makeResult(job, step, abandoned); },
             .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); }};
 }
 
 // Only what copies would skip is skipped: an entry that is not a picture. A result that cannot
 // be written (a full disk) ends the batch, as it does with copies.
-void skipWhatIsNoPicture(batchObserver& observer, const fs::path& name, const std::exception& error) {
+bool skipWhatIsNoPicture(batchObserver& observer, const fs::path& name, const std::exception& error) {
     const auto* failure = dynamic_cast<const pelmoraError*>(&error);
-    if (failure == nullptr || failure->step() != failedStep::reading) throw;
+    if (failure == nullptr || failure->step() != failedStep::reading) return false;
     skipEntry(observer, name, error.what());
+    return true;
 }
 
 void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable) {
@@ -55,7 +57,7 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
         stepWork work = resultWork(job, step);
         if (absorbsUnreadable && !isPngName(step.entry))
             work.absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
-                skipWhatIsNoPicture(observer, name, error);
+                return skipWhatIsNoPicture(observer, name, error);
             };
         if (!runner.add(std::move(work))) return;
     }
@@ -76,7 +78,7 @@ void runDirectPass(const batchJob& job) {
         writeSkipLine();  // as the conversion pass would, before the listing ends the batch
         throw;
     }
-    runPlan(job, planDirectResults(job, std::move(names)), true);
+    runPlan(job, planDirectResults(job, names), true);
 }
 
 }  // namespace pelmora

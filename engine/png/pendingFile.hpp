@@ -26,6 +26,8 @@ public:
     void finishWriting() noexcept;
     // Strips this file still holds in memory.
     std::size_t stripsHeld() const;
+    // Nothing more to wait for: written in full, or failed (commit() says how).
+    bool finished() const { return !tail_ || failure_; }
     // Finishes the file and gives it its name. Throws pelmoraError "cannot write <target>: <why>".
     void commit();
 

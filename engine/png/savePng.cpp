@@ -7,17 +7,16 @@
 namespace pelmora {
 
 std::unique_ptr<pendingFile> beginPng(const vips::VImage& image, const std::filesystem::path& target,
-                                      const std::filesystem::path& source, std::vector<pngText> texts,
-                                      pngMetadata metadata) {
+                                      const std::filesystem::path& source, pngFileExtras extras) {
     auto file = std::make_unique<atomicFile>(target);
     pngOptions options;
-    options.texts = std::move(texts);
-    options.metadata = std::move(metadata);
+    options.texts = std::move(extras.texts);
+    options.metadata = std::move(extras.metadata);
     // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
     // report success. The loader's message in libvips's log is one trace, but that log is the
     // whole process's, and any other thread may clear it; the failed rows themselves, noted on the
     // thread that asked for them before the write ends, are the trace nothing else touches.
-    const pixelWatch pixels(image);
+    const pixelWatch pixels(image, extras.abandoned);
     std::unique_ptr<pngTail> tail;
     try {
         checkingTheLog([&] { tail = startPng(pixels.image(), file->descriptor(), options); });
@@ -34,7 +33,7 @@ std::unique_ptr<pendingFile> beginPng(const vips::VImage& image, const std::file
 
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
              std::vector<pngText> texts, pngMetadata metadata) {
-    beginPng(image, target, source, std::move(texts), std::move(metadata))->commit();
+    beginPng(image, target, source, {.texts = std::move(texts), .metadata = std::move(metadata)})->commit();
 }
 
 }  // namespace pelmora

@@ -3,6 +3,7 @@
 #include "png/pendingFile.hpp"
 #include "png/pngWriter.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -17,10 +18,16 @@ namespace pelmora {
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
              std::vector<pngText> texts = {}, pngMetadata metadata = {});
 
+// What a PNG file carries besides its pixels, and when its computation is given up.
+struct pngFileExtras {
+    std::vector<pngText> texts = {};
+    pngMetadata metadata = {};
+    const std::atomic<bool>* abandoned = nullptr;  // true: no more rows are computed (the batch stopped)
+};
+
 // As savePng, but returns once every pixel is computed and checked: the last strips may still be
 // compressing, and the file gets its name only when the caller commits it.
 std::unique_ptr<pendingFile> beginPng(const vips::VImage& image, const std::filesystem::path& target,
-                                      const std::filesystem::path& source, std::vector<pngText> texts = {},
-                                      pngMetadata metadata = {});
+                                      const std::filesystem::path& source, pngFileExtras extras = {});
 
 }  // namespace pelmora

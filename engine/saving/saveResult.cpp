@@ -83,7 +83,7 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
                                              const saveChoice& choice) {
     auto held = std::make_unique<atomicFile>(target);
     atomicFile& file = *held;
-    const pixelWatch pixels(image);
+    const pixelWatch pixels(image, choice.abandoned);
     try {
         // As for PNG: a read error in a picture's last rows may leave only its message behind.
         checkingTheLog([&] {
@@ -115,7 +115,8 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
 std::unique_ptr<pendingFile> beginResult(const VImage& image, const fs::path& target, const fs::path& source,
                                          const saveChoice& choice) {
     if (choice.format == savedFormat::png)
-        return beginPng(image, target, source, choice.texts, pngMetadataOf(image, choice.metadata));
+        return beginPng(image, target, source,
+                        {.texts = choice.texts, .metadata = pngMetadataOf(image, choice.metadata), .abandoned = choice.abandoned});
     return saveWithLibrary(image, target, source, choice);
 }
 

@@ -5,6 +5,7 @@
 #include "png/pngWriter.hpp"
 #include "saving/savedFormat.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@ struct saveChoice {
     int quality = 90;  // for the lossy formats
     metadataKeeping metadata = metadataKeeping::off;
     std::vector<pngText> texts;  // PNG only
+    const std::atomic<bool>* abandoned = nullptr;  // true: the computation is given up (the batch stopped)
 };
 
 // Writes `image` (PNG-ready pixels with its source's metadata) to `target` atomically, in the

@@ -143,7 +143,7 @@ stepWork stepFor(const scenario& row, int i, const std::vector<VImage>& pictures
                  eventLog& log) {
     const std::string n = std::to_string(i);
     const fs::path target = out / nameOf(i);
-    stepWork work{.make = [&row, &pictures, &log, i, n, target]() -> entryOutcome {
+    stepWork work{.make = [&row, &pictures, &log, i, n, target](const std::atomic<bool>&) -> entryOutcome {
                       const bool beside = sharedImageLibraryLog::here();
                       if (i == row.unreadableAt || (beside && i == row.readFailsBesideAt))
                           throw cannotRead("p3.png", "damaged picture");
@@ -155,7 +155,11 @@ stepWork stepFor(const scenario& row, int i, const std::vector<VImage>& pictures
                               .done = [&log, n] { log.note("d" + n); }};
                   },
                   .started = [&log, n] { log.note("a" + n); }};
-    if (row.failureSkips) work.absorb = [&log, n](const std::exception&) { log.note("f" + n); };
+    if (row.failureSkips)
+        work.absorb = [&log, n](const std::exception&) {
+            log.note("f" + n);
+            return true;
+        };
     return work;
 }
 
@@ -266,6 +270,50 @@ TEST(stepRunner, stopKeepsThePrefixMadeByThen) {
         }
 }
 
+// A stop keeps the steps made while the step before them was still in flight, and a step still
+// computing gives up at once rather than running to its end: the first step returns only once the
+// second and third are made, and the fourth is a picture far too large to finish first.
+TEST(stepRunner, stopKeepsWhatWasMadeMeanwhileAndGivesUpWhatIsInFlight) {
+    const std::vector<VImage> pictures = noisyPictures();
+    tempDir scratch;
+    const fs::path out = scratch.folder("out");
+    workerPool pool(4);
+    eventLog log(1);
+    std::atomic<int> madeAfterFirst = 0;
+    std::atomic<bool> firstSawThem = false;
+    const VImage huge = VImage::gaussnoise(12000, 12000).cast(VIPS_FORMAT_UCHAR);
+    const auto png = [&](int i, const VImage& image, const std::atomic<bool>& abandoned) {
+        const std::string n = std::to_string(i);
+        return entryOutcome{.file = beginPng(image, out / nameOf(i), out / nameOf(i), {.abandoned = &abandoned}),
+                            .done = [&log, n] { log.note("d" + n); }};
+    };
+    const auto step = [&](int i) {
+        return stepWork{.make =
+                            [&, i](const std::atomic<bool>& abandoned) {
+                                if (i == 1) {
+                                    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                                    while (madeAfterFirst < 2 && std::chrono::steady_clock::now() < end)
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                    firstSawThem = madeAfterFirst == 2;
+                                }
+                                entryOutcome made = png(i, i == 4 ? huge : pictures[std::size_t(i - 1)], abandoned);
+                                if (i == 2 || i == 3) ++madeAfterFirst;
+                                return made;
+                            },
+                        .started = [&log, i] { log.note("a" + std::to_string(i)); }};
+    };
+    {
+        stepRunner runner(log, pool, {.lanes = 3, .pictures = 6, .strips = 10});
+        int i = 1;
+        while (i <= 5 && runner.add(step(i))) ++i;
+        EXPECT_FALSE(runner.finishAll());
+    }
+    ASSERT_TRUE(firstSawThem);
+    EXPECT_EQ(log.events(), "a1 d1 a2 d2 a3 d3");
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{"p1.png", "p2.png", "p3.png"}));
+    EXPECT_TRUE(temporaryNamesIn(out).empty());
+}
+
 // A slow step holds back no step before it, and steps run side by side on lanes: the first step
 // waits until the second has begun, and the third until the first two are named. One by one, or
 // with steps held back for a batch of them, this run would never end (the waits then fail).
@@ -287,7 +335,7 @@ TEST(stepRunner, stepsRunSideBySideAndAreNamedAsTheyFinish) {
     const auto step = [&](int i, const std::function<void()>& first) {
         const std::string n = std::to_string(i);
         return stepWork{.make =
-                            [&, i, n, first] {
+                            [&, i, n, first](const std::atomic<bool>&) {
                                 first();
                                 return entryOutcome{.file = beginPng(pictures[std::size_t(i - 1)], out / nameOf(i), out / nameOf(i)),
                                                     .done = [&log, n] { log.note("d" + n); }};
