@@ -1,6 +1,9 @@
 #include "png/workerPool.hpp"
 
+#include "png/cpuQuota.hpp"
+
 #include <algorithm>
+#include <optional>
 #include <sched.h>
 
 namespace pelmora {
@@ -26,11 +29,22 @@ workerPool* poolScope::current() { return scopedPool; }
 
 unsigned poolScope::sharers() { return scopedSharers; }
 
-unsigned usableCores() {
+namespace {
+
+unsigned affinityCores() {
     cpu_set_t cpus;
     if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
         return static_cast<unsigned>(CPU_COUNT(&cpus));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+unsigned usableCores() {
+    // Read again for every batch: a long-lived window may be moved to another cgroup meanwhile.
+    const unsigned cores = affinityCores();
+    const std::optional<unsigned> quota = processQuotaThreads();
+    return quota ? std::clamp(*quota, 1u, cores) : cores;
 }
 
 workerPool::workerPool(unsigned count) {

@@ -9,7 +9,8 @@
 
 namespace pelmora {
 
-// The cores this process may use: the affinity mask, which follows taskset and container limits.
+// The cores this process may use: the affinity mask, which follows taskset and cpusets, or fewer
+// where the CPU quota of its cgroup grants less time than that.
 unsigned usableCores();
 
 // A fixed set of threads, made once (for a whole batch) and fed tasks in the order they come, so
