@@ -1,8 +1,10 @@
 #include "png/workerPool.hpp"
 
+#include "outputSettings.hpp"
 #include "png/cpuQuota.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <sched.h>
 
@@ -47,8 +49,15 @@ unsigned usableCores() {
     return quota ? std::clamp(*quota, 1u, cores) : cores;
 }
 
+unsigned poolThreads(unsigned asked) {
+    if (asked != 0) return asked;
+    const char* const chosen = std::getenv(threadsVariable);
+    if (const std::optional<unsigned> count = threadCountIn(chosen != nullptr ? chosen : "")) return *count;
+    return usableCores();
+}
+
 workerPool::workerPool(unsigned count) {
-    const unsigned wanted = count == 0 ? usableCores() : count;
+    const unsigned wanted = poolThreads(count);
     threads.reserve(wanted);
     try {
         for (unsigned i = 0; i < wanted; ++i) threads.emplace_back([this] { work(); });
