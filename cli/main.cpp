@@ -102,9 +102,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const pelmora::outputOptions writing(app);
     jobPaths job;
     pelmora::watermarkPlacement placement;
+    pelmora::outputSettings settings;
     try {
         app.parse(argc, argv);
         placement = pelmora::placementFrom(options);
+        settings = writing.settings();
         job = pathsFor(paths, placement.isText());
     } catch (const CLI::ParseError& error) {
         return refuseArguments(app, error);
@@ -116,8 +118,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
     int status = 0;
     try {
-        pelmora::directoryManager(job.base, job.watermark, job.output, placement, writing.settings())
-            .runScript(&progress);
+        pelmora::directoryManager(job.base, job.watermark, job.output, placement, settings).runScript(&progress);
         progress.finish();
     } catch (const std::exception& error) {
         progress.finish();

@@ -1,6 +1,29 @@
 #include "outputOptions.hpp"
 
+#include <cstdlib>
+
 namespace pelmora {
+
+namespace {
+
+unsigned threadCount(const std::string& where, const std::string& text, const std::string& otherwise = "") {
+    const std::optional<unsigned> count = threadCountIn(text);
+    if (!count)
+        throw CLI::ValidationError(where, "expects a whole number from 1 to " + std::to_string(mostThreads) +
+                                              ", not \"" + text + "\"" + otherwise);
+    return *count;
+}
+
+// The --threads count, or 0 for the engine's default; an empty PELMORA_THREADS counts as unset.
+unsigned threadsFrom(const std::optional<std::string>& option) {
+    if (option) return threadCount("--threads", *option);
+    const char* const variable = std::getenv(threadsVariable);
+    if (variable != nullptr && *variable != '\0')
+        threadCount(threadsVariable, variable, " (give --threads, or unset the variable)");
+    return 0;
+}
+
+}  // namespace
 
 outputOptions::outputOptions(CLI::App& app) {
     app.add_flag("--no-copies", noCopies_,
@@ -24,6 +47,11 @@ outputOptions::outputOptions(CLI::App& app) {
                  "holds them; --keep-metadata=no-gps leaves out the GPS position. Without it only the "
                  "colour profile and resolution are kept")
         ->check(CLI::IsMember({"all", "no-gps"}));
+    app.add_option("--threads", threads_,
+                   "threads to use, 1 to " + std::to_string(mostThreads) +
+                       " (default: the cores this process may use, following taskset and CPU quotas, or " +
+                       threadsVariable + ")")
+        ->type_name("N");
 }
 
 outputSettings outputOptions::settings() const {
@@ -34,6 +62,7 @@ outputSettings outputOptions::settings() const {
     settings.recursive = recursive_;
     if (keepMetadata_ == "all") settings.metadata = metadataKeeping::all;
     if (keepMetadata_ == "no-gps") settings.metadata = metadataKeeping::noGps;
+    settings.threads = threadsFrom(threads_);
     return settings;
 }
 

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 
 namespace pelmora {
@@ -11,10 +12,12 @@ namespace pelmora {
 // The command line's words for how a batch writes its files, read into outputSettings.
 class outputOptions {
 public:
-    // Adds --no-copies, --format, --quality, --recursive and --keep-metadata to `app`; CLI11 turns
-    // a bad value into a usage error before anything runs.
+    // Adds --no-copies, --format, --quality, --recursive, --keep-metadata and --threads to `app`;
+    // CLI11 turns a bad value into a usage error before anything runs, settings() one of --threads.
     explicit outputOptions(CLI::App& app);
 
+    // Throws CLI::ValidationError for a bad --threads, or, without it, a bad PELMORA_THREADS: the
+    // batch would pass over the variable in silence, and whoever set it means it to be used.
     outputSettings settings() const;
 
 private:
@@ -23,6 +26,7 @@ private:
     int quality_ = outputSettings{}.quality;
     bool recursive_ = false;
     std::string keepMetadata_;
+    std::optional<std::string> threads_;
 };
 
 }  // namespace pelmora

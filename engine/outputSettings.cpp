@@ -2,14 +2,26 @@
 
 #include "pelmoraError.hpp"
 
+#include <charconv>
 #include <string>
 
 namespace pelmora {
+
+std::optional<unsigned> threadCountIn(std::string_view text) {
+    unsigned count = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, count);
+    if (text.empty() || error != std::errc() || stop != end || count < 1 || count > mostThreads) return std::nullopt;
+    return count;
+}
 
 void checkOutputSettings(const outputSettings& output) {
     if (output.quality < lowestQuality || output.quality > highestQuality)
         throw pelmoraError("the quality " + std::to_string(output.quality) + " is not between " +
                            std::to_string(lowestQuality) + " and " + std::to_string(highestQuality));
+    if (output.threads > mostThreads)
+        throw pelmoraError("the number of threads " + std::to_string(output.threads) + " is more than " +
+                           std::to_string(mostThreads));
 }
 
 }  // namespace pelmora

@@ -28,6 +28,7 @@ struct outputSettings {
     int quality = 90;        // 1..100, for the lossy formats
     bool recursive = false;  // walk sub-folders, mirroring them under the output directory
     metadataKeeping metadata = metadataKeeping::off;
+    unsigned threads = 0;  // 0: as the system grants (PELMORA_THREADS, the CPU quota, the affinity)
 
     // Any format but PNG writes straight from the sources, never copies.
     bool makesCopies() const { return copies && format == outputFormat::png; }
@@ -35,6 +36,16 @@ struct outputSettings {
 
 inline constexpr int lowestQuality = 1;
 inline constexpr int highestQuality = 100;
+
+// More threads than this is a typing error rather than a machine.
+inline constexpr unsigned mostThreads = 1024;
+
+// The environment variable that sets how many threads a batch uses when it is not told.
+inline constexpr const char* threadsVariable = "PELMORA_THREADS";
+
+// The thread count `text` gives ("8"), or nothing when it is not a whole number from 1 to
+// mostThreads, in plain digits.
+std::optional<unsigned> threadCountIn(std::string_view text);
 
 // The word a user types for a format ("png", "jpeg", "webp", "avif", "same").
 constexpr std::string_view outputFormatName(outputFormat format) {
@@ -61,7 +72,8 @@ constexpr std::optional<outputFormat> outputFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// Throws pelmoraError naming the setting when `output` cannot be run (a quality out of range).
+// Throws pelmoraError naming the setting when `output` cannot be run (a quality out of range,
+// more threads than mostThreads).
 void checkOutputSettings(const outputSettings& output);
 
 }  // namespace pelmora

@@ -1,6 +1,11 @@
 #include "png/workerPool.hpp"
 
+#include "outputSettings.hpp"
+#include "png/cpuQuota.hpp"
+
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <sched.h>
 
 namespace pelmora {
@@ -26,15 +31,33 @@ workerPool* poolScope::current() { return scopedPool; }
 
 unsigned poolScope::sharers() { return scopedSharers; }
 
-unsigned usableCores() {
+namespace {
+
+unsigned affinityCores() {
     cpu_set_t cpus;
     if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
         return static_cast<unsigned>(CPU_COUNT(&cpus));
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+}  // namespace
+
+unsigned usableCores() {
+    // Read again for every batch: a long-lived window may be moved to another cgroup meanwhile.
+    const unsigned cores = affinityCores();
+    const std::optional<unsigned> quota = processQuotaThreads();
+    return quota ? std::clamp(*quota, 1u, cores) : cores;
+}
+
+unsigned poolThreads(unsigned asked) {
+    if (asked != 0) return asked;
+    const char* const chosen = std::getenv(threadsVariable);
+    if (const std::optional<unsigned> count = threadCountIn(chosen != nullptr ? chosen : "")) return *count;
+    return usableCores();
+}
+
 workerPool::workerPool(unsigned count) {
-    const unsigned wanted = count == 0 ? usableCores() : count;
+    const unsigned wanted = poolThreads(count);
     threads.reserve(wanted);
     try {
         for (unsigned i = 0; i < wanted; ++i) threads.emplace_back([this] { work(); });

@@ -19,6 +19,7 @@ TEST(outputSettingsTest, defaultsAreTheThreePathBatch) {
     EXPECT_EQ(defaults.quality, 90);
     EXPECT_FALSE(defaults.recursive);
     EXPECT_EQ(defaults.metadata, metadataKeeping::off);
+    EXPECT_EQ(defaults.threads, 0u);
     EXPECT_EQ(directoryManager("a", "b", "c").returnOutputSettings().format, outputFormat::png);
 }
 
@@ -43,24 +44,41 @@ TEST(outputSettingsTest, formatNamesRoundTripAndOnlyPngMakesCopies) {
     for (const char* bad : {"bmp", "PNG", "jpg ", "", "tiff"}) EXPECT_FALSE(outputFormatNamed(bad)) << bad;
 }
 
-TEST(outputSettingsTest, qualityOutOfRangeIsRefusedBeforeAnythingIsWritten) {
+TEST(outputSettingsTest, settingsOutOfRangeAreRefusedBeforeAnythingIsWritten) {
     tempDir dir;
     const fs::path base = dir.folder("Pictures"), out = dir.folder("Marked");
     save(quadrants(16, 16), base / "a.jpg");
     save(solid(8, 8, {0, 0, 0, 128}), dir / "logo.png");
     const auto before = snapshot(base);
-    for (const int quality : {0, -5, 101}) {
-        SCOPED_TRACE(quality);
+    struct row {
+        int quality;
+        unsigned threads;
+        const char* named;  // looked for in the message
+    };
+    const row rows[] = {
+        {0, 0, "quality"}, {-5, 0, "quality"}, {101, 0, "quality"}, {90, 1025, "threads 1025"}, {90, 4000000000u, "threads"},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.named + (" " + std::to_string(row.quality)));
         outputSettings settings;
-        settings.quality = quality;
+        settings.quality = row.quality;
+        settings.threads = row.threads;
         try {
             directoryManager(base, dir / "logo.png", out, {}, settings).runScript();
             ADD_FAILURE() << "the batch ran";
         } catch (const pelmoraError& error) {
-            EXPECT_NE(std::string(error.what()).find("quality"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(row.named), std::string::npos) << error.what();
         }
         EXPECT_EQ(snapshot(base), before);
         EXPECT_TRUE(namesIn(out).empty());
+    }
+}
+
+TEST(outputSettingsTest, threadsUpToTheMostAreAccepted) {
+    for (const unsigned threads : {0u, 1u, mostThreads}) {
+        outputSettings settings;
+        settings.threads = threads;
+        EXPECT_NO_THROW(checkOutputSettings(settings)) << threads;
     }
 }
 

@@ -20,8 +20,12 @@ protected:
         save(solid(16, 16, {1, 2, 3}), base / "b.png");
         save(quadrants(8, 8), dir.folder("Pictures/sub") / "c.png");
     }
-    commandResult run(std::vector<std::string> options) const {
-        std::vector<std::string> command{cli};
+    // `environment` ("NAME=value") is set for the command alone, through env(1).
+    commandResult run(std::vector<std::string> options, std::vector<std::string> environment = {}) const {
+        std::vector<std::string> command;
+        if (!environment.empty()) command.emplace_back("env");
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.push_back(cli);
         command.insert(command.end(), options.begin(), options.end());
         for (const fs::path& path : {base, mark, out}) command.push_back(path);
         return runCommand(command);
@@ -51,6 +55,13 @@ TEST_F(outputOptionsCommand, badValuesAreUsageErrorsAndWriteNothing) {
         {{"--keep-metadata=yes"}, "yes"},
         {{"--no-copies=maybe"}, "no-copies"},
         {{"--recursive=2"}, "recursive"},
+        {{"--threads", "0"}, "--threads: expects a whole number from 1 to 1024, not \"0\""},
+        {{"--threads", "abc"}, "not \"abc\""},
+        {{"--threads", "1025"}, "not \"1025\""},
+        {{"--threads", "-3"}, "threads"},
+        {{"--threads", "2.5"}, "not \"2.5\""},
+        {{"--threads", "99999999999999999999"}, "not \"99999999999999999999\""},
+        {{"--threads"}, "threads"},
     };
     const auto before = snapshot(base);
     for (const row& row : rows) {
@@ -79,6 +90,8 @@ TEST_F(outputOptionsCommand, goodValuesReachTheBatch) {
         {{"--format", "png", "--recursive", "--no-copies"}, {"a.jpg.png", "b.png", "sub/c.png"}, false},
         {{"--keep-metadata", "--no-copies"}, {"a.jpg.png", "b.png"}, false},
         {{"--keep-metadata=no-gps", "--no-copies"}, {"a.jpg.png", "b.png"}, false},
+        {{"--threads", "1"}, {"a.jpg.png", "b.png"}, true},
+        {{"--threads=1024", "--format", "jpeg"}, {"a.jpg", "b.jpg"}, false},
     };
     for (const row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.options));
@@ -92,6 +105,42 @@ TEST_F(outputOptionsCommand, goodValuesReachTheBatch) {
             if (entry.is_regular_file()) results.insert(fs::relative(entry.path(), out).string());
         EXPECT_EQ(results, row.results);
         EXPECT_EQ(fs::exists(base / "a.jpg.png"), row.copiesMade);
+    }
+}
+
+TEST_F(outputOptionsCommand, aBadPelmoraThreadsIsAUsageErrorUnlessThreadsIsGiven) {
+    struct row {
+        const char* variable;
+        std::vector<std::string> options;
+        int exitCode;
+        const char* named;  // looked for in stderr where refused
+    };
+    const row rows[] = {
+        {"PELMORA_THREADS=abc", {}, 2, "PELMORA_THREADS: expects a whole number from 1 to 1024, not \"abc\""},
+        {"PELMORA_THREADS=0", {}, 2, "not \"0\""},
+        {"PELMORA_THREADS=-1", {}, 2, "not \"-1\""},
+        {"PELMORA_THREADS=1025", {}, 2, "not \"1025\""},
+        {"PELMORA_THREADS= 4", {}, 2, "not \" 4\""},
+        {"PELMORA_THREADS=abc", {"--threads", "2"}, 0, ""},
+        {"PELMORA_THREADS=3", {}, 0, ""},
+        {"PELMORA_THREADS=", {}, 0, ""},
+    };
+    const auto before = snapshot(base);
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.variable);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        fs::remove(base / "a.jpg.png");
+        const commandResult result = run(row.options, {row.variable});
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+        if (row.exitCode == 2) {
+            EXPECT_NE(result.err.find(row.named), std::string::npos) << result.err;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(snapshot(base), before);
+            EXPECT_TRUE(namesIn(out).empty());
+        } else {
+            EXPECT_EQ(namesIn(out), (std::set<std::string>{"a.jpg.png", "b.png"}));
+        }
     }
 }
 

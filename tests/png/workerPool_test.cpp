@@ -1,9 +1,12 @@
 #include "png/pngWriter.hpp"
+#include "outputSettings.hpp"
 #include "png/workerPool.hpp"
 #include "support/testSupport.hpp"
 
 #include <atomic>
+#include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
@@ -15,6 +18,52 @@ namespace {
 
 using pelmora::poolScope;
 using pelmora::workerPool;
+
+// PELMORA_THREADS as a test sets it (nothing: unset), and as it was again afterwards.
+class threadsVariableSet {
+public:
+    explicit threadsVariableSet(const char* value) {
+        if (const char* before = std::getenv(pelmora::threadsVariable)) previous = before;
+        set(value);
+    }
+    ~threadsVariableSet() { set(previous ? previous->c_str() : nullptr); }
+    threadsVariableSet(const threadsVariableSet&) = delete;
+    threadsVariableSet& operator=(const threadsVariableSet&) = delete;
+
+private:
+    static void set(const char* value) {
+        if (value != nullptr) ::setenv(pelmora::threadsVariable, value, 1);
+        else ::unsetenv(pelmora::threadsVariable);
+    }
+    std::optional<std::string> previous;
+};
+
+TEST(poolThreads, theAskedCountThenPelmoraThreadsThenTheSystem) {
+    const unsigned system = pelmora::usableCores();
+    struct row {
+        unsigned asked;
+        const char* variable;  // nullptr: unset
+        unsigned threads;      // 0: what the system grants
+    };
+    const row rows[] = {
+        {3, "5", 3},        {3, "abc", 3},     {1, nullptr, 1},  {0, "5", 5},   {0, "1", 1},    {0, "1024", 1024},
+        {0, "007", 7},      {0, nullptr, 0},   {0, "", 0},       {0, "0", 0},   {0, "-2", 0},   {0, "1025", 0},
+        {0, "4294967297", 0}, {0, "99999999999999999999", 0},    {0, "abc", 0}, {0, " 4", 0},   {0, "4 ", 0},
+        {0, "+4", 0},       {0, "4.0", 0},     {0, "4x", 0},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.asked) + ", " + (row.variable ? '"' + std::string(row.variable) + '"' : "unset"));
+        const threadsVariableSet variable(row.variable);
+        EXPECT_EQ(pelmora::poolThreads(row.asked), row.threads != 0 ? row.threads : system);
+    }
+}
+
+TEST(workerPool, aPoolOfNoGivenSizeFollowsPelmoraThreads) {
+    const threadsVariableSet variable("3");
+    EXPECT_EQ(workerPool().size(), 3u);
+    EXPECT_EQ(workerPool(0).size(), 3u);
+    EXPECT_EQ(workerPool(2).size(), 2u);
+}
 
 TEST(workerPool, runsEveryTaskOnItsOwnThreadsAndDrainsBeforeItEnds) {
     std::atomic<int> ran{0};
