@@ -15,11 +15,7 @@
 #include <cstddef>
 
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 
 namespace pelmora::testing {
 namespace {
@@ -63,23 +59,6 @@ struct killRow {
     bool unnamedRefused;      // as on a file system without O_TMPFILE: named temporary files
     std::size_t leftOver;     // temporary files that stay (SIGKILL cannot be caught)
 };
-
-// In the child: every open asking for an unnamed file fails as where the file system cannot make
-// one. Only system calls: this runs between fork and exec, and the filter passes on to the batch.
-bool refuseUnnamedFiles() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        // The kernel's own bit for O_TMPFILE; glibc's __O_TMPFILE includes O_DIRECTORY.
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 020000000, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
-}
 
 void PrintTo(const killRow& row, std::ostream* out) { *out << row.label; }
 
