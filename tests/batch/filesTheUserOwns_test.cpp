@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelmora::testing {
 namespace {
@@ -182,6 +183,42 @@ TEST(temporaryFileRemoval, endingSignalsRemoveWatchedFilesAndStillEndTheProcess)
         });
         EXPECT_EQ(run.exitCode, -1) << "the signal ended the process";
         EXPECT_EQ(fs::exists(file), !watched);
+    }
+}
+
+// Where a batch stops by itself on the first ending signal, the files stay watched until the second.
+TEST(temporaryFileRemoval, theFirstSignalIsRecordedAndTheSecondRemovesAndEnds) {
+    struct row {
+        const char* label;
+        int ignoredAtStart;  // 0 for none
+        std::vector<int> signals;
+        int recorded;  // what stopSignalReceived() says before the last signal
+    };
+    const row rows[] = {
+        {"SIGINT, then SIGTERM", 0, {SIGINT, SIGTERM}, SIGINT},
+        {"SIGTERM twice", 0, {SIGTERM, SIGTERM}, SIGTERM},
+        {"SIGHUP, then SIGINT", 0, {SIGHUP, SIGINT}, SIGHUP},
+        {"an ignored SIGHUP stays ignored", SIGHUP, {SIGHUP, SIGTERM, SIGINT}, SIGTERM},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const tempDir scratch;
+        const fs::path file = scratch / ".pelmora-AbC123.tmp";
+        writeBytes(file, "half a picture");
+        // In the child, before exec: "true" would exit 0 were the last signal not to end it, and
+        // childSetupFailed says that an earlier one did the wrong thing.
+        const limitedCommandResult run = runCommandWithin({"true"}, 10s, [&] {
+            if (row.ignoredAtStart != 0) std::signal(row.ignoredAtStart, SIG_IGN);
+            stopBatchesOnSignals();
+            const removedOnSignal watch(file);
+            for (std::size_t i = 0; i + 1 < row.signals.size(); ++i) std::raise(row.signals[i]);
+            if (stopSignalReceived() != row.recorded || ::access(file.c_str(), F_OK) != 0) return false;
+            std::raise(row.signals.back());
+            return true;
+        });
+        EXPECT_NE(run.exitCode, childSetupFailed) << "the first signals ended nothing and removed nothing";
+        EXPECT_EQ(run.signal, row.signals.back()) << "ended as the last signal would";
+        EXPECT_FALSE(fs::exists(file));
     }
 }
 
