@@ -15,6 +15,7 @@
 #include <string>
 
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,10 +72,30 @@ void holdClosedStandardDescriptors() {
             ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
 }
 
+// The signals that stop a batch, by the names a user sends them with.
+std::string signalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
 void sayFailure(std::string what) {
     // libvips ends its messages with a line end, which would show escaped after the cause.
     while (!what.empty() && (what.back() == '\n' || what.back() == ' ')) what.pop_back();
     std::fprintf(stderr, "pelmora-cli: %s\n", pelmora::printableText(what).c_str());
+}
+
+// The closing summary, and the exit status: 128 + the signal where one asked the batch to stop,
+// even where it failed as well, since the user asked it to end.
+int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
+    const int stopSignal = pelmora::stopSignalReceived();
+    const std::string stopped = stopSignal != 0 ? "stopped by " + signalName(stopSignal) + ": " : "";
+    std::fprintf(stderr, status == 0 ? "%s%s\n" : "%s%s before the failure\n", stopped.c_str(),
+                 progress.summary().c_str());
+    return stopSignal != 0 ? 128 + stopSignal : status;
 }
 
 }  // namespace
@@ -88,7 +109,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         "Every non-PNG picture in BASE first gets a PNG copy beside it; then every PNG picture\n"
         "in BASE is written, watermarked, under its own name into OUTPUT (which must exist).\n"
         "WATERMARK is a picture with transparency, or grey. By default it is stretched over the\n"
-        "whole picture; --size keeps its aspect ratio and places it."};
+        "whole picture; --size keeps its aspect ratio and places it.\n"
+        "Ctrl+C, SIGTERM or SIGHUP stop the batch: every picture finished by then is kept under its\n"
+        "name, pictures in progress leave nothing behind, and the exit status is 128 + the signal."};
     app.formatter(std::make_shared<usageFormatter>());
     app.set_version_flag("--version", "pelmora-cli " PELMORA_VERSION);
     // Paths pass through as the bytes given, so names that are not UTF-8 still work.
@@ -112,7 +135,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         return refuseArguments(app, error);
     }
 
-    pelmora::removeTemporaryFilesOnSignals();
+    pelmora::stopBatchesOnSignals();
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
@@ -133,6 +156,5 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         sayFailure("cannot write the skip lines to standard output: " + why);
         status = 1;
     }
-    std::fprintf(stderr, status == 0 ? "%s\n" : "%s before the failure\n", progress.summary().c_str());
-    return status;
+    return sayHowItEnded(progress, status);
 }

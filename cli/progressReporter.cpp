@@ -1,5 +1,6 @@
 #include "progressReporter.hpp"
 
+#include "pelmora.hpp"
 #include "pelmoraError.hpp"
 
 #include <algorithm>
@@ -51,6 +52,8 @@ void progressReporter::pictureDone(const std::filesystem::path& name) {
     ++watermarked_;
     if (interactive_) drawBar("watermarking", watermarked_, toWatermark_, name);
 }
+
+bool progressReporter::stopRequested() { return stopSignalReceived() != 0; }
 
 void progressReporter::drawBar(const char* what, std::size_t done, std::size_t total,
                                const std::filesystem::path& current) {

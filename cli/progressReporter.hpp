@@ -21,6 +21,8 @@ public:
     void watermarkStarted(std::size_t pictures) override;
     void pictureStarted(const std::filesystem::path& name) override;
     void pictureDone(const std::filesystem::path& name) override;
+    // True once SIGINT, SIGTERM or SIGHUP came (see stopBatchesOnSignals).
+    bool stopRequested() override;
 
     // "3 pictures watermarked, 1 copy made, 2 entries skipped"
     std::string summary() const;

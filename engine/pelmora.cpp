@@ -27,6 +27,10 @@ void directoryManager::runScript(batchObserver* observer) const {
 
 void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }
 
+void stopBatchesOnSignals() { installStopOnFirstSignal(); }
+
+int stopSignalReceived() { return recordedStopSignal(); }
+
 void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
                              batchObserver* observer) {
     watermark(dir, watermarkdir, outputdir, watermarkPlacement{}, outputSettings{}, observer);

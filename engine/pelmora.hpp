@@ -41,6 +41,15 @@ private:
 // is writing (where it has a name at all), then end the process as the signal would.
 void removeTemporaryFilesOnSignals();
 
+// For a program's entry, once, instead: the first SIGINT, SIGTERM or SIGHUP is only recorded, for
+// the program's observer to ask the batch to stop (stopSignalReceived()); a second one removes the
+// temporary files and ends the process as the signal would. Ignored signals stay ignored.
+void stopBatchesOnSignals();
+
+// The first signal stopBatchesOnSignals recorded (SIGINT, SIGTERM or SIGHUP), or 0 while none came.
+// Safe to call from any thread.
+int stopSignalReceived();
+
 class imageManager {
 public:
     imageManager() = default;

@@ -35,6 +35,9 @@ constexpr std::array<int, 3> endingSignals{SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> changesUnderWay{0};
 std::atomic<bool> ending{false};
 
+// The first ending signal, where it only asks the batch to stop; 0 until one has come.
+std::atomic<int> stopSignal{0};
+
 sigset_t endingSignalSet() {
     sigset_t set;
     sigemptyset(&set);
@@ -56,6 +59,27 @@ extern "C" void removeWatchedFilesAndEnd(int signal) {
     // The signal stays blocked until this handler returns; then its default action ends the process.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// The first signal is kept for the batch to see; a second one means the stop takes too long.
+extern "C" void askToStopThenEnd(int signal) {
+    int none = 0;
+    if (stopSignal.compare_exchange_strong(none, signal)) return;
+    removeWatchedFilesAndEnd(signal);
+}
+
+void installEndingHandlers(void (*handler)(int)) {
+    for (const int signal : endingSignals) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        for (const int other : endingSignals) sigaddset(&action.sa_mask, other);
+        // The process goes on after a stop is asked for: reads and writes under way carry on.
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -97,16 +121,10 @@ temporaryFileChange::~temporaryFileChange() {
     ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void installTemporaryFileRemoval() {
-    for (const int signal : endingSignals) {
-        struct sigaction previous {};
-        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = removeWatchedFilesAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (const int other : endingSignals) sigaddset(&action.sa_mask, other);
-        ::sigaction(signal, &action, nullptr);
-    }
-}
+void installTemporaryFileRemoval() { installEndingHandlers(removeWatchedFilesAndEnd); }
+
+void installStopOnFirstSignal() { installEndingHandlers(askToStopThenEnd); }
+
+int recordedStopSignal() { return stopSignal.load(); }
 
 }  // namespace pelmora

@@ -42,4 +42,11 @@ private:
 // would have. Signals that were ignored when the program started stay ignored.
 void installTemporaryFileRemoval();
 
+// As installTemporaryFileRemoval, except that the first of these signals only is recorded, for a
+// batch to stop by itself; the second removes the watched files and ends the process.
+void installStopOnFirstSignal();
+
+// The first ending signal recorded by installStopOnFirstSignal's handlers, or 0 while none came.
+int recordedStopSignal();
+
 }  // namespace pelmora

@@ -16,11 +16,8 @@
 #include <cstddef>
 
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace pelmora::testing {
 namespace {
@@ -64,23 +61,6 @@ struct killRow {
     bool unnamedRefused;      // as on a file system without O_TMPFILE: named temporary files
     std::size_t leftOver;     // temporary files that stay (SIGKILL cannot be caught)
 };
-
-// In the child: every open asking for an unnamed file fails as where the file system cannot make
-// one. Only system calls: this runs between fork and exec, and the filter passes on to the batch.
-bool refuseUnnamedFiles() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        // The kernel's own bit for O_TMPFILE; glibc's __O_TMPFILE includes O_DIRECTORY.
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 020000000, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
-}
 
 void PrintTo(const killRow& row, std::ostream* out) { *out << row.label; }
 
@@ -204,6 +184,42 @@ TEST(temporaryFileRemoval, endingSignalsRemoveWatchedFilesAndStillEndTheProcess)
         });
         EXPECT_EQ(run.exitCode, -1) << "the signal ended the process";
         EXPECT_EQ(fs::exists(file), !watched);
+    }
+}
+
+// Where a batch stops by itself on the first ending signal, the files stay watched until the second.
+TEST(temporaryFileRemoval, theFirstSignalIsRecordedAndTheSecondRemovesAndEnds) {
+    struct row {
+        const char* label;
+        int ignoredAtStart;  // 0 for none
+        std::vector<int> signals;
+        int recorded;  // what stopSignalReceived() says before the last signal
+    };
+    const row rows[] = {
+        {"SIGINT, then SIGTERM", 0, {SIGINT, SIGTERM}, SIGINT},
+        {"SIGTERM twice", 0, {SIGTERM, SIGTERM}, SIGTERM},
+        {"SIGHUP, then SIGINT", 0, {SIGHUP, SIGINT}, SIGHUP},
+        {"an ignored SIGHUP stays ignored", SIGHUP, {SIGHUP, SIGTERM, SIGINT}, SIGTERM},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const tempDir scratch;
+        const fs::path file = scratch / ".pelmora-AbC123.tmp";
+        writeBytes(file, "half a picture");
+        // In the child, before exec: "true" would exit 0 were the last signal not to end it, and
+        // childSetupFailed says that an earlier one did the wrong thing.
+        const limitedCommandResult run = runCommandWithin({"true"}, 10s, [&] {
+            if (row.ignoredAtStart != 0) std::signal(row.ignoredAtStart, SIG_IGN);
+            stopBatchesOnSignals();
+            const removedOnSignal watch(file);
+            for (std::size_t i = 0; i + 1 < row.signals.size(); ++i) std::raise(row.signals[i]);
+            if (stopSignalReceived() != row.recorded || ::access(file.c_str(), F_OK) != 0) return false;
+            std::raise(row.signals.back());
+            return true;
+        });
+        EXPECT_NE(run.exitCode, childSetupFailed) << "the first signals ended nothing and removed nothing";
+        EXPECT_EQ(run.signal, row.signals.back()) << "ended as the last signal would";
+        EXPECT_FALSE(fs::exists(file));
     }
 }
 

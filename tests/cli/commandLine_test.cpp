@@ -1,4 +1,5 @@
 // pelmora-cli as a user runs it: exit codes, stdout holding only skip lines, messages on stderr.
+#include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"
 
 #include "pelmoraError.hpp"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <sstream>
 
 #include <fcntl.h>
@@ -269,6 +271,138 @@ TEST_F(commandLine, lostSkipLinesFailTheRun) {
         EXPECT_EQ(namesIn(out), (std::set<std::string>{"a.jpg.png", "b.png"}));
         EXPECT_NO_THROW(load(out / "b.png").avg());
         EXPECT_NO_THROW(load(base / "a.jpg.png").avg());
+    }
+}
+
+// --- Signals stop the batch ------------------------------------------------------------------------
+
+// In the child: the ending signals as a shell gives them to a command, whatever the test runner
+// ignores or blocks.
+bool endingSignalsAtDefault() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&set, signal);
+        if (std::signal(signal, SIG_DFL) == SIG_ERR) return false;
+    }
+    return ::sigprocmask(SIG_UNBLOCK, &set, nullptr) == 0;
+}
+
+// The names of the "watermarking NAME (k of N)" lines, in the order they came.
+std::vector<std::string> announcedNames(const std::string& err) {
+    std::vector<std::string> names;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.rfind(" (");
+        if (line.starts_with("watermarking ") && open != std::string::npos) names.push_back(line.substr(13, open - 13));
+    }
+    return names;
+}
+
+// The count of the summary line "stopped by NAME: N pictures watermarked, ...", or -1 without one.
+long stoppedCount(const std::string& err, const std::string& signalName) {
+    const std::string lead = "\nstopped by " + signalName + ": ";
+    const std::size_t at = err.rfind(lead);
+    if (at == std::string::npos) return -1;
+    return std::stol(err.substr(at + lead.size()));
+}
+
+// A batch long enough to be caught running: many copies of one large noise picture.
+class stoppedBatch : public ::testing::Test {
+protected:
+    static constexpr std::size_t pictures = 40;
+    void SetUp() override {
+        save(solid(20, 10, {255, 255, 255, 128}), mark);
+        const fs::path first = base / "p00.png";
+        save(incompressibleNoise(1500, 1000), first);
+        for (std::size_t i = 1; i < pictures; ++i)
+            fs::copy_file(first, base / ((i < 10 ? "p0" : "p") + std::to_string(i) + ".png"));
+    }
+    // Starts the batch and returns once the second picture is announced and the first is named.
+    void startAndWaitForTheFirstPicture(runningCommand& run) const {
+        const bool caught = run.waitUntil(
+            [&](const commandResult& soFar) {
+                const std::vector<std::string> names = announcedNames(soFar.err);
+                return names.size() >= 2 && fs::exists(out / names.front());
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(caught) << "the batch ended before its second picture";
+    }
+    // Every file in OUT is a whole picture, none is ours half-written.
+    void expectOnlyWholePictures() const {
+        EXPECT_EQ(temporaryNamesIn(out), std::vector<std::string>{});
+        for (const std::string& name : namesIn(out)) EXPECT_NO_THROW(load(out / name).avg()) << name;
+    }
+    tempDir dir;
+    fs::path base = dir.folder("Pictures");
+    fs::path out = dir.folder("Marked");
+    fs::path mark = dir / "logo.png";
+};
+
+TEST_F(stoppedBatch, theFirstSignalKeepsTheFinishedPicturesAndExitsWith128PlusIt) {
+    struct row {
+        const char* name;
+        int signal;
+        bool namedFiles;  // as on a file system without unnamed files: the pictures in flight have names
+    };
+    const row rows[] = {
+        {"SIGINT", SIGINT, false},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGTERM", SIGTERM, true},  // last: it skips where seccomp is missing
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + (row.namedFiles ? ", named temporary files" : ""));
+        if (row.namedFiles && runCommandWithin({"true"}, std::chrono::seconds(10), refuseUnnamedFiles).exitCode ==
+                                  childSetupFailed)
+            GTEST_SKIP() << "no seccomp filter here";
+        fs::remove_all(out);
+        fs::create_directory(out);
+        runningCommand run({cli, base, mark, out},
+                           [&] { return endingSignalsAtDefault() && (!row.namedFiles || refuseUnnamedFiles()); });
+        ASSERT_NO_FATAL_FAILURE(startAndWaitForTheFirstPicture(run));
+        run.send(row.signal);
+        const limitedCommandResult ended = run.finish(std::chrono::seconds(60));
+        ASSERT_FALSE(ended.timedOut) << ended.err;
+        EXPECT_EQ(ended.exitCode, 128 + row.signal) << ended.err;
+        const long kept = stoppedCount(ended.err, row.name);
+        ASSERT_GE(kept, 1) << "the picture named before the signal is kept\n" << ended.err;
+        EXPECT_LT(std::size_t(kept), pictures) << "it stopped early";
+        EXPECT_TRUE(ended.err.ends_with(std::string(kept == 1 ? " picture" : " pictures") +
+                                        " watermarked, 0 copies made, 0 entries skipped\n"))
+            << ended.err;
+        // The pictures kept are the first ones announced, in the batch's own order.
+        const std::vector<std::string> announced = announcedNames(ended.err);
+        ASSERT_LE(std::size_t(kept), announced.size()) << ended.err;
+        EXPECT_EQ(namesIn(out), std::set<std::string>(announced.begin(), announced.begin() + kept)) << ended.err;
+        expectOnlyWholePictures();
+    }
+}
+
+// A stop that takes too long can still be cut short, and the named temporary files go with the
+// process. Both signals are sent while the batch is held stopped, so the second comes before it
+// could have ended by itself.
+TEST_F(stoppedBatch, aSecondSignalEndsTheProcessAsTheSignalWould) {
+    for (const bool namedFiles : {false, true}) {  // last: it skips where seccomp is missing
+        SCOPED_TRACE(namedFiles ? "named temporary files" : "unnamed temporary files");
+        if (namedFiles && runCommandWithin({"true"}, std::chrono::seconds(10), refuseUnnamedFiles).exitCode ==
+                              childSetupFailed)
+            GTEST_SKIP() << "no seccomp filter here";
+        fs::remove_all(out);
+        fs::create_directory(out);
+        runningCommand run({cli, base, mark, out},
+                           [&] { return endingSignalsAtDefault() && (!namedFiles || refuseUnnamedFiles()); });
+        ASSERT_NO_FATAL_FAILURE(startAndWaitForTheFirstPicture(run));
+        ASSERT_TRUE(run.pause()) << "the batch ended before the signals";
+        run.send(SIGINT);
+        run.send(SIGTERM);
+        run.send(SIGCONT);
+        const limitedCommandResult ended = run.finish(std::chrono::seconds(60));
+        ASSERT_FALSE(ended.timedOut) << ended.err;
+        EXPECT_EQ(ended.exitCode, -1) << ended.err;
+        EXPECT_TRUE(ended.signal == SIGINT || ended.signal == SIGTERM) << "ended by signal " << ended.signal;
+        EXPECT_EQ(ended.err.find("stopped by"), std::string::npos) << "no summary: it ended at once\n" << ended.err;
+        expectOnlyWholePictures();
     }
 }
 

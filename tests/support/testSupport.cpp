@@ -9,12 +9,17 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,13 +117,18 @@ commandResult runCommand(const std::vector<std::string>& arguments) {
 
 limitedCommandResult runCommandWithin(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
                                       const std::function<bool()>& inChild) {
+    runningCommand command(arguments, inChild);
+    return command.finish(limit);
+}
+
+runningCommand::runningCommand(const std::vector<std::string>& arguments, const std::function<bool()>& inChild) {
     std::array<int, 2> out{}, err{};
     if (::pipe(out.data()) != 0 || ::pipe(err.data()) != 0) throw std::runtime_error("pipe failed");
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    child_ = ::fork();
+    if (child_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         ::close(out[0]), ::close(err[0]), ::close(out[1]), ::close(err[1]);
@@ -127,37 +137,89 @@ limitedCommandResult runCommandWithin(const std::vector<std::string>& arguments,
         ::_exit(127);
     }
     ::close(out[1]), ::close(err[1]);
-    limitedCommandResult result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::array<pollfd, 2> fds{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-    int open = 2;
-    while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.timedOut = true;
-            ::kill(child, SIGKILL);
-            break;
-        }
-        if (::poll(fds.data(), fds.size(), int(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR) break;
-        for (auto& fd : fds) {
-            if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
-            if (got <= 0) {
-                ::close(fd.fd);
-                fd.fd = -1;
-                --open;
-            } else {
-                (fd.fd == out[0] ? result.out : result.err).append(buffer, std::size_t(got));
-            }
+    fds_ = {out[0], err[0]};
+}
+
+runningCommand::~runningCommand() {
+    for (const int fd : fds_)
+        if (fd >= 0) ::close(fd);
+    if (reaped_) return;
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+}
+
+void runningCommand::readOnce(int waitMs) {
+    std::array<pollfd, 2> polled{{{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}}};
+    if (::poll(polled.data(), polled.size(), waitMs) <= 0) return;
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+        if (polled[i].fd < 0 || !(polled[i].revents & (POLLIN | POLLHUP))) continue;
+        char buffer[4096];
+        const ssize_t got = ::read(polled[i].fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            ::close(fds_[i]);
+            fds_[i] = -1;
+        } else {
+            (i == 0 ? result_.out : result_.err).append(buffer, std::size_t(got));
         }
     }
-    for (auto& fd : fds)
-        if (fd.fd >= 0) ::close(fd.fd);
+}
+
+bool runningCommand::waitUntil(const std::function<bool(const commandResult&)>& ready, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready(result_)) {
+        if ((fds_[0] < 0 && fds_[1] < 0) || std::chrono::steady_clock::now() >= deadline) return false;
+        readOnce(10);
+    }
+    return true;
+}
+
+void runningCommand::send(int signal) const { ::kill(child_, signal); }
+
+void runningCommand::reap(int options) {
     int status = 0;
-    ::waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    if (::waitpid(child_, &status, options) != child_ || WIFSTOPPED(status)) return;
+    reaped_ = true;
+    result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+bool runningCommand::pause() {
+    if (reaped_) return false;
+    ::kill(child_, SIGSTOP);
+    reap(WUNTRACED);
+    return !reaped_;
+}
+
+limitedCommandResult runningCommand::finish(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (fds_[0] >= 0 || fds_[1] >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result_.timedOut = true;
+            ::kill(child_, SIGKILL);
+            break;
+        }
+        readOnce(int(std::min<long long>(left.count(), 1000)));
+    }
+    if (!reaped_) reap(0);
+    return result_;
+}
+
+// Only system calls: this runs between fork and exec.
+bool refuseUnnamedFiles() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        // The kernel's own bit for O_TMPFILE; glibc's __O_TMPFILE includes O_DIRECTORY.
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 020000000, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
 }
 
 bool imageMagickConvert(const std::vector<std::string>& arguments) {

@@ -2,6 +2,7 @@
 
 #include "batchObserver.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -68,10 +69,44 @@ commandResult runCommand(const std::vector<std::string>& arguments);
 // async-signal-safe calls). When `inChild` returns false the child exits with `childSetupFailed`.
 struct limitedCommandResult : commandResult {
     bool timedOut = false;
+    int signal = 0;  // the signal that ended the program, if one did (exitCode is then -1)
 };
 inline constexpr int childSetupFailed = 125;
 limitedCommandResult runCommandWithin(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
                                       const std::function<bool()>& inChild = {});
+
+// A program started as runCommandWithin starts it, for a test that acts while it runs: its output
+// is read as it comes, and it takes signals. One still running when this goes is killed.
+class runningCommand {
+public:
+    explicit runningCommand(const std::vector<std::string>& arguments, const std::function<bool()>& inChild = {});
+    ~runningCommand();
+    runningCommand(const runningCommand&) = delete;
+    runningCommand& operator=(const runningCommand&) = delete;
+
+    // Reads the output until `ready` holds for what came so far; false when the program closed its
+    // output first or `limit` passed.
+    bool waitUntil(const std::function<bool(const commandResult&)>& ready, std::chrono::milliseconds limit);
+    void send(int signal) const;
+    // Stops the program (SIGSTOP) and returns once it is stopped; false when it had ended.
+    bool pause();
+    // Reads to the end, killing the program after `limit`, and waits for it.
+    limitedCommandResult finish(std::chrono::milliseconds limit);
+
+private:
+    // Reads what one pipe has, waiting up to `waitMs`.
+    void readOnce(int waitMs);
+    void reap(int options);
+
+    int child_ = -1;
+    std::array<int, 2> fds_{-1, -1};  // stdout, stderr; -1 once closed
+    limitedCommandResult result_;
+    bool reaped_ = false;
+};
+// In the child (for runCommandWithin): every open asking for an unnamed file fails as where the
+// file system cannot make one, so the batch writes under named temporary files. The filter passes
+// on to the program; false where the kernel takes no such filter.
+bool refuseUnnamedFiles();
 // ImageMagick's convert, for formats libvips does not write. Returns false when it failed.
 bool imageMagickConvert(const std::vector<std::string>& arguments);
 
