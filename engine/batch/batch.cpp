@@ -19,7 +19,7 @@ void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path&
     watermarkImage mark = placement.isText() ? renderTextWatermark(placement) : watermarkImage::open(watermarkdir);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (outputdir.empty()) throw pelmoraError("no output directory given");
-    workerPool pool;
+    workerPool pool(poolThreads(output.threads));
     const batchJob job{.dir = dir,
                        .outputdir = outputdir,
                        .walk = walkFolders(dir, outputdir, output.recursive),
