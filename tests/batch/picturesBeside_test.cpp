@@ -5,6 +5,7 @@
 #include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
 #include "batch/watermarkPass.hpp"
+#include "pelmora.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/watermarkImage.hpp"
 #include "png/workerPool.hpp"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace pelmora::testing {
@@ -96,6 +99,94 @@ TEST_P(picturesBeside, passIsAsOnePictureAtATime) {
 INSTANTIATE_TEST_SUITE_P(watermarkPass, picturesBeside,
                          ::testing::Values(damageRow{"noDamage", false}, damageRow{"damagedPicture", true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Files this process is writing in `folder` and that have no name yet: each one a picture in
+// flight (unnamed files show as deleted, the fallback's under their hidden temporary names).
+std::size_t filesInTheMaking(const fs::path& folder) {
+    std::size_t count = 0;
+    const std::string prefix = fs::weakly_canonical(folder).native() + "/";
+    for (const auto& link : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(link.path(), error).native();
+        if (error || target.rfind(prefix, 0) != 0) continue;
+        const std::string name = target.substr(prefix.size());
+        const std::string deleted = " (deleted)";
+        if (name.find('/') != std::string::npos) continue;
+        if (name.rfind(".pelmora-", 0) == 0 ||
+            (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0))
+            ++count;
+    }
+    return count;
+}
+
+// Looks at the folders each time the batch asks whether to stop (between pictures and while it
+// waits for them): how many files were in the making at once, and whether the slow picture was
+// still in flight when the one before it was reported done.
+class inFlightWatch : public recordingObserver {
+public:
+    inFlightWatch(fs::path base, fs::path out, fs::path beforeSlow)
+        : base_(std::move(base)), out_(std::move(out)), beforeSlow_(std::move(beforeSlow)) {}
+    bool stopRequested() override {
+        mostCopies = std::max(mostCopies, filesInTheMaking(base_));
+        mostResults = std::max(mostResults, filesInTheMaking(out_));
+        return false;
+    }
+    void pictureDone(const fs::path& name) override {
+        recordingObserver::pictureDone(name);
+        if (name == beforeSlow_) slowStillInFlight = filesInTheMaking(out_) > 0;
+    }
+    std::size_t mostCopies = 0, mostResults = 0;
+    bool slowStillInFlight = false;
+
+private:
+    fs::path base_, out_, beforeSlow_;
+};
+
+struct batchKind {
+    const char* label;
+    outputSettings output;
+    bool makesCopies;
+};
+
+void PrintTo(const batchKind& kind, std::ostream* out) { *out << kind.label; }
+
+class everyKindOfBatch : public ::testing::TestWithParam<batchKind> {};
+
+// Every kind of batch computes pictures side by side and reports each as soon as those before it
+// are done: the picture before a slow one is reported while the slow one is still being made.
+TEST_P(everyKindOfBatch, runsPicturesSideBySideAndReportsThemAsTheyFinish) {
+    const batchKind& kind = GetParam();
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base");
+    const fs::path folder = kind.output.recursive ? scratch.folder("base/sub") : base;
+    const fs::path out = scratch.folder("out");
+    const fs::path mark = scratch / "mark.png";
+    save(noisePicture(120, 40, 4, 99), mark);
+    save(incompressibleNoise(60, 40, 1), folder / "a.png");
+    save(incompressibleNoise(900, 700, 2), folder / "b.png");
+    save(incompressibleNoise(3200, 2400, 3), folder / "c.png");
+    for (const char* name : {"d.jpg", "e.jpg", "f.jpg"}) save(incompressibleNoise(1600, 1200, int(name[0])), folder / name);
+    const fs::path prefix = kind.output.recursive ? fs::path("sub") : fs::path();
+    inFlightWatch observer(folder, out / prefix, prefix / "b.png");
+    outputSettings output = kind.output;
+    output.threads = 8;
+    directoryManager(base, mark, out, {}, output).runScript(&observer);
+
+    EXPECT_EQ(observer.done.size(), 6u);
+    EXPECT_TRUE(observer.slowStillInFlight) << "b.png was reported only once c.png was finished";
+    EXPECT_GE(observer.mostResults, 2u) << "never two results in the making at once";
+    if (kind.makesCopies) {
+        EXPECT_GE(observer.mostCopies, 2u) << "never two copies in the making at once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    batch, everyKindOfBatch,
+    ::testing::Values(batchKind{"pngWithCopies", {}, true}, batchKind{"withoutCopies", {.copies = false}, false},
+                      batchKind{"jpeg", {.format = outputFormat::jpeg}, false},
+                      batchKind{"sameFormat", {.format = outputFormat::same}, false},
+                      batchKind{"subFolders", {.recursive = true}, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace pelmora::testing
