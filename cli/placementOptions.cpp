@@ -17,12 +17,18 @@ std::optional<double> numberIn(const std::string& text) {
     return value;
 }
 
-// A percentage within [lowest, highest]; `above` makes the lowest end open.
-double percentage(const std::string& option, const std::string& text, double lowest, double highest, bool above,
-                  const std::string& accepts) {
+// The percentages an option takes, and how its message says so.
+struct percentRange {
+    double lowest;
+    double highest;
+    bool above;  // the lowest end is open
+    const char* accepts;
+};
+
+double percentage(const std::string& option, const std::string& text, const percentRange& range) {
     const auto value = numberIn(text);
-    if (!value || *value < lowest || *value > highest || (above && *value == lowest))
-        throw CLI::ValidationError(option, "expects " + accepts + ", not " + quoted(text));
+    if (!value || *value < range.lowest || *value > range.highest || (range.above && *value == range.lowest))
+        throw CLI::ValidationError(option, "expects " + std::string(range.accepts) + ", not " + quoted(text));
     return *value;
 }
 
@@ -86,8 +92,8 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
 watermarkPlacement placementFrom(const placementOptions& options) {
     watermarkPlacement placement;
     if (options.size)
-        placement.size = percentage("--size", *options.size, smallestSizePercent, largestSizePercent, true,
-                                    "a percentage above 0 and at most 100");
+        placement.size = percentage("--size", *options.size,
+                                    {smallestSizePercent, largestSizePercent, true, "a percentage above 0 and at most 100"});
     if (options.position) {
         const auto position = watermarkPositionNamed(*options.position);
         if (!position)
@@ -97,10 +103,10 @@ watermarkPlacement placementFrom(const placementOptions& options) {
     }
     if (options.margin)
         placement.margin =
-            percentage("--margin", *options.margin, 0, largestMarginPercent, false, "a percentage from 0 to 50");
+            percentage("--margin", *options.margin, {0, largestMarginPercent, false, "a percentage from 0 to 50"});
     if (options.opacity)
         placement.opacity =
-            percentage("--opacity", *options.opacity, 0, largestOpacityPercent, false, "a percentage from 0 to 100");
+            percentage("--opacity", *options.opacity, {0, largestOpacityPercent, false, "a percentage from 0 to 100"});
     if (options.text) {
         if (!showsSomething(*options.text))
             throw CLI::ValidationError("--text", "expects a text with at least one visible character");

@@ -21,8 +21,18 @@ directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path
 
 void directoryManager::displayDirs() const { std::cout << dir.native() << '\n' << watermarkdir.native() << std::endl; }
 
+namespace {
+
+void runWith(const batchRequest& request, batchObserver* observer) {
+    startImageLibrary();
+    batchObserver silent;
+    runBatch(request, observer ? *observer : silent);
+}
+
+}  // namespace
+
 void directoryManager::runScript(batchObserver* observer) const {
-    imageManager::watermark(dir, watermarkdir, outputdir, placement, output, observer);
+    runWith({dir, watermarkdir, outputdir, placement, output}, observer);
 }
 
 void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }
@@ -33,22 +43,12 @@ int stopSignalReceived() { return recordedStopSignal(); }
 
 void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
                              batchObserver* observer) {
-    watermark(dir, watermarkdir, outputdir, watermarkPlacement{}, outputSettings{}, observer);
+    runWith({dir, watermarkdir, outputdir, {}, {}}, observer);
 }
 
 void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
                              const outputSettings& output, batchObserver* observer) {
-    watermark(dir, watermarkdir, outputdir, watermarkPlacement{}, output, observer);
-}
-
-void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
-                             const watermarkPlacement& placement, const outputSettings& output,
-                             batchObserver* observer) {
-    startImageLibrary();
-    batchObserver silent;
-    batchObserver& listener = observer ? *observer : silent;
-
-    runBatch(dir, watermarkdir, outputdir, placement, output, listener);
+    runWith({dir, watermarkdir, outputdir, {}, output}, observer);
 }
 
 struct picturePreview::kept {

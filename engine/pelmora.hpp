@@ -26,7 +26,8 @@ public:
     const watermarkPlacement& returnPlacement() const { return placement; }
     const outputSettings& returnOutputSettings() const { return output; }
 
-    // Runs the batch; a failure throws pelmoraError to the caller.
+    // Runs the batch, the watermark placed as `placement` says (with text, `watermarkdir` is not
+    // used) and written as `output` says; a failure throws pelmoraError to the caller.
     void runScript(batchObserver* observer = nullptr) const;
 
 private:
@@ -62,11 +63,6 @@ public:
     static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
                           const std::filesystem::path& outputdir, const outputSettings& output,
                           batchObserver* observer = nullptr);
-    // The same batch with the watermark placed as `placement` says (with text, `watermarkdir` is
-    // not used) and written as `output` says.
-    static void watermark(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
-                          const std::filesystem::path& outputdir, const watermarkPlacement& placement,
-                          const outputSettings& output, batchObserver* observer = nullptr);
 };
 
 // One picture decoded and shrunk once, then shown watermarked at every change of the options, as

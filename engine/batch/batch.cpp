@@ -11,26 +11,35 @@ namespace pelmora {
 
 namespace fs = std::filesystem;
 
-void runBatch(const fs::path& dir, const fs::path& watermarkdir, const fs::path& outputdir,
-              const watermarkPlacement& placement, const outputSettings& output, batchObserver& observer) {
-    checkOutputSettings(output);
-    checkPlacement(placement);
-    if (!placement.isText() && watermarkdir.empty()) throw pelmoraError("no watermark given");
-    watermarkImage mark = placement.isText() ? renderTextWatermark(placement) : watermarkImage::open(watermarkdir);
+namespace {
+
+// The watermark picture, or the text drawn as one.
+watermarkImage openedWatermark(const batchRequest& request) {
+    if (request.placement.isText()) return renderTextWatermark(request.placement);
+    if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
+    return watermarkImage::open(request.watermarkdir);
+}
+
+}  // namespace
+
+void runBatch(const batchRequest& request, batchObserver& observer) {
+    checkOutputSettings(request.output);
+    checkPlacement(request.placement);
+    watermarkImage mark = openedWatermark(request);
     // An empty output text would name the file-system root; refuse it before anything is written.
-    if (outputdir.empty()) throw pelmoraError("no output directory given");
-    workerPool pool(poolThreads(output.threads));
-    const batchJob job{.dir = dir,
-                       .outputdir = outputdir,
-                       .walk = walkFolders(dir, outputdir, output.recursive),
+    if (request.outputdir.empty()) throw pelmoraError("no output directory given");
+    workerPool pool(poolThreads(request.output.threads));
+    const batchJob job{.dir = request.dir,
+                       .outputdir = request.outputdir,
+                       .walk = walkFolders(request.dir, request.outputdir, request.output.recursive),
                        .watermark = std::move(mark),
-                       .placement = placement,
+                       .placement = request.placement,
                        // Neither pass ever writes over the watermark, whatever name leads to it.
-                       .watermarkFile = placement.isText() ? keptFile() : keptFile(watermarkdir),
-                       .output = output,
+                       .watermarkFile = request.placement.isText() ? keptFile() : keptFile(request.watermarkdir),
+                       .output = request.output,
                        .observer = observer,
                        .pool = pool};
-    if (!output.makesCopies()) {
+    if (!request.output.makesCopies()) {
         runDirectPass(job);
         return;
     }

@@ -8,11 +8,19 @@
 
 namespace pelmora {
 
+// What the user asked of one batch: the three paths exactly as given, how the watermark is placed
+// and how files are written.
+struct batchRequest {
+    std::filesystem::path dir;
+    std::filesystem::path watermarkdir;
+    std::filesystem::path outputdir;
+    watermarkPlacement placement;
+    outputSettings output;
+};
+
 // One whole batch: open the watermark, make the PNG copies, watermark every PNG picture of `dir`
-// into `outputdir`, the watermark placed as `placement` says and the files written as `output`
-// says. Throws pelmoraError on the first failure that ends it.
-void runBatch(const std::filesystem::path& dir, const std::filesystem::path& watermarkdir,
-              const std::filesystem::path& outputdir, const watermarkPlacement& placement, const outputSettings& output,
-              batchObserver& observer);
+// into `outputdir`, the watermark placed and the files written as the request says. Throws
+// pelmoraError on the first failure that ends it.
+void runBatch(const batchRequest& request, batchObserver& observer);
 
 }  // namespace pelmora

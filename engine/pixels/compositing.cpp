@@ -41,6 +41,7 @@ T toChannel(float value, float maximum) {
 // One row: `mark` holds the stretched watermark, premultiplied, in [0, 1], its mask last. The
 // picture may be the output row itself: each pixel is read before it is written.
 template <typename T, int colourBands, bool hasAlpha>
+// NOLINTNEXTLINE(readability-function-size): a hot loop's arguments, kept in registers
 void mixRow(const T* picture, const float* mark, T* out, int width, float maximum, float opacity) {
     constexpr int pictureBands = colourBands + (hasAlpha ? 1 : 0);
     for (int x = 0; x < width; ++x, picture += pictureBands, mark += colourBands + 1, out += pictureBands) {

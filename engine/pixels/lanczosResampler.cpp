@@ -100,6 +100,7 @@ struct threadScratch {
 
 // `source` holds one source row from column `sourceLeft` on.
 template <int bands>
+// NOLINTNEXTLINE(readability-function-size): a hot loop's arguments, kept in registers
 void resampleLineFixed(const float* __restrict source, int sourceLeft, const axisWeights& columns, int left, int width,
                        float* __restrict out) {
     const int taps = columns.taps;
@@ -114,6 +115,7 @@ void resampleLineFixed(const float* __restrict source, int sourceLeft, const axi
 }
 
 // Same sums in the same order as resampleLineFixed, so results do not depend on the band count.
+// NOLINTNEXTLINE(readability-function-size): a hot loop's arguments, kept in registers
 void resampleLineAnyBands(const float* __restrict source, int sourceLeft, const axisWeights& columns, int bands,
                           int left, int width, float* __restrict out) {
     const int taps = columns.taps;
@@ -128,6 +130,7 @@ void resampleLineAnyBands(const float* __restrict source, int sourceLeft, const 
     }
 }
 
+// NOLINTNEXTLINE(readability-function-size): a hot loop's arguments, kept in registers
 void resampleLine(const resampleState& state, VipsRegion* sourceRegion, int sourceRow, int left, int width,
                   float* out) {
     const int sourceLeft = sourceRegion->valid.left;

@@ -150,7 +150,7 @@ struct idatEncoder::state {
             produced = header.size();
         }
         stripDeflater& deflater = tools.deflaterFor(level);
-        job.deflatedLength = deflater.deflateStrip(methodFor(job, deflater, filtered), filtered.data(), filtered.size(),
+        job.deflatedLength = deflater.deflateStrip(methodFor(job, deflater, filtered), filtered,
                                                    job.last, job.deflated, produced);
         job.crc = libdeflate_crc32(libdeflate_crc32(0, "IDAT", 4), job.deflated.data(), job.deflatedLength);
     }

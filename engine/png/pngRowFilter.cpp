@@ -27,6 +27,7 @@ inline int paethPredictor(int a, int b, int c) {
 }
 
 // Bytes [from, to) one at a time; left of the first pixel, a and c count as zero.
+// NOLINTNEXTLINE(readability-function-size): a hot loop's arguments, kept in registers
 void filterBytes(const std::uint8_t* row, const std::uint8_t* prior, std::size_t from, std::size_t to, std::size_t bpp,
                  std::uint8_t* const out[4], filterSums& sums) {
     for (std::size_t i = from; i < to; ++i) {
@@ -71,6 +72,7 @@ inline __m128i paeth16(__m128i a, __m128i b, __m128i c) {
 }
 
 // Sixteen bytes at a time from `from`; returns where it stopped.
+// NOLINTNEXTLINE(readability-function-size): a hot loop's arguments, kept in registers
 std::size_t filterBlocks(const std::uint8_t* row, const std::uint8_t* prior, std::size_t from, std::size_t to,
                          std::size_t bpp, std::uint8_t* const out[4], filterSums& sums) {
     const __m128i zero = _mm_setzero_si128();

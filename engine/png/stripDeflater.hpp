@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 #include <zlib.h>
 
@@ -41,13 +42,13 @@ public:
 
     // Writes the deflated `input` into `out` from `produced` on, growing it as needed, and returns
     // the end of the output. `last` ends the stream with a final block.
-    std::size_t deflateStrip(deflateMethod method, const std::uint8_t* input, std::size_t length, bool last,
+    std::size_t deflateStrip(deflateMethod method, std::span<const std::uint8_t> input, bool last,
                              std::vector<std::uint8_t>& out, std::size_t produced);
 
 private:
-    std::size_t libdeflateStrip(libdeflate_compressor* with, const std::uint8_t* input, std::size_t length, bool last,
+    std::size_t libdeflateStrip(libdeflate_compressor* with, std::span<const std::uint8_t> input, bool last,
                                 std::vector<std::uint8_t>& out, std::size_t produced);
-    std::size_t zlibStrip(const std::uint8_t* input, std::size_t length, bool last, std::vector<std::uint8_t>& out,
+    std::size_t zlibStrip(std::span<const std::uint8_t> input, bool last, std::vector<std::uint8_t>& out,
                           std::size_t produced);
 
     const int level;

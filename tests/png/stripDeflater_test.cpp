@@ -47,7 +47,7 @@ std::vector<std::uint8_t> joinedStream(deflateMethod method, const std::vector<s
     uLong adler = adler32(0, nullptr, 0);
     for (std::size_t i = 0; i < strips.size(); ++i) {
         const std::size_t length =
-            deflater.deflateStrip(method, strips[i].data(), strips[i].size(), i + 1 == strips.size(), piece, 0);
+            deflater.deflateStrip(method, strips[i], i + 1 == strips.size(), piece, 0);
         stream.insert(stream.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(length));
         if (!strips[i].empty()) adler = adler32(adler, strips[i].data(), static_cast<uInt>(strips[i].size()));
     }
@@ -230,7 +230,7 @@ TEST(stripDeflater, choosesTheQuickestMethodThatIsNoLargerThanZlib) {
     stripDeflater deflater(6);
     std::vector<std::uint8_t> out;
     const auto bytesWith = [&](deflateMethod method, const std::vector<std::uint8_t>& sample) {
-        return deflater.deflateStrip(method, sample.data(), sample.size(), true, out, 0);
+        return deflater.deflateStrip(method, sample, true, out, 0);
     };
     for (const sampleCase& row : cases) {
         const stripDeflater::choice choice = deflater.choose(row.bytes.data(), row.bytes.size());
