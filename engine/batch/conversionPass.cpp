@@ -22,13 +22,13 @@ entryOutcome refused(batchObserver& observer, const fs::path& name, const std::s
 
 // Read the source, write its copy; recorded once the copy has its name.
 entryOutcome makeCopy(const batchJob& job, const batchStep& step, copiesMade& copies,
-                      const std::atomic<bool>& abandoned) {
+                      const writeContext& beside) {
     if (step.refusal) return refused(job.observer, step.entry, *step.refusal);
     const fs::path target = targetPath(job.dir, step.target);
     const sourcePixels pixels = uprightPixels(step.source);
     checkCopyMayBeWritten(target, step.entry);
     return {.file = beginResult(pixels.image, target, step.source,
-                                {.metadata = job.output.metadata, .texts = {copyMarkText(step.entry)}, .abandoned = &abandoned}),
+                                {.metadata = job.output.metadata, .texts = {copyMarkText(step.entry)}, .context = beside}),
             .done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target] {
                 observer.copyMade(name, copyName);
                 copies.record(copyName, name);
@@ -36,8 +36,8 @@ entryOutcome makeCopy(const batchJob& job, const batchStep& step, copiesMade& co
 }
 
 stepWork copyWork(const batchJob& job, const batchStep& step, copiesMade& copies) {
-    return {.make = [&job, step, &copies](const std::atomic<bool>& abandoned) {
-                return makeCopy(job, step, copies, abandoned);
+    return {.make = [&job, step, &copies](const writeContext& beside) {
+                return makeCopy(job, step, copies, beside);
             },
             .started = [&observer = job.observer, name = step.entry] { observer.copyStarted(name); },
             .absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {

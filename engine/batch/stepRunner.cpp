@@ -1,7 +1,6 @@
 #include "batch/stepRunner.hpp"
 
 #include "imageLibrary.hpp"
-#include "png/bufferedFdWriter.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -73,12 +72,13 @@ void stepRunner::startOnLane(held& step) {
     step.now = progress::onLane;
     step.beside = true;
     ++onLanes_;
-    lanes_->submit([this, result, make = step.work.make, sharers = static_cast<unsigned>(bounds_.lanes)] {
+    // Each lane's PNG strips take their share of the pool, so that memory stays as for one picture.
+    const writeContext beside{.pool = &pool_, .sharers = static_cast<unsigned>(bounds_.lanes), .abandoned = &abandoned_};
+    lanes_->submit([this, result, make = step.work.make, beside] {
         {
-            const poolScope usePool(pool_, sharers);
             const sharedImageLibraryLog besideOthers;
             try {
-                result->set_value(make(abandoned_));
+                result->set_value(make(beside));
             } catch (...) {
                 result->set_exception(std::current_exception());
             }
@@ -92,18 +92,25 @@ void stepRunner::startOnLane(held& step) {
 }
 
 void stepRunner::makeHere(held& step) {
-    const poolScope usePool(pool_);
+    // The files made ahead reach the disk before any byte this one writes while it is made: a disk
+    // that fills up fails the same file as when steps are made one by one. Once made, its bytes
+    // follow in plan order anyway, so the hook its writer keeps does nothing after that.
+    const auto making = std::make_shared<bool>(true);
+    const writeContext alone{.pool = &pool_,
+                             .beforeWriting =
+                                 [this, making] {
+                                     if (!*making) return;
+                                     for (held& earlier : steps_)
+                                         if (earlier.now == progress::made && earlier.outcome.file)
+                                             earlier.outcome.file->finishWriting();
+                                 },
+                             .abandoned = &abandoned_};
     try {
-        // The files made ahead reach the disk before any byte of this one: a disk that fills up
-        // fails the same file as when steps are made one by one.
-        const earlierWritesFirst order([this] {
-            for (held& earlier : steps_)
-                if (earlier.now == progress::made && earlier.outcome.file) earlier.outcome.file->finishWriting();
-        });
-        step.outcome = step.work.make(abandoned_);
+        step.outcome = step.work.make(alone);
     } catch (...) {
         step.failure = std::current_exception();
     }
+    *making = false;
     step.now = progress::made;
 }
 

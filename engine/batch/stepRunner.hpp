@@ -2,6 +2,7 @@
 
 #include "batchObserver.hpp"
 #include "png/pendingFile.hpp"
+#include "png/writeContext.hpp"
 #include "png/workerPool.hpp"
 
 #include <atomic>
@@ -42,9 +43,9 @@ struct entryOutcome {
 
 // One step as the runner takes it.
 struct stepWork {
-    // Makes the outcome; runs on a lane beside other steps, or here. May run twice (again alone).
-    // Once `abandoned` is true the run has stopped: a computation that looks at it may give up.
-    std::function<entryOutcome(const std::atomic<bool>& abandoned)> make;
+    // Makes the outcome, its file written as `beside` says; runs on a lane beside other steps, or
+    // here. May run twice (again alone).
+    std::function<entryOutcome(const writeContext& beside)> make;
     // Tells of the step at its turn, just before it is named or fails.
     std::function<void()> started = [] {};
     // Turns a failure of the step into its own skip, and says whether it did; where it does not

@@ -18,7 +18,7 @@ namespace {
 
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
-entryOutcome makeResult(const batchJob& job, const batchStep& step, const std::atomic<bool>& abandoned) {
+entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
     const sourcePixels pixels = uprightPixels(step.source);
     batchObserver& observer = job.observer;
     if (step.refusal) return {.done = [&observer, name = step.entry, why = *step.refusal] { skipEntry(observer, name, why); }};
@@ -30,12 +30,12 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, const std::a
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
-                                 .abandoned = &abandoned}),
+                                 .context = beside}),
             .done = [&observer, name = step.entry] { observer.pictureDone(name); }};
 }
 
 stepWork resultWork(const batchJob& job, const batchStep& step) {
-    return {.make = [&job, step](const std::atomic<bool>& abandoned) { return makeResult(job, step, abandoned); },
+    return {.make = [&job, step](const writeContext& beside) { return makeResult(job, step, beside); },
             .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); }};
 }
 

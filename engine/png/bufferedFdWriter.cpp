@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <unistd.h>
 
 namespace pelmora {
 
-bufferedFdWriter::bufferedFdWriter(int fd, std::size_t bufferSize)
-    : fd(fd), buffer(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)), size(bufferSize) {}
+bufferedFdWriter::bufferedFdWriter(int fd, std::function<void()> beforeWriting, std::size_t bufferSize)
+    : fd(fd),
+      beforeWriting(std::move(beforeWriting)),
+      buffer(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)),
+      size(bufferSize) {}
 
 void bufferedFdWriter::write(std::span<const std::uint8_t> bytes) {
     // An empty span may carry a null pointer, which memcpy must never see.
@@ -31,26 +35,8 @@ void bufferedFdWriter::flush() {
     used = 0;
 }
 
-namespace {
-thread_local earlierWritesFirst* innermost = nullptr;
-}  // namespace
-
-earlierWritesFirst::earlierWritesFirst(std::function<void()> before) : before(std::move(before)), previous(innermost) {
-    innermost = this;
-}
-
-earlierWritesFirst::~earlierWritesFirst() { innermost = previous; }
-
-void earlierWritesFirst::waitForThem() {
-    earlierWritesFirst* scope = innermost;
-    if (scope == nullptr || scope->running) return;
-    scope->running = true;
-    scope->before();
-    scope->running = false;
-}
-
 void bufferedFdWriter::writeAll(std::span<const std::uint8_t> bytes) {
-    if (!bytes.empty()) earlierWritesFirst::waitForThem();
+    if (!bytes.empty() && beforeWriting) std::exchange(beforeWriting, nullptr)();
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {

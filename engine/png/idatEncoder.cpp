@@ -47,15 +47,20 @@ thread_local threadTools tools;
 
 // Two strips a pool thread keep it busy while the rows come; pictures written side by side share
 // that, so that they hold no more between them than one does alone.
-std::size_t inFlightShare(const workerPool& pool) {
-    return std::max<std::size_t>(4, (2 * std::size_t{pool.size()} + 2) / poolScope::sharers());
+std::size_t inFlightShare(const workerPool& pool, unsigned sharers) {
+    return std::max<std::size_t>(4, (2 * std::size_t{pool.size()} + 2) / std::max(1u, sharers));
 }
 
 }  // namespace
 
 struct idatEncoder::state {
-    state(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool)
-        : layout(layout), level(level), pool(pool), maxInFlight(inFlightShare(pool)), plan(layout), chunks(out) {}
+    state(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool, unsigned sharers)
+        : layout(layout),
+          level(level),
+          pool(pool),
+          maxInFlight(inFlightShare(pool, sharers)),
+          plan(layout),
+          chunks(out) {}
 
     ~state() {
         std::unique_lock lock(mutex);
@@ -214,8 +219,8 @@ struct idatEncoder::state {
     std::vector<strip*> awaitingChoice;  // submitted before the method was chosen
 };
 
-idatEncoder::idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool)
-    : s(std::make_unique<state>(out, layout, level, pool)) {}
+idatEncoder::idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool, unsigned sharers)
+    : s(std::make_unique<state>(out, layout, level, pool, sharers)) {}
 
 idatEncoder::~idatEncoder() = default;
 

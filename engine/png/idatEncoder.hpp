@@ -29,7 +29,8 @@ public:
     // in size, small enough that a picture splits into many strips for all cores.
     static constexpr std::size_t stripBytes = std::size_t{256} * 1024;
 
-    idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool);
+    // `sharers` pictures are written on `pool` at once, each holding its share of the strips.
+    idatEncoder(bufferedFdWriter& out, const pixelRows& layout, int level, workerPool& pool, unsigned sharers = 1);
     // Waits for the strips still on the pool's threads.
     ~idatEncoder();
     idatEncoder(const idatEncoder&) = delete;

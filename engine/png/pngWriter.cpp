@@ -194,7 +194,9 @@ void writePixels(const vips::VImage& image, idatEncoder& encoder) {
 class pngTail::parts {
 public:
     parts(int fd, const pngOptions& options, const pixelRows& rows)
-        : out(fd), pool(chosenPool(options)), encoder(out, rows, options.compression, *pool) {}
+        : out(fd, options.beforeWriting),
+          pool(chosenPool(options)),
+          encoder(out, rows, options.compression, *pool, options.sharers) {}
 
     bufferedFdWriter out;
     std::optional<workerPool> ownPool;
@@ -204,7 +206,6 @@ public:
 private:
     workerPool* chosenPool(const pngOptions& options) {
         if (options.pool != nullptr) return options.pool;
-        if (workerPool* current = poolScope::current()) return current;
         return &ownPool.emplace(options.threads);
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +28,11 @@ struct pngOptions {
     unsigned threads = 0;        // compressing threads without a pool; 0 means one per usable core
     std::vector<pngText> texts;  // written before the pixels
     pngMetadata metadata;        // nothing unless asked for
-    // Threads to compress on; none: the pool of this thread's poolScope, or threads made for this file.
+    // Threads to compress on, shared by `sharers` pictures written at once; none: threads made for
+    // this file.
     workerPool* pool = nullptr;
+    unsigned sharers = 1;
+    std::function<void()> beforeWriting = nullptr;  // runs before the file's first byte is written
 };
 
 // Writes `image` as PNG to the open file descriptor `fd`, which the caller owns. `image` may be a

@@ -12,11 +12,14 @@ std::unique_ptr<pendingFile> beginPng(const vips::VImage& image, const std::file
     pngOptions options;
     options.texts = std::move(extras.texts);
     options.metadata = std::move(extras.metadata);
+    options.pool = extras.context.pool;
+    options.sharers = extras.context.sharers;
+    options.beforeWriting = std::move(extras.context.beforeWriting);
     // libvips 8.14 can meet a read error in a picture's last rows, paste black rows and still
     // report success. The loader's message in libvips's log is one trace, but that log is the
     // whole process's, and any other thread may clear it; the failed rows themselves, noted on the
     // thread that asked for them before the write ends, are the trace nothing else touches.
-    const pixelWatch pixels(image, extras.abandoned);
+    const pixelWatch pixels(image, extras.context.abandoned);
     std::unique_ptr<pngTail> tail;
     try {
         checkingTheLog([&] { tail = startPng(pixels.image(), file->descriptor(), options); });

@@ -2,8 +2,8 @@
 
 #include "png/pendingFile.hpp"
 #include "png/pngWriter.hpp"
+#include "png/writeContext.hpp"
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -18,11 +18,11 @@ namespace pelmora {
 void savePng(const vips::VImage& image, const std::filesystem::path& target, const std::filesystem::path& source,
              std::vector<pngText> texts = {}, pngMetadata metadata = {});
 
-// What a PNG file carries besides its pixels, and when its computation is given up.
+// What a PNG file carries besides its pixels, and what it is written beside.
 struct pngFileExtras {
     std::vector<pngText> texts = {};
     pngMetadata metadata = {};
-    const std::atomic<bool>* abandoned = nullptr;  // true: no more rows are computed (the batch stopped)
+    writeContext context = {};
 };
 
 // As savePng, but returns once every pixel is computed and checked: the last strips may still be

@@ -12,27 +12,6 @@ namespace pelmora {
 
 namespace {
 
-thread_local workerPool* scopedPool = nullptr;
-thread_local unsigned scopedSharers = 1;
-
-}  // namespace
-
-poolScope::poolScope(workerPool& pool, unsigned sharers) : previous(scopedPool), previousSharers(scopedSharers) {
-    scopedPool = &pool;
-    scopedSharers = std::max(1u, sharers);
-}
-
-poolScope::~poolScope() {
-    scopedPool = previous;
-    scopedSharers = previousSharers;
-}
-
-workerPool* poolScope::current() { return scopedPool; }
-
-unsigned poolScope::sharers() { return scopedSharers; }
-
-namespace {
-
 unsigned affinityCores() {
     cpu_set_t cpus;
     if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)

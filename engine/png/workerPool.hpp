@@ -42,25 +42,4 @@ private:
     std::vector<std::thread> threads;
 };
 
-// While it lives, PNG files written on this thread without a pool of their own compress on
-// `pool`: a batch makes its pool once and every pass and saver below it uses it, unasked. Where
-// `sharers` pictures are written at once, each on its own thread, each takes that share of the
-// strips the pool is fed, so that memory stays as for one.
-class poolScope {
-public:
-    explicit poolScope(workerPool& pool, unsigned sharers = 1);
-    ~poolScope();
-    poolScope(const poolScope&) = delete;
-    poolScope& operator=(const poolScope&) = delete;
-
-    // The pool of the innermost scope on this thread, or nullptr.
-    static workerPool* current();
-    // How many pictures share the current pool: 1 outside any scope.
-    static unsigned sharers();
-
-private:
-    workerPool* previous;
-    unsigned previousSharers;
-};
-
 }  // namespace pelmora

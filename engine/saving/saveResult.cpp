@@ -83,12 +83,12 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
                                              const saveChoice& choice) {
     auto held = std::make_unique<atomicFile>(target);
     atomicFile& file = *held;
-    const pixelWatch pixels(image, choice.abandoned);
+    const pixelWatch pixels(image, choice.context.abandoned);
     try {
         // As for PNG: a read error in a picture's last rows may leave only its message behind.
         checkingTheLog([&] {
             try {
-                earlierWritesFirst::waitForThem();
+                if (choice.context.beforeWriting) choice.context.beforeWriting();
                 vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
                 encode(withKeptMetadata(pixels.image(), choice.metadata), output, choice);
             } catch (const vips::VError& error) {
@@ -116,7 +116,7 @@ std::unique_ptr<pendingFile> beginResult(const VImage& image, const fs::path& ta
                                          const saveChoice& choice) {
     if (choice.format == savedFormat::png)
         return beginPng(image, target, source,
-                        {.texts = choice.texts, .metadata = pngMetadataOf(image, choice.metadata), .abandoned = choice.abandoned});
+                        {.texts = choice.texts, .metadata = pngMetadataOf(image, choice.metadata), .context = choice.context});
     return saveWithLibrary(image, target, source, choice);
 }
 

@@ -3,9 +3,9 @@
 #include "outputSettings.hpp"
 #include "png/pendingFile.hpp"
 #include "png/pngWriter.hpp"
+#include "png/writeContext.hpp"
 #include "saving/savedFormat.hpp"
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -20,7 +20,7 @@ struct saveChoice {
     int quality = 90;  // for the lossy formats
     metadataKeeping metadata = metadataKeeping::off;
     std::vector<pngText> texts;  // PNG only
-    const std::atomic<bool>* abandoned = nullptr;  // true: the computation is given up (the batch stopped)
+    writeContext context = {};  // what the file is written beside
 };
 
 // Writes `image` (PNG-ready pixels with its source's metadata) to `target` atomically, in the

@@ -143,7 +143,7 @@ stepWork stepFor(const scenario& row, int i, const std::vector<VImage>& pictures
                  eventLog& log) {
     const std::string n = std::to_string(i);
     const fs::path target = out / nameOf(i);
-    stepWork work{.make = [&row, &pictures, &log, i, n, target](const std::atomic<bool>&) -> entryOutcome {
+    stepWork work{.make = [&row, &pictures, &log, i, n, target](const writeContext& context) -> entryOutcome {
                       const bool beside = sharedImageLibraryLog::here();
                       if (i == row.unreadableAt || (beside && i == row.readFailsBesideAt))
                           throw cannotRead("p3.png", "damaged picture");
@@ -151,7 +151,7 @@ stepWork stepFor(const scenario& row, int i, const std::vector<VImage>& pictures
                       if (i == row.refusedAt) return {.done = [&log, n] { log.note("s" + n); }};
                       if (i == row.pixelsFailAt || (beside && i == row.failsBesideAt))
                           throw cannotRead("p3.png", "damaged picture");
-                      return {.file = beginPng(pictures[std::size_t(i - 1)], target, target),
+                      return {.file = beginPng(pictures[std::size_t(i - 1)], target, target, {.context = context}),
                               .done = [&log, n] { log.note("d" + n); }};
                   },
                   .started = [&log, n] { log.note("a" + n); }};
@@ -282,21 +282,21 @@ TEST(stepRunner, stopKeepsWhatWasMadeMeanwhileAndGivesUpWhatIsInFlight) {
     std::atomic<int> madeAfterFirst = 0;
     std::atomic<bool> firstSawThem = false;
     const VImage huge = VImage::gaussnoise(12000, 12000).cast(VIPS_FORMAT_UCHAR);
-    const auto png = [&](int i, const VImage& image, const std::atomic<bool>& abandoned) {
+    const auto png = [&](int i, const VImage& image, const writeContext& beside) {
         const std::string n = std::to_string(i);
-        return entryOutcome{.file = beginPng(image, out / nameOf(i), out / nameOf(i), {.abandoned = &abandoned}),
+        return entryOutcome{.file = beginPng(image, out / nameOf(i), out / nameOf(i), {.context = beside}),
                             .done = [&log, n] { log.note("d" + n); }};
     };
     const auto step = [&](int i) {
         return stepWork{.make =
-                            [&, i](const std::atomic<bool>& abandoned) {
+                            [&, i](const writeContext& beside) {
                                 if (i == 1) {
                                     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
                                     while (madeAfterFirst < 2 && std::chrono::steady_clock::now() < end)
                                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
                                     firstSawThem = madeAfterFirst == 2;
                                 }
-                                entryOutcome made = png(i, i == 4 ? huge : pictures[std::size_t(i - 1)], abandoned);
+                                entryOutcome made = png(i, i == 4 ? huge : pictures[std::size_t(i - 1)], beside);
                                 if (i == 2 || i == 3) ++madeAfterFirst;
                                 return made;
                             },
@@ -335,9 +335,9 @@ TEST(stepRunner, stepsRunSideBySideAndAreNamedAsTheyFinish) {
     const auto step = [&](int i, const std::function<void()>& first) {
         const std::string n = std::to_string(i);
         return stepWork{.make =
-                            [&, i, n, first](const std::atomic<bool>&) {
+                            [&, i, n, first](const writeContext& beside) {
                                 first();
-                                return entryOutcome{.file = beginPng(pictures[std::size_t(i - 1)], out / nameOf(i), out / nameOf(i)),
+                                return entryOutcome{.file = beginPng(pictures[std::size_t(i - 1)], out / nameOf(i), out / nameOf(i), {.context = beside}),
                                                     .done = [&log, n] { log.note("d" + n); }};
                             },
                         .started = [&log, n] { log.note("a" + n); }};

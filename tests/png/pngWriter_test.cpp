@@ -493,7 +493,7 @@ TEST(bufferedFdWriter, interruptedAndPartialWritesLoseNothing) {
     std::exception_ptr failure;
     std::thread writer([&] {
         try {
-            pelmora::bufferedFdWriter out(ends[1], 64 * 1024);
+            pelmora::bufferedFdWriter out(ends[1], nullptr, 64 * 1024);
             for (std::size_t at = 0; at < data.size(); at += 1000)
                 out.write({data.data() + at, std::min<std::size_t>(1000, data.size() - at)});
             out.write({data.data(), 3 * 1024 * 1024});  // one piece larger than the buffer

@@ -16,7 +16,6 @@
 
 namespace {
 
-using pelmora::poolScope;
 using pelmora::workerPool;
 
 // PELMORA_THREADS as a test sets it (nothing: unset), and as it was again afterwards.
@@ -92,23 +91,6 @@ TEST(workerPool, oneThreadRunsTasksInOrder) {
     }
     ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
-}
-
-TEST(workerPool, scopesNestAndEndOnTheirThreadOnly) {
-    workerPool outer(1);
-    workerPool inner(1);
-    EXPECT_EQ(poolScope::current(), nullptr);
-    {
-        const poolScope first(outer);
-        EXPECT_EQ(poolScope::current(), &outer);
-        {
-            const poolScope second(inner);
-            EXPECT_EQ(poolScope::current(), &inner);
-            std::thread([] { EXPECT_EQ(poolScope::current(), nullptr); }).join();
-        }
-        EXPECT_EQ(poolScope::current(), &outer);
-    }
-    EXPECT_EQ(poolScope::current(), nullptr);
 }
 
 std::string writtenBytes(const vips::VImage& image, const std::filesystem::path& file,
