@@ -41,6 +41,14 @@ std::vector<VImage> noisyPictures() {
 
 fs::path nameOf(int entry) { return "p" + std::to_string(entry) + ".png"; }
 
+// Waits until `condition` holds, at most a minute, so that a fault fails rather than hangs.
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return condition();
+}
+
 // What the runner's observer is asked and told, as one line of events.
 class eventLog : public batchObserver {
 public:
@@ -290,12 +298,7 @@ TEST(stepRunner, stopKeepsWhatWasMadeMeanwhileAndGivesUpWhatIsInFlight) {
     const auto step = [&](int i) {
         return stepWork{.make =
                             [&, i](const writeContext& beside) {
-                                if (i == 1) {
-                                    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-                                    while (madeAfterFirst < 2 && std::chrono::steady_clock::now() < end)
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                                    firstSawThem = madeAfterFirst == 2;
-                                }
+                                if (i == 1) firstSawThem = waitUntil([&] { return madeAfterFirst == 2; });
                                 entryOutcome made = png(i, i == 4 ? huge : pictures[std::size_t(i - 1)], beside);
                                 if (i == 2 || i == 3) ++madeAfterFirst;
                                 return made;
@@ -326,12 +329,6 @@ TEST(stepRunner, stepsRunSideBySideAndAreNamedAsTheyFinish) {
     std::atomic<bool> secondBegun = false;
     std::atomic<bool> firstSawSecond = false;
     std::atomic<bool> thirdSawNames = false;
-    const auto waitFor = [](const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!condition() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return condition();
-    };
     const auto step = [&](int i, const std::function<void()>& first) {
         const std::string n = std::to_string(i);
         return stepWork{.make =
@@ -344,7 +341,7 @@ TEST(stepRunner, stepsRunSideBySideAndAreNamedAsTheyFinish) {
     };
     {
         stepRunner runner(log, pool, {.lanes = 3, .pictures = 6, .strips = 10});
-        ASSERT_TRUE(runner.add(step(1, [&] { firstSawSecond = waitFor([&] { return secondBegun.load(); }); })));
+        ASSERT_TRUE(runner.add(step(1, [&] { firstSawSecond = waitUntil([&] { return secondBegun.load(); }); })));
         ASSERT_TRUE(runner.add(step(2, [&] { secondBegun = true; })));
         ASSERT_TRUE(runner.add(step(3, [&] { thirdSawNames = log.waitForDone(2); })));
         EXPECT_TRUE(runner.finishAll());
