@@ -1,6 +1,9 @@
 #include "batch/batchJob.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <unistd.h>
 
 namespace pelmora {
 
@@ -13,13 +16,22 @@ constexpr std::size_t coresForPngLanes = 8;
 // compresses; more only hold more files open (photos on 15 cores: 3 lanes 0.84x the time).
 constexpr std::size_t maxPngLanes = 4;
 
+// A quarter of the machine's memory for the pictures that libvips's encoders hold whole: on all
+// cores, 24-megapixel photos would otherwise take some 200 MiB a lane.
+std::size_t memoryForLanes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return SIZE_MAX;
+    return std::size_t(pages) / 4 * std::size_t(pageSize);
+}
+
 }  // namespace
 
 runnerBounds batchJob::boundsFor(bool pngOnly) const {
     const std::size_t threads = pool.size();
     // Two strips a pool thread keep every thread busy; more only take memory.
     const std::size_t strips = 2 * threads + 2;
-    if (!pngOnly) return {.lanes = threads, .pictures = 2 * threads, .strips = strips};
+    if (!pngOnly) return {.lanes = threads, .pictures = 2 * threads, .strips = strips, .memory = memoryForLanes()};
     const std::size_t lanes = threads >= coresForPngLanes ? std::min(maxPngLanes, threads / 4) : 0;
     return {.lanes = lanes, .pictures = threads, .strips = strips};
 }

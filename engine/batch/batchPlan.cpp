@@ -44,18 +44,26 @@ batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile
             .refusal = targets.claim(entryPath(job.dir, name), name, result)};
 }
 
-// What the header says of an entry's result: its own format where the job keeps it. Entries that
-// are not PNG-named and cannot be opened are no pictures: nothing, after their skip line.
-std::optional<resultFile> directResultOf(const batchJob& job, const fs::path& name) {
+struct directResult {
+    resultFile file;
+    std::size_t pixels = 0;
+};
+
+// What the header says of an entry's result: its own format where the job keeps it, and its size
+// (the encoders of other formats than PNG hold the whole picture). Entries that are not PNG-named
+// and cannot be opened are no pictures: nothing, after their skip line.
+std::optional<directResult> directResultOf(const batchJob& job, const fs::path& name) {
     const bool keepsOwn = job.output.format == outputFormat::same;
-    if (isPngName(name) && !keepsOwn) return resultFor(name, job.output.format, std::nullopt);
+    if (isPngName(name) && job.output.format == outputFormat::png)
+        return directResult{resultFor(name, job.output.format, std::nullopt)};
     try {
         const picture opened = openPicture(entryPath(job.dir, name));
-        return resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt);
+        return directResult{resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt),
+                            std::size_t(opened.image.width()) * std::size_t(opened.image.height())};
     } catch (const pelmoraError& error) {
         if (error.step() != failedStep::reading) throw;
         // A PNG-named entry that cannot be read ends the batch at its turn, as with copies.
-        if (isPngName(name)) return resultFor(name, job.output.format, savedFormat::png);
+        if (isPngName(name)) return directResult{resultFor(name, job.output.format, savedFormat::png)};
         skipEntry(job.observer, name, error.what());
         return std::nullopt;
     }
@@ -103,9 +111,10 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
     targets.protect(sourcePaths(job.dir, entries));
     batchPlan plan;
     for (const fs::path& name : entries) {
-        const std::optional<resultFile> result = directResultOf(job, name);
+        const std::optional<directResult> result = directResultOf(job, name);
         if (!result) continue;
-        batchStep step = resultStep(job, name, *result, targets);
+        batchStep step = resultStep(job, name, result->file, targets);
+        step.pixels = result->pixels;
         if (!isPngName(name)) step.copiedFrom = name;
         plan.push_back(std::move(step));
     }

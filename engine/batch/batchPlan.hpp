@@ -4,6 +4,7 @@
 #include "batch/copiesMade.hpp"
 #include "saving/savedFormat.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ struct batchStep {
     savedFormat format = savedFormat::png;
     std::optional<std::string> refusal{};  // why nothing is written: the step gives its skip line
     std::optional<std::filesystem::path> copiedFrom{};  // the source of a copy this batch made
+    std::size_t pixels = 0;  // width x height, where the plan read the header; 0: not read
 };
 
 using batchPlan = std::vector<batchStep>;

@@ -61,6 +61,8 @@ bool stepRunner::startNext() {
         return true;
     }
     if (onLanes_ >= bounds_.lanes || (next != steps_.begin() && !withinBounds())) return false;
+    // Pictures whose encoders hold them whole wait while the lanes hold what memory allows.
+    if (onLanes_ > 0 && next->work.memory > bounds_.memory - std::min(bounds_.memory, memoryOnLanes_)) return false;
     startOnLane(*next);
     return true;
 }
@@ -72,6 +74,7 @@ void stepRunner::startOnLane(held& step) {
     step.now = progress::onLane;
     step.beside = true;
     ++onLanes_;
+    memoryOnLanes_ += step.work.memory;
     // Each lane's PNG strips take their share of the pool, so that memory stays as for one picture.
     const writeContext beside{.pool = &pool_, .sharers = static_cast<unsigned>(bounds_.lanes), .abandoned = &abandoned_};
     lanes_->submit([this, result, make = step.work.make, beside] {
@@ -124,6 +127,7 @@ void stepRunner::collectLanes() {
         }
         step.now = progress::made;
         --onLanes_;
+        memoryOnLanes_ -= step.work.memory;
     }
 }
 
@@ -208,6 +212,7 @@ void stepRunner::dropLaterSteps() {
         later = held{.work = std::move(later.work)};
     }
     onLanes_ = 0;
+    memoryOnLanes_ = 0;
 }
 
 // The steps made by now are kept, in order, as far as none before them is missing; those in flight

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -48,6 +49,8 @@ struct stepWork {
     std::function<entryOutcome(const writeContext& beside)> make;
     // Tells of the step at its turn, just before it is named or fails.
     std::function<void()> started = [] {};
+    // Bytes the step holds while it is made (an encoder that keeps the whole picture); 0: little.
+    std::size_t memory = 0;
     // Turns a failure of the step into its own skip, and says whether it did; where it does not
     // (or there is none), the failure ends the run.
     std::function<bool(const std::exception&)> absorb = nullptr;
@@ -58,6 +61,8 @@ struct runnerBounds {
     std::size_t lanes = 0;     // steps made beside each other; below 2, one after another here
     std::size_t pictures = 0;  // steps made and not yet named; 0: each named before the next begins
     std::size_t strips = 0;    // PNG strips those hold in memory, in all
+    // What the steps on lanes may hold at once, in all (their `memory`); one lane is always let run.
+    std::size_t memory = SIZE_MAX;
 };
 
 class stepRunner {
@@ -108,6 +113,7 @@ private:
     const runnerBounds bounds_;
     std::deque<held> steps_;
     std::size_t onLanes_ = 0;
+    std::size_t memoryOnLanes_ = 0;
     bool stopped_ = false;
     std::atomic<bool> abandoned_ = false;  // set once stopped: what is in flight gives up
     std::mutex laneMutex_;

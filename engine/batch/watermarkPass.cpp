@@ -48,6 +48,14 @@ bool skipWhatIsNoPicture(batchObserver& observer, const fs::path& name, const st
     return true;
 }
 
+// libvips's encoders but TIFF's keep the whole picture while they write (progressive JPEG its
+// coefficients, WebP and AVIF their frame): about 8 bytes a pixel, measured on photographs.
+std::size_t memoryWhileMade(const batchStep& step) {
+    constexpr std::size_t bytesPerPixel = 8;
+    const bool streams = step.format == savedFormat::png || step.format == savedFormat::tiff;
+    return streams ? 0 : bytesPerPixel * step.pixels;
+}
+
 void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable) {
     job.observer.watermarkStarted(plan.size());
     const bool pngOnly = std::all_of(plan.begin(), plan.end(),
@@ -55,6 +63,7 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
     stepRunner runner(job.observer, job.pool, job.boundsFor(pngOnly));
     for (const batchStep& step : plan) {
         stepWork work = resultWork(job, step);
+        work.memory = memoryWhileMade(step);
         if (absorbsUnreadable && !isPngName(step.entry))
             work.absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
                 return skipWhatIsNoPicture(observer, name, error);

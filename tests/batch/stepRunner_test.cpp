@@ -351,5 +351,40 @@ TEST(stepRunner, stepsRunSideBySideAndAreNamedAsTheyFinish) {
     EXPECT_EQ(log.events(), "a1 d1 a2 d2 a3 d3");
 }
 
+// Pictures that their encoders hold whole share the memory given to the lanes: a second one starts
+// beside the first only where both fit, whatever lanes are free.
+TEST(stepRunner, lanesHoldNoMoreThanTheirMemory) {
+    struct row {
+        std::size_t memory;  // each of the three steps'
+        bool besideEachOther;
+    };
+    for (const row& case_ : {row{40, true}, row{60, false}}) {
+        SCOPED_TRACE(std::to_string(case_.memory) + " of 100 each");
+        workerPool pool(2);
+        eventLog log(-1);
+        std::atomic<int> inFlight = 0;
+        std::atomic<bool> sawTwo = false;
+        {
+            stepRunner runner(log, pool, {.lanes = 3, .pictures = 6, .strips = 10, .memory = 100});
+            for (int i = 1; i <= 3; ++i)
+                ASSERT_TRUE(runner.add({.make =
+                                            [&, i](const writeContext&) {
+                                                ++inFlight;
+                                                // The first waits a while for another to join it.
+                                                const auto end = std::chrono::steady_clock::now() +
+                                                                 std::chrono::milliseconds(i == 1 ? 300 : 0);
+                                                while (inFlight < 2 && std::chrono::steady_clock::now() < end)
+                                                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                                if (inFlight >= 2) sawTwo = true;
+                                                --inFlight;
+                                                return entryOutcome{};
+                                            },
+                                        .memory = case_.memory}));
+            EXPECT_TRUE(runner.finishAll());
+        }
+        EXPECT_EQ(sawTwo, case_.besideEachOther);
+    }
+}
+
 }  // namespace
 }  // namespace pelmora::testing
