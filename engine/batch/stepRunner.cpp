@@ -12,6 +12,9 @@ namespace {
 // How often a wait for the lanes looks whether a stop was asked for: well within the second a
 // user waits for Stop, and rare enough to cost nothing.
 constexpr auto stopPoll = std::chrono::milliseconds(40);
+// How often the front's last strips are looked at while lanes work: a picture's tail takes a few
+// milliseconds, and a lane that finishes meanwhile must not wait for it.
+constexpr auto tailPoll = std::chrono::milliseconds(1);
 
 bool isReady(const std::future<entryOutcome>& computing) {
     return computing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -243,13 +246,16 @@ void stepRunner::stopNow() {
 
 void stepRunner::waitForProgress() {
     held& front = steps_.front();
-    if (front.now == progress::made) {
-        // Its last strips are on the pool; it is the next to be named anyway.
+    const bool frontMade = front.now == progress::made;
+    if (frontMade && bounds_.lanes < 2) {
+        // Its last strips are on the pool, and nothing else can go on meanwhile.
         if (front.outcome.file) front.outcome.file->finishWriting();
         return;
     }
+    // A lane that finishes wakes the wait at once; the front's last strips, which tell no one,
+    // are looked at again soon.
     std::unique_lock lock(laneMutex_);
-    laneDone_.wait_for(lock, stopPoll, [this] { return lanesFinished_ != lanesSeen_; });
+    laneDone_.wait_for(lock, frontMade ? tailPoll : stopPoll, [this] { return lanesFinished_ != lanesSeen_; });
     lanesSeen_ = lanesFinished_;
 }
 
