@@ -25,14 +25,13 @@ for tool in convert vips vipsheader cmp; do
 done
 cache="$build/bench-cache"
 pictures="$cache/pictures"
-work="$cache/compare-work"
 source "$here/pictures.sh"
 ensure_bench_pictures
+# Its own folder, so that comparisons may run side by side.
+work=$(mktemp -d "$cache/compare.XXXXXX")
 watermark="$pictures/watermark.png"
 
 option_sets=("" "--format jpeg" "--format same" "--no-copies" "--recursive" "--format webp" "--format avif")
-
-rm -rf "$work" && mkdir -p "$work"
 
 # Makes one file of the mixed folder with the command after the name; says so when it cannot.
 made=() unmade=()
