@@ -10,8 +10,8 @@
 # The pictures are photographs, cut by bench/make_bench_pictures from the wallpapers of Debian's
 # mate-backgrounds: 7 JPEGs of 2560x1600, 2 PNGs of 3840x2160 and an RGBA PNG of 5120x2880
 # (60 MP) with a 600x200 watermark, and 500 JPEGs of 640x480.
-# Usage: bench/run.sh BUILD_DIR [CLI]   (CLI: the pelmora-cli to time, default BUILD_DIR/pelmora-cli;
-# BENCH_REPEATS=N sets the runs per tool, default 3)
+# Usage: bench/run.sh BUILD_DIR [CLI]   (CLI: the pelmora-cli to time, default
+# BUILD_DIR/pelmora-cli; BENCH_REPEATS=N sets the runs per tool, default 3)
 set -euo pipefail
 
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD_DIR [CLI]" >&2; exit 2; }
