@@ -4,29 +4,33 @@
 # only decodes every input and writes it uncompressed; on all cores, on 2 and on 1 core, each
 # several times. Prints the median wall time, its ratio to pelmora-cli, peak memory and output
 # bytes, and checks the goals as ratios within the run. Then the same for a folder of 500 small
-# pictures (pelmora-cli on all cores and on one, against the floor).
+# pictures (pelmora-cli on all cores and on one, against the floor). Then the other batches users
+# run (bench/outputFormats.sh), and the progress lines' lateness and what a stop keeps
+# (bench/progressAndStop.sh).
 # The pictures are photographs, cut by bench/make_bench_pictures from the wallpapers of Debian's
 # mate-backgrounds: 7 JPEGs of 2560x1600, 2 PNGs of 3840x2160 and an RGBA PNG of 5120x2880
 # (60 MP) with a 600x200 watermark, and 500 JPEGs of 640x480.
-# Usage: bench/run.sh BUILD_DIR      (BENCH_REPEATS=N sets the runs per tool, default 3)
+# Usage: bench/run.sh BUILD_DIR [CLI]   (CLI: the pelmora-cli to time, default
+# BUILD_DIR/pelmora-cli; BENCH_REPEATS=N sets the runs per tool, default 3)
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD_DIR [CLI]" >&2; exit 2; }
+here=$(dirname "$0")
+source "$here/measure.sh"
 build=$(realpath "$1")
+cli=$(cli_of "$build" "${2:-}")
 repeats=${BENCH_REPEATS:-3}
 cache="$build/bench-cache"
 pictures="$cache/pictures"
 watermark="$pictures/watermark.png"
 work="$cache/work"
-cli="$build/pelmora-cli"
 
 for tool in convert identify vips vipsheader /usr/bin/time taskset; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
-[ -x "$cli" ] || { echo "bench: $cli is missing; build it first (make build)" >&2; exit 1; }
 cmake --build "$build" --target decode_floor pngwrite_bench >/dev/null
 
-source "$(dirname "$0")/pictures.sh"
+source "$here/pictures.sh"
 ensure_bench_pictures
 
 # One job per tool; each takes a fresh copy of the base folder ($1) and an empty output folder ($2).
@@ -69,8 +73,6 @@ job_floor() {
   "$build/bench/decode_floor" "$2" "$1" "$watermark"
 }
 
-bytes_in() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }'; }
-
 # Runs a job once on fresh folders of $folder; leaves "seconds peak-KiB output-bytes" in
 # $work.result and, with $keep set, the written files in $keep.
 run_once() {
@@ -93,8 +95,6 @@ run_once() {
 }
 export -f job_pelmora job_magick job_vips job_floor
 export watermark cli build
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Times each tool $repeats times on $folder with the CPUs $1; fills seconds[], memory[], bytes[].
 time_tools() {
@@ -124,10 +124,6 @@ print_tools() {
       -v b="${bytes[$tool]}" 'BEGIN { printf "  %-14s %10.2f %13.2fx %10.0f %14d\n", tool, s, s / p, m / 1024, b }'
   done
 }
-
-goal() { awk -v name="$1" -v ok="$2" 'BEGIN { printf "    %-58s %s\n", name, ok ? "met" : "NOT met" }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-at_least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a >= b) ? 1 : 0 }'; }
 
 all_cpus="0-$(( $(nproc) - 1 ))"
 echo "Machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $repeats runs per tool"
@@ -177,8 +173,9 @@ for cpus in "$all_cpus" "0"; do
   [ "$cpus" = "$all_cpus" ] && small_floor=${seconds[floor]} small_memory=${memory[pelmora]}
 done
 echo "  goals:"
-goal "all cores within 3x of the floor ($(ratio "${small_seconds[$(nproc)]}" "$small_floor")x)" \
-  "$(at_least 3 "$(ratio "${small_seconds[$(nproc)]}" "$small_floor")")"
+# Most of this batch is its copies pass: made on every core, it stays near decoding alone.
+goal "all cores within 2x of the floor ($(ratio "${small_seconds[$(nproc)]}" "$small_floor")x)" \
+  "$(at_least 2 "$(ratio "${small_seconds[$(nproc)]}" "$small_floor")")"
 goal "all cores 4x faster than one ($(ratio "${small_seconds[1]}" "${small_seconds[$(nproc)]}")x)" \
   "$(at_least "$(ratio "${small_seconds[1]}" "${small_seconds[$(nproc)]}")" 4)"
 
@@ -198,3 +195,6 @@ awk -v f="$files" -v a="$actual" -v r="$reference" \
   'BEGIN { printf "  %d PNG files written: %d bytes; with zlib 6 alone: %d bytes (%+.2f %%)\n", f, a, r, (a / r - 1) * 100 }'
 goal "output bytes no larger than with zlib 6 alone" "$(at_least "$reference" "$actual")"
 rm -rf "$work" "$work.result" "$cache"/kept-*
+
+"$here/outputFormats.sh" "$build" "$cli"
+"$here/progressAndStop.sh" "$build" "$cli"
