@@ -137,7 +137,9 @@ differences() {
       echo "stdout"
     fi
   fi
-  cmp -s <(sort "$a/stderr") <(sort "$b/stderr") || echo "stderr"
+  # A picture's number, "(3 of 10)", is its place in the listing, which another order moves.
+  cmp -s <(sed 's/ ([0-9]* of [0-9]*)$//' "$a/stderr" | sort) <(sed 's/ ([0-9]* of [0-9]*)$//' "$b/stderr" | sort) ||
+    echo "stderr"
   cmp -s "$a/status" "$b/status" || echo "exit status ($(cat "$a/status") against $(cat "$b/status"))"
 }
 
