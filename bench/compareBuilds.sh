@@ -6,8 +6,8 @@
 # pictures in another order). Both builds run at the same paths, since names are in the messages.
 # The folders: the benchmark photos, and a mixed folder of every format ImageMagick's convert
 # and the vips tools can write here and pelmora-cli reads, with pictures in sub-folders, damaged
-# and empty files and a text file; and a small folder whose batch fails part way. Prints one
-# line per folder and option set: "identical", or what differs. Exits 1 when anything differs.
+# and empty files and a text file; and a small folder whose batch fails before its end. Prints
+# one line per folder and option set: "identical", or what differs. Exits 1 when anything differs.
 # Usage: bench/compareBuilds.sh OLD_CLI NEW_CLI [BUILD_DIR]   (BUILD_DIR makes the benchmark
 # photos and keeps them; default the build folder beside bench/)
 set -euo pipefail
@@ -103,7 +103,7 @@ make_file sub/notes.txt bash -c "echo 'not a picture' >'$m/sub/notes.txt'"
 echo "Mixed folder: ${#made[@]} files (${made[*]})"
 [ ${#unmade[@]} -eq 0 ] || echo "  could not make: ${unmade[*]}"
 
-# A batch that fails part way: an empty PNG stops the watermark pass.
+# A batch that fails before its end: an empty PNG stops the watermark pass.
 failing="$work/failing"
 mkdir -p "$failing"
 cp "$m/photo.jpg" "$m/rgb.png" "$m/alpha.png" "$failing/"
