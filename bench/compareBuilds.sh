@@ -6,8 +6,8 @@
 # pictures in another order). Both builds run at the same paths, since names are in the messages.
 # The folders: the benchmark photos, and a mixed folder of every format ImageMagick's convert
 # and the vips tools can write here and pelmora-cli reads, with pictures in sub-folders, damaged
-# and empty files and a text file; and a small folder whose batch fails part way. Prints one
-# line per folder and option set: "identical", or what differs. Exits 1 when anything differs.
+# and empty files and a text file; and a small folder whose batch fails before its end. Prints
+# one line per folder and option set: "identical", or what differs. Exits 1 when anything differs.
 # Usage: bench/compareBuilds.sh OLD_CLI NEW_CLI [BUILD_DIR]   (BUILD_DIR makes the benchmark
 # photos and keeps them; default the build folder beside bench/)
 set -euo pipefail
@@ -41,7 +41,9 @@ make_file() {
   if "$@" >/dev/null 2>&1 && [ -e "$mixed/$name" ]; then made+=("$name"); else unmade+=("$name"); rm -f "$mixed/$name"; fi
 }
 
-# The mixed folder, cut from one of the photos at 640x400 so that every format stays quick.
+# The mixed folder, cut from one of the photos at 640x400 so that every format stays quick. Names
+# differ before the extension, so that every file is written in every format; only grey.jpg and
+# grey.png share one, so that their results collide outside --format png.
 mixed="$work/mixed"
 mkdir -p "$mixed/sub/deeper"
 src="$work/source.png"
@@ -61,29 +63,29 @@ make_file grey-alpha.png convert "$m/alpha.png" -colorspace Gray -type Grayscale
 make_file palette.png convert "$src" -colors 200 "PNG8:$m/palette.png"
 make_file still.gif convert "$src" -colors 128 "$m/still.gif"
 make_file moving.gif convert "$src" \( "$src" -flop \) -loop 0 -colors 128 "$m/moving.gif"
-make_file picture.tif convert "$src" -compress lzw "$m/picture.tif"
-make_file alpha.tiff convert "$m/alpha.png" "$m/alpha.tiff"
-make_file deep.tif vips tiffsave "$m/deep.png" "$m/deep.tif" --compression deflate
-make_file picture.webp vips webpsave "$src" "$m/picture.webp" --Q 80
-make_file alpha.webp convert "$m/alpha.png" "$m/alpha.webp"
-make_file picture.bmp convert "$src" "$m/picture.bmp"
-make_file alpha.bmp convert "$m/alpha.png" "BMP3:$m/alpha.bmp"
-make_file picture.ppm vips ppmsave "$src" "$m/picture.ppm"
-make_file grey.pgm convert "$src" -colorspace Gray "$m/grey.pgm"
-make_file picture.jp2 vips jp2ksave "$src" "$m/picture.jp2"
-make_file picture.avif vips heifsave "$src" "$m/picture.avif" --compression av1 --Q 60
-make_file picture.jxl vips jxlsave "$src" "$m/picture.jxl"
-make_file picture.hdr vips radsave "$src" "$m/picture.hdr"
-make_file picture.v vips copy "$src" "$m/picture.v"
-make_file picture.dds convert "$src" "$m/picture.dds"
-make_file picture.ico convert "$src" -resize 256x160 "$m/picture.ico"
-make_file picture.psd convert "$src" "$m/picture.psd"
-make_file picture.sgi convert "$src" "$m/picture.sgi"
-make_file picture.pcx convert "$src" "$m/picture.pcx"
-make_file picture.tga convert "$src" "$m/picture.tga"
-make_file picture.xpm convert "$src" -resize 160x100 -colors 16 "$m/picture.xpm"
-make_file picture.xbm convert "$src" -resize 160x100 "$m/picture.xbm"
-make_file picture.icns convert "$src" -resize 128x128! "$m/picture.icns"
+make_file tiff.tif convert "$src" -compress lzw "$m/tiff.tif"
+make_file alpha-tiff.tiff convert "$m/alpha.png" "$m/alpha-tiff.tiff"
+make_file deep-tiff.tif vips tiffsave "$m/deep.png" "$m/deep-tiff.tif" --compression deflate
+make_file webp.webp vips webpsave "$src" "$m/webp.webp" --Q 80
+make_file alpha-webp.webp convert "$m/alpha.png" "$m/alpha-webp.webp"
+make_file bmp.bmp convert "$src" "$m/bmp.bmp"
+make_file alpha-bmp.bmp convert "$m/alpha.png" "BMP3:$m/alpha-bmp.bmp"
+make_file ppm.ppm vips ppmsave "$src" "$m/ppm.ppm"
+make_file grey-pgm.pgm convert "$src" -colorspace Gray "$m/grey-pgm.pgm"
+make_file jp2.jp2 vips jp2ksave "$src" "$m/jp2.jp2"
+make_file avif.avif vips heifsave "$src" "$m/avif.avif" --compression av1 --Q 60
+make_file jxl.jxl vips jxlsave "$src" "$m/jxl.jxl"
+make_file hdr.hdr vips radsave "$src" "$m/hdr.hdr"
+make_file vips.v vips copy "$src" "$m/vips.v"
+make_file dds.dds convert "$src" "$m/dds.dds"
+make_file ico.ico convert "$src" -resize 256x160 "$m/ico.ico"
+make_file psd.psd convert "$src" "$m/psd.psd"
+make_file sgi.sgi convert "$src" "$m/sgi.sgi"
+make_file pcx.pcx convert "$src" "$m/pcx.pcx"
+make_file tga.tga convert "$src" "$m/tga.tga"
+make_file xpm.xpm convert "$src" -resize 160x100 -colors 16 "$m/xpm.xpm"
+make_file xbm.xbm convert "$src" -resize 160x100 "$m/xbm.xbm"
+make_file icns.icns convert "$src" -resize 128x128! "$m/icns.icns"
 # Names whose byte order and whose listing order may not agree.
 make_file "Été.jpg" cp "$m/photo.jpg" "$m/Été.jpg"
 make_file "with space.png" cp "$m/rgb.png" "$m/with space.png"
@@ -101,7 +103,7 @@ make_file sub/notes.txt bash -c "echo 'not a picture' >'$m/sub/notes.txt'"
 echo "Mixed folder: ${#made[@]} files (${made[*]})"
 [ ${#unmade[@]} -eq 0 ] || echo "  could not make: ${unmade[*]}"
 
-# A batch that fails part way: an empty PNG stops the watermark pass.
+# A batch that fails before its end: an empty PNG stops the watermark pass.
 failing="$work/failing"
 mkdir -p "$failing"
 cp "$m/photo.jpg" "$m/rgb.png" "$m/alpha.png" "$failing/"
