@@ -79,7 +79,8 @@ void stepRunner::startOnLane(held& step) {
     ++onLanes_;
     memoryOnLanes_ += step.work.memory;
     // Each lane's PNG strips take their share of the pool, so that memory stays as for one picture.
-    const writeContext beside{.pool = &pool_, .sharers = static_cast<unsigned>(bounds_.lanes), .abandoned = &abandoned_};
+    const std::size_t sharers = bounds_.pngSharers != 0 ? std::min(bounds_.pngSharers, bounds_.lanes) : bounds_.lanes;
+    const writeContext beside{.pool = &pool_, .sharers = static_cast<unsigned>(sharers), .abandoned = &abandoned_};
     lanes_->submit([this, result, make = step.work.make, beside] {
         {
             const sharedImageLibraryLog besideOthers;

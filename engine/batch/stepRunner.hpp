@@ -63,6 +63,9 @@ struct runnerBounds {
     std::size_t strips = 0;    // PNG strips those hold in memory, in all
     // What the steps on lanes may hold at once, in all (their `memory`); one lane is always let run.
     std::size_t memory = SIZE_MAX;
+    // PNG files written on lanes at once, each taking that share of the pool's strips; 0: as
+    // many as there are lanes.
+    std::size_t pngSharers = 0;
 };
 
 class stepRunner {

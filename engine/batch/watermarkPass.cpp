@@ -10,6 +10,8 @@
 #include "pixels/compositing.hpp"
 #include "saving/saveResult.hpp"
 
+#include <algorithm>
+
 namespace pelmora {
 
 namespace fs = std::filesystem;
@@ -58,9 +60,13 @@ std::size_t memoryWhileMade(const batchStep& step) {
 
 void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable) {
     job.observer.watermarkStarted(plan.size());
-    const bool pngOnly = std::all_of(plan.begin(), plan.end(),
-                                     [](const batchStep& step) { return step.format == savedFormat::png; });
-    stepRunner runner(job.observer, job.pool, job.boundsFor(pngOnly));
+    const auto pngSteps = std::size_t(std::count_if(
+        plan.begin(), plan.end(), [](const batchStep& step) { return step.format == savedFormat::png; }));
+    runnerBounds bounds = job.boundsFor(pngSteps == plan.size());
+    // Where few of the pictures are PNG (each picture in its own format), those few need not
+    // leave the pool's strips to lanes that never write PNG.
+    bounds.pngSharers = std::max<std::size_t>(1, pngSteps);
+    stepRunner runner(job.observer, job.pool, bounds);
     for (const batchStep& step : plan) {
         stepWork work = resultWork(job, step);
         work.memory = memoryWhileMade(step);
