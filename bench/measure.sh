@@ -12,3 +12,14 @@ cli_of() {
   [ -x "$cli" ] || { echo "bench: $cli is missing; build it first (make build)" >&2; exit 1; }
   realpath "$cli"
 }
+
+# The arguments every benchmark script takes, BUILD_DIR [CLI]: sets build, cli (the pelmora-cli to
+# time), repeats (BENCH_REPEATS, default 3), cache and pictures.
+bench_arguments() {
+  [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD_DIR [CLI]" >&2; exit 2; }
+  build=$(realpath "$1")
+  cli=$(cli_of "$build" "${2:-}")
+  repeats=${BENCH_REPEATS:-3}
+  cache="$build/bench-cache"
+  pictures="$cache/pictures"
+}

@@ -11,14 +11,9 @@
 # BUILD_DIR/pelmora-cli; BENCH_REPEATS=N sets the runs per tool, default 3)
 set -euo pipefail
 
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD_DIR [CLI]" >&2; exit 2; }
 here=$(dirname "$0")
 source "$here/measure.sh"
-build=$(realpath "$1")
-cli=$(cli_of "$build" "${2:-}")
-repeats=${BENCH_REPEATS:-3}
-cache="$build/bench-cache"
-pictures="$cache/pictures"
+bench_arguments "$@"
 logo="$pictures/watermark.png"
 work="$cache/formats-work"
 size=20 margin=3

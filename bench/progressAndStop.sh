@@ -12,14 +12,9 @@
 set -euo pipefail
 export LC_ALL=C  # $EPOCHREALTIME and awk with a decimal point
 
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD_DIR [CLI]" >&2; exit 2; }
 here=$(dirname "$0")
 source "$here/measure.sh"
-build=$(realpath "$1")
-cli=$(cli_of "$build" "${2:-}")
-repeats=${BENCH_REPEATS:-3}
-cache="$build/bench-cache"
-pictures="$cache/pictures"
+bench_arguments "$@"
 logo="$pictures/watermark.png"
 work="$cache/progress-work"
 options=(--format jpeg --size 20 --position bottom-right)

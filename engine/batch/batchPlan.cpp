@@ -71,6 +71,12 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
 
 }  // namespace
 
+entryOutcome refusalOf(const batchJob& job, const batchStep& step) {
+    return {.done = [&observer = job.observer, name = step.entry, why = step.refusal.value_or("")] {
+        skipEntry(observer, name, why);
+    }};
+}
+
 batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) {
     batchPlan plan;
     for (const fs::path& name : entries) {

@@ -28,6 +28,9 @@ struct batchStep {
 
 using batchPlan = std::vector<batchStep>;
 
+// What a refused step comes to: its skip line, with its reason, at its turn.
+entryOutcome refusalOf(const batchJob& job, const batchStep& step);
+
 // The copies of every entry of `entries` (listing order) that is not PNG-named, each beside its
 // source; none is written over the watermark.
 batchPlan planCopies(const batchJob& job, const std::vector<std::filesystem::path>& entries);

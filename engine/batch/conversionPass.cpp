@@ -16,14 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-entryOutcome refused(batchObserver& observer, const fs::path& name, const std::string& why) {
-    return {.done = [&observer, name, why] { skipEntry(observer, name, why); }};
-}
-
 // Read the source, write its copy; recorded once the copy has its name.
 entryOutcome makeCopy(const batchJob& job, const batchStep& step, copiesMade& copies,
                       const writeContext& beside) {
-    if (step.refusal) return refused(job.observer, step.entry, *step.refusal);
+    if (step.refusal) return refusalOf(job, step);
     const fs::path target = targetPath(job.dir, step.target);
     const sourcePixels pixels = uprightPixels(step.source);
     checkCopyMayBeWritten(target, step.entry);

@@ -173,31 +173,36 @@ void stepRunner::nameFront() {
     held step = std::move(steps_.front());
     steps_.pop_front();
     step.work.started();
-    if (!step.beside) {
-        finish(step);
-        return;
-    }
-    try {
-        if (step.failure) std::rethrow_exception(step.failure);
-        if (step.outcome.file) step.outcome.file->commit();
-    } catch (const std::exception&) {
+    commitFile(step);
+    if (step.failure && step.beside) {
         makeAgainAlone(step);
         return;
     }
-    if (step.outcome.done) step.outcome.done();
+    finish(step);
 }
 
-// Names the step's file and tells of it, or gives its failure: the step's own skip, or the end of
-// the run.
-void stepRunner::finish(held& step) {
+// Gives the step's file its name; a failure becomes the step's.
+void stepRunner::commitFile(held& step) {
+    if (step.failure || !step.outcome.file) return;
     try {
-        if (step.failure) std::rethrow_exception(step.failure);
-        if (step.outcome.file) step.outcome.file->commit();
-    } catch (const std::exception& error) {
-        if (!step.work.absorb || !step.work.absorb(error)) throw;
+        step.outcome.file->commit();
+    } catch (...) {
+        step.failure = std::current_exception();
+    }
+}
+
+// Tells of a step whose file has its name, or gives its failure: the step's own skip, or the end
+// of the run.
+void stepRunner::finish(const held& step) {
+    if (!step.failure) {
+        if (step.outcome.done) step.outcome.done();
         return;
     }
-    if (step.outcome.done) step.outcome.done();
+    try {
+        std::rethrow_exception(step.failure);
+    } catch (const std::exception& error) {
+        if (!step.work.absorb || !step.work.absorb(error)) throw;
+    }
 }
 
 // The failure may be another step's (libvips's log is shared, and a full disk holds the bytes of
@@ -207,6 +212,7 @@ void stepRunner::makeAgainAlone(held& step) {
     dropLaterSteps();
     step = held{.work = std::move(step.work)};
     makeHere(step);
+    commitFile(step);
     finish(step);
 }
 
@@ -230,17 +236,13 @@ void stepRunner::stopNow() {
     while (!steps_.empty()) {
         held& front = steps_.front();
         if (front.now != progress::made || front.failure) break;
-        if (front.outcome.file) front.outcome.file->finishWriting();
         held step = std::move(front);
         steps_.pop_front();
         step.work.started();
-        try {
-            if (step.outcome.file) step.outcome.file->commit();
-        } catch (const std::exception&) {
-            // Its failure is no longer reached: a stopped batch names what it finished, no more.
-            break;
-        }
-        if (step.outcome.done) step.outcome.done();
+        commitFile(step);
+        // A failure is no longer reached: a stopped batch names what it finished, no more.
+        if (step.failure) break;
+        finish(step);
     }
     steps_.clear();
 }

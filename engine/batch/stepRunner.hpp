@@ -104,7 +104,8 @@ private:
     void nameReady();
     void nameFront();
     void makeAgainAlone(held& step);
-    static void finish(held& step);
+    static void commitFile(held& step);
+    static void finish(const held& step);
     void dropLaterSteps();
     void stopNow();
     void waitForProgress();

@@ -22,8 +22,7 @@ namespace {
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
 entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
     const sourcePixels pixels = uprightPixels(step.source);
-    batchObserver& observer = job.observer;
-    if (step.refusal) return {.done = [&observer, name = step.entry, why = *step.refusal] { skipEntry(observer, name, why); }};
+    if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =
         step.format == savedFormat::png ? keptCopyMark(step.source, step.copiedFrom) : std::vector<pngText>{};
@@ -33,7 +32,7 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeC
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
                                  .context = beside}),
-            .done = [&observer, name = step.entry] { observer.pictureDone(name); }};
+            .done = [&observer = job.observer, name = step.entry] { observer.pictureDone(name); }};
 }
 
 stepWork resultWork(const batchJob& job, const batchStep& step) {
