@@ -4,6 +4,7 @@
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
 #include "progressReporter.hpp"
+#include "publishingOptions.hpp"
 #include "standardOutput.hpp"
 
 #include <CLI/CLI.hpp>
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::placementOptions options;
     pelmora::addPlacementOptions(app, options);
     const pelmora::outputOptions writing(app);
+    const pelmora::publishingOptions publishing(app);
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         app.parse(argc, argv);
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
+        publishing.applyTo(settings);
         job = pathsFor(paths, placement.isText());
     } catch (const CLI::ParseError& error) {
         return refuseArguments(app, error);

@@ -22,6 +22,11 @@ void checkOutputSettings(const outputSettings& output) {
     if (output.threads > mostThreads)
         throw pelmoraError("the number of threads " + std::to_string(output.threads) + " is more than " +
                            std::to_string(mostThreads));
+    if (output.maxSize && (output.maxSize->width < 1 || output.maxSize->height < 1 ||
+                           output.maxSize->width > largestSizeLimit || output.maxSize->height > largestSizeLimit))
+        throw pelmoraError("the size limit " + sizeLimitText(*output.maxSize) + " is not between 1 and " +
+                           std::to_string(largestSizeLimit) + " pixels a side");
+    if (output.sharpen && !output.maxSize) throw pelmoraError("sharpening needs a size limit to shrink into");
 }
 
 }  // namespace pelmora

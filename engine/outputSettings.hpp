@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resultSize.hpp"
+
 #include <optional>
 #include <string_view>
 
@@ -29,6 +31,8 @@ struct outputSettings {
     bool recursive = false;  // walk sub-folders, mirroring them under the output directory
     metadataKeeping metadata = metadataKeeping::off;
     unsigned threads = 0;  // 0: as the system grants (PELMORA_THREADS, the CPU quota, the affinity)
+    std::optional<sizeLimit> maxSize{};  // results shrunk into it before the mark; copies never
+    bool sharpen = false;              // a light sharpening of the shrunk results; needs maxSize
 
     // Any format but PNG writes straight from the sources, never copies.
     bool makesCopies() const { return copies && format == outputFormat::png; }
@@ -73,7 +77,7 @@ constexpr std::optional<outputFormat> outputFormatNamed(std::string_view name) {
 }
 
 // Throws pelmoraError naming the setting when `output` cannot be run (a quality out of range,
-// more threads than mostThreads).
+// more threads than mostThreads, a size limit out of range, sharpening without one).
 void checkOutputSettings(const outputSettings& output);
 
 }  // namespace pelmora

@@ -6,8 +6,10 @@
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
+#include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
+#include "pixels/pictureShrink.hpp"
 #include "saving/saveResult.hpp"
 
 #include <algorithm>
@@ -18,6 +20,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The pixels the mark is placed on: shrunk first where the output asks, so the mark is sized
+// against what the viewer gets.
+vips::VImage resultPixels(const batchJob& job, const batchStep& step, const vips::VImage& picture) {
+    if (!job.output.maxSize) return picture;
+    try {
+        return shrunkToFit(picture, {.limit = *job.output.maxSize, .sharpen = job.output.sharpen});
+    } catch (const vips::VError& error) {
+        clearImageLibraryError();
+        if (isOutOfMemory(error.what())) throw cannotRead(step.source, "not enough memory to shrink it");
+        throw cannotRead(step.source, "damaged picture (" + oneLine(error.what()) + ")");
+    }
+}
+
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
 entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
@@ -26,7 +41,7 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeC
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =
         step.format == savedFormat::png ? keptCopyMark(step.source, step.copiedFrom) : std::vector<pngText>{};
-    return {.file = beginResult(applyWatermark(pixels.image, job.watermark, job.placement), target, step.source,
+    return {.file = beginResult(applyWatermark(resultPixels(job, step, pixels.image), job.watermark, job.placement), target, step.source,
                                 {.format = step.format,
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,

@@ -1,0 +1,28 @@
+#include "publishingOptions.hpp"
+
+namespace pelmora {
+
+publishingOptions::publishingOptions(CLI::App& app) {
+    app.add_option("--max-size", maxSize_,
+                   "shrink each result (never enlarge it, aspect kept) so that its longer side fits N pixels, "
+                   "or its width and height fit WxH, before the watermark is placed; copies in BASE keep "
+                   "their size")
+        ->type_name("N|WxH");
+    app.add_flag("--sharpen", sharpen_, "sharpen the results shrunk by --max-size a little")
+        ->disable_flag_override();
+}
+
+void publishingOptions::applyTo(outputSettings& settings) const {
+    if (maxSize_) {
+        settings.maxSize = sizeLimitIn(*maxSize_);
+        if (!settings.maxSize)
+            throw CLI::ValidationError("--max-size", "expects N or WxH, whole numbers of pixels from 1 to " +
+                                                         std::to_string(largestSizeLimit) + ", not \"" +
+                                                         *maxSize_ + "\"");
+    }
+    settings.sharpen = sharpen_;
+    if (sharpen_ && !settings.maxSize)
+        throw CLI::ValidationError("--sharpen", "sharpens results shrunk by --max-size: give --max-size too");
+}
+
+}  // namespace pelmora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "pelmora.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+
+namespace pelmora {
+
+// The command line's words for results made ready for publishing: their size and sharpening,
+// read into outputSettings beside the other output options.
+class publishingOptions {
+public:
+    // Adds --max-size and --sharpen to `app`.
+    explicit publishingOptions(CLI::App& app);
+
+    // Sets what was given into `settings`. Throws CLI::ValidationError naming the option and what
+    // it accepts.
+    void applyTo(outputSettings& settings) const;
+
+private:
+    std::optional<std::string> maxSize_;
+    bool sharpen_ = false;
+};
+
+}  // namespace pelmora
