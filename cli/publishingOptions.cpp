@@ -10,6 +10,12 @@ publishingOptions::publishingOptions(CLI::App& app) {
         ->type_name("N|WxH");
     app.add_flag("--sharpen", sharpen_, "sharpen the results shrunk by --max-size a little")
         ->disable_flag_override();
+    app.add_option("--on-conflict", onConflict_,
+                   "where a result's name in OUTPUT is taken by a file or folder that is not Pelmora's earlier "
+                   "result of the same source: replace it (the default), skip the result and say so, or write it "
+                   "as unique NAME (2).EXT, NAME (3).EXT ... Results written with skip or unique carry a mark "
+                   "naming their source, so a later run replaces them")
+        ->check(CLI::IsMember({"replace", "skip", "unique"}));
 }
 
 void publishingOptions::applyTo(outputSettings& settings) const {
@@ -21,6 +27,7 @@ void publishingOptions::applyTo(outputSettings& settings) const {
                                                          *maxSize_ + "\"");
     }
     settings.sharpen = sharpen_;
+    settings.onConflict = conflictChoiceNamed(onConflict_).value_or(conflictChoice::replace);
     if (sharpen_ && !settings.maxSize)
         throw CLI::ValidationError("--sharpen", "sharpens results shrunk by --max-size: give --max-size too");
 }

@@ -9,11 +9,12 @@
 
 namespace pelmora {
 
-// The command line's words for results made ready for publishing: their size and sharpening,
+// The command line's words for results made ready for publishing: their size and sharpening, what
+// becomes of names already taken,
 // read into outputSettings beside the other output options.
 class publishingOptions {
 public:
-    // Adds --max-size and --sharpen to `app`.
+    // Adds --max-size, --sharpen and --on-conflict to `app`.
     explicit publishingOptions(CLI::App& app);
 
     // Sets what was given into `settings`. Throws CLI::ValidationError naming the option and what
@@ -23,6 +24,7 @@ public:
 private:
     std::optional<std::string> maxSize_;
     bool sharpen_ = false;
+    std::string onConflict_ = "replace";
 };
 
 }  // namespace pelmora

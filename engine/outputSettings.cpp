@@ -15,6 +15,24 @@ std::optional<unsigned> threadCountIn(std::string_view text) {
     return count;
 }
 
+std::string_view conflictChoiceName(conflictChoice choice) {
+    switch (choice) {
+        case conflictChoice::skip:
+            return "skip";
+        case conflictChoice::unique:
+            return "unique";
+        case conflictChoice::replace:
+            break;
+    }
+    return "replace";
+}
+
+std::optional<conflictChoice> conflictChoiceNamed(std::string_view name) {
+    for (const conflictChoice choice : {conflictChoice::replace, conflictChoice::skip, conflictChoice::unique})
+        if (conflictChoiceName(choice) == name) return choice;
+    return std::nullopt;
+}
+
 void checkOutputSettings(const outputSettings& output) {
     if (output.quality < lowestQuality || output.quality > highestQuality)
         throw pelmoraError("the quality " + std::to_string(output.quality) + " is not between " +

@@ -23,6 +23,14 @@ enum class metadataKeeping {
     noGps,  // as `all`, without EXIF's GPS block
 };
 
+// What a batch does where a result's name is already taken by a file or folder it did not make
+// itself from the same source.
+enum class conflictChoice {
+    replace,  // write over it (the three-path job's way)
+    skip,     // leave it, and say so
+    unique,   // write beside it as "name (2).ext", "name (3).ext" ...
+};
+
 // How a batch writes its files; the defaults are the batch of the three-path job.
 struct outputSettings {
     bool copies = true;  // PNG copies of non-PNG pictures beside their sources
@@ -33,6 +41,7 @@ struct outputSettings {
     unsigned threads = 0;  // 0: as the system grants (PELMORA_THREADS, the CPU quota, the affinity)
     std::optional<sizeLimit> maxSize{};  // results shrunk into it before the mark; copies never
     bool sharpen = false;              // a light sharpening of the shrunk results; needs maxSize
+    conflictChoice onConflict = conflictChoice::replace;
 
     // Any format but PNG writes straight from the sources, never copies.
     bool makesCopies() const { return copies && format == outputFormat::png; }
@@ -75,6 +84,10 @@ constexpr std::optional<outputFormat> outputFormatNamed(std::string_view name) {
         if (outputFormatName(format) == name) return format;
     return std::nullopt;
 }
+
+// The word a user types for a choice ("replace", "skip", "unique"), and the choice a word names.
+std::string_view conflictChoiceName(conflictChoice choice);
+std::optional<conflictChoice> conflictChoiceNamed(std::string_view name);
 
 // Throws pelmoraError naming the setting when `output` cannot be run (a quality out of range,
 // more threads than mostThreads, a size limit out of range, sharpening without one).

@@ -1,6 +1,7 @@
 #include "batch/batchPlan.hpp"
 
 #include "batch/entryNames.hpp"
+#include "batch/existingTargets.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
@@ -36,12 +37,22 @@ void checkOutputFolder(const fs::path& outputdir) {
     if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
 }
 
-batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile& result, resultTargets& targets) {
+// The result of `name` under the name it may take among what the output folder holds.
+batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile& wanted,
+                     const std::optional<fs::path>& copiedFrom, resultTargets& targets) {
+    settledResult settled{wanted};
+    if (job.output.onConflict != conflictChoice::replace) settled.refusal = targets.want(name, wanted);
+    if (!settled.refusal)
+        settled = settledAmongExisting(job.outputdir, name, copiedFrom, wanted, job.output.onConflict,
+                                       [&](const fs::path& taken) { return targets.taken(taken); });
+    std::optional<std::string> refusal = targets.claim(entryPath(job.dir, name), name, settled.file);
+    if (!refusal || settled.refusal) refusal = settled.refusal;
     return {.entry = name,
             .source = entryPath(job.dir, name),
-            .target = result.name,
-            .format = result.format,
-            .refusal = targets.claim(entryPath(job.dir, name), name, result)};
+            .target = settled.file.name,
+            .format = settled.file.format,
+            .refusal = std::move(refusal),
+            .copiedFrom = copiedFrom};
 }
 
 struct directResult {
@@ -103,8 +114,7 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
     if (job.output.recursive) targets.protect(sourcePaths(job.dir, entries));
     batchPlan plan;
     for (const fs::path& name : entries) {
-        batchStep step = resultStep(job, name, {name, savedFormat::png}, targets);
-        step.copiedFrom = copies.sourceOf(name);
+        batchStep step = resultStep(job, name, {name, savedFormat::png}, copies.sourceOf(name), targets);
         if (step.copiedFrom) step.source = entryPath(job.dir, *step.copiedFrom);
         plan.push_back(std::move(step));
     }
@@ -119,9 +129,9 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
     for (const fs::path& name : entries) {
         const std::optional<directResult> result = directResultOf(job, name);
         if (!result) continue;
-        batchStep step = resultStep(job, name, result->file, targets);
+        batchStep step =
+            resultStep(job, name, result->file, isPngName(name) ? std::nullopt : std::optional<fs::path>(name), targets);
         step.pixels = result->pixels;
-        if (!isPngName(name)) step.copiedFrom = name;
         plan.push_back(std::move(step));
     }
     return plan;

@@ -3,6 +3,7 @@
 #include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
@@ -41,11 +42,15 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeC
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =
         step.format == savedFormat::png ? keptCopyMark(step.source, step.copiedFrom) : std::vector<pngText>{};
+    // Where the user's files are told from ours, ours say so.
+    const bool marked = job.output.onConflict != conflictChoice::replace;
+    if (marked && step.format == savedFormat::png) texts.push_back(resultMarkText(step.entry));
     return {.file = beginResult(applyWatermark(resultPixels(job, step, pixels.image), job.watermark, job.placement), target, step.source,
                                 {.format = step.format,
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
+                                 .resultMark = marked ? resultMarkFor(step.entry) : std::string(),
                                  .context = beside}),
             .done = [&observer = job.observer, name = step.entry] { observer.pictureDone(name); }};
 }

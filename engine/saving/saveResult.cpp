@@ -7,6 +7,7 @@
 #include "png/bufferedFdWriter.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
+#include "saving/markedXmp.hpp"
 #include "pixelWatch.hpp"
 #include "saving/noResolution.hpp"
 
@@ -36,6 +37,21 @@ VImage onWhite(const VImage& image) {
         .flatten(VImage::option()->set("background", std::vector<double>(std::size_t(image.bands() - 1), white)))
         .cast(image.format())
         .copy(VImage::option()->set("interpretation", image.interpretation()));
+}
+
+// The kept metadata, with the mark that tells a later batch which source this result is of.
+VImage withMark(const VImage& image, const std::string& mark) {
+    if (mark.empty()) return image;
+    std::string xmp;
+    if (image.get_typeof(VIPS_META_XMP_NAME) != 0) {
+        std::size_t length = 0;
+        const void* data = image.get_blob(VIPS_META_XMP_NAME, &length);
+        xmp.assign(static_cast<const char*>(data), length);
+    }
+    const std::string packet = withResultMark(std::move(xmp), mark);
+    VImage marked = image.copy();
+    vips_image_set_blob_copy(marked.get_image(), VIPS_META_XMP_NAME, packet.data(), packet.size());
+    return marked;
 }
 
 void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice) {
@@ -90,7 +106,7 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
             try {
                 if (choice.context.beforeWriting) choice.context.beforeWriting();
                 vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
-                encode(withKeptMetadata(pixels.image(), choice.metadata), output, choice);
+                encode(withMark(withKeptMetadata(pixels.image(), choice.metadata), choice.resultMark), output, choice);
             } catch (const vips::VError& error) {
                 clearImageLibraryError();
                 if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");

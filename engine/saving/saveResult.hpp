@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <vips/vips8>
@@ -20,6 +21,7 @@ struct saveChoice {
     int quality = 90;  // for the lossy formats
     metadataKeeping metadata = metadataKeeping::off;
     std::vector<pngText> texts;  // PNG only
+    std::string resultMark{};    // the other formats: the source an XMP mark names; empty: none
     writeContext context = {};  // what the file is written beside
 };
 
