@@ -16,6 +16,12 @@ publishingOptions::publishingOptions(CLI::App& app) {
                    "as unique NAME (2).EXT, NAME (3).EXT ... Results written with skip or unique carry a mark "
                    "naming their source, so a later run replaces them")
         ->check(CLI::IsMember({"replace", "skip", "unique"}));
+    app.add_option("--name", namePattern_,
+                   "name the results by PATTERN, with the fields of --text: {name}, {stem} and {date:FORMAT} of "
+                   "the source, {ext} of the format written, {n}, {width} and {height} of the result, "
+                   "{exif:TAG} ... (\"{stem}-web.{ext}\"); a / makes sub-folders of OUTPUT, a name that would "
+                   "leave OUTPUT is skipped with its reason, as is a second source given the same name")
+        ->type_name("PATTERN");
 }
 
 void publishingOptions::applyTo(outputSettings& settings) const {
@@ -25,6 +31,15 @@ void publishingOptions::applyTo(outputSettings& settings) const {
             throw CLI::ValidationError("--max-size", "expects N or WxH, whole numbers of pixels from 1 to " +
                                                          std::to_string(largestSizeLimit) + ", not \"" +
                                                          *maxSize_ + "\"");
+    }
+    if (namePattern_) {
+        if (namePattern_->empty()) throw CLI::ValidationError("--name", "expects a pattern, not an empty text");
+        settings.namePattern = *namePattern_;
+        try {
+            checkOutputSettings(settings);
+        } catch (const pelmoraError& error) {
+            throw CLI::ValidationError("--name", error.what());
+        }
     }
     settings.sharpen = sharpen_;
     settings.onConflict = conflictChoiceNamed(onConflict_).value_or(conflictChoice::replace);

@@ -9,12 +9,12 @@
 
 namespace pelmora {
 
-// The command line's words for results made ready for publishing: their size and sharpening, what
-// becomes of names already taken,
+// The command line's words for results made ready for publishing: their size and sharpening, their
+// names and what becomes of names already taken,
 // read into outputSettings beside the other output options.
 class publishingOptions {
 public:
-    // Adds --max-size, --sharpen and --on-conflict to `app`.
+    // Adds --max-size, --sharpen, --on-conflict and --name to `app`.
     explicit publishingOptions(CLI::App& app);
 
     // Sets what was given into `settings`. Throws CLI::ValidationError naming the option and what
@@ -25,6 +25,7 @@ private:
     std::optional<std::string> maxSize_;
     bool sharpen_ = false;
     std::string onConflict_ = "replace";
+    std::optional<std::string> namePattern_;
 };
 
 }  // namespace pelmora

@@ -1,6 +1,7 @@
 #include "outputSettings.hpp"
 
 #include "pelmoraError.hpp"
+#include "textTemplate.hpp"
 
 #include <charconv>
 #include <string>
@@ -45,6 +46,13 @@ void checkOutputSettings(const outputSettings& output) {
         throw pelmoraError("the size limit " + sizeLimitText(*output.maxSize) + " is not between 1 and " +
                            std::to_string(largestSizeLimit) + " pixels a side");
     if (output.sharpen && !output.maxSize) throw pelmoraError("sharpening needs a size limit to shrink into");
+    if (!output.namePattern.empty()) {
+        try {
+            checkTextTemplate(output.namePattern);
+        } catch (const pelmoraError& error) {
+            throw pelmoraError(std::string("the name pattern: ") + error.what());
+        }
+    }
 }
 
 }  // namespace pelmora

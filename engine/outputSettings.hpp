@@ -3,6 +3,7 @@
 #include "resultSize.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pelmora {
@@ -42,6 +43,9 @@ struct outputSettings {
     std::optional<sizeLimit> maxSize{};  // results shrunk into it before the mark; copies never
     bool sharpen = false;              // a light sharpening of the shrunk results; needs maxSize
     conflictChoice onConflict = conflictChoice::replace;
+    // Results' file names made from the fields of a text mark ("{stem}-web.{ext}"); empty: each
+    // named after its source.
+    std::string namePattern{};
 
     // Any format but PNG writes straight from the sources, never copies.
     bool makesCopies() const { return copies && format == outputFormat::png; }
@@ -90,7 +94,8 @@ std::string_view conflictChoiceName(conflictChoice choice);
 std::optional<conflictChoice> conflictChoiceNamed(std::string_view name);
 
 // Throws pelmoraError naming the setting when `output` cannot be run (a quality out of range,
-// more threads than mostThreads, a size limit out of range, sharpening without one).
+// more threads than mostThreads, a size limit out of range, sharpening without one, a name
+// pattern with an unknown field).
 void checkOutputSettings(const outputSettings& output);
 
 }  // namespace pelmora

@@ -1,6 +1,7 @@
 #include "pelmora.hpp"
 
 #include "batch/batch.hpp"
+#include "batch/filledTextMarks.hpp"
 #include "batch/preview.hpp"
 #include "imageLibrary.hpp"
 #include "temporaryFiles.hpp"
@@ -54,11 +55,12 @@ void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, 
 struct picturePreview::kept {
     vips::VImage shrunk;
     previewWatermark watermark;
+    pictureFacts facts;  // what a text's fields are filled from
 };
 
 picturePreview::picturePreview(const fs::path& picture, int maxWidth, int maxHeight) {
     startImageLibrary();
-    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), {}});
+    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), {}, previewFacts(picture)});
 }
 
 picturePreview::picturePreview(picturePreview&&) noexcept = default;
@@ -69,7 +71,10 @@ int picturePreview::width() const { return state->shrunk.width(); }
 int picturePreview::height() const { return state->shrunk.height(); }
 
 previewPixels picturePreview::render(const fs::path& watermarkdir, const watermarkPlacement& placement) {
-    return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, placement), placement);
+    if (!placement.isText())
+        return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, placement), placement);
+    const watermarkPlacement filled = filledPlacement(placement, state->facts);
+    return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, filled), filled);
 }
 
 }  // namespace pelmora

@@ -2,6 +2,7 @@
 
 #include "batch/batchJob.hpp"
 #include "batch/conversionPass.hpp"
+#include "batch/filledTextMarks.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/textWatermark.hpp"
@@ -13,9 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The watermark picture, or the text drawn as one.
+// The watermark picture, or the text drawn as one; a text whose fields differ by picture is drawn
+// for each, so the batch's own is an empty one.
 watermarkImage openedWatermark(const batchRequest& request) {
-    if (request.placement.isText()) return renderTextWatermark(request.placement);
+    if (request.placement.isText() && textTemplate(request.placement.text).hasFields()) return emptyMark();
+    if (request.placement.isText()) {
+        watermarkPlacement literal = request.placement;
+        literal.text = literalText(request.placement);
+        return renderTextWatermark(literal);
+    }
     if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
     return watermarkImage::open(request.watermarkdir);
 }
@@ -38,7 +45,8 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
                        .watermarkFile = request.placement.isText() ? keptFile() : keptFile(request.watermarkdir),
                        .output = request.output,
                        .observer = observer,
-                       .pool = pool};
+                       .pool = pool,
+                       .filledText = filledTextMarksFor(request.placement)};
     if (!request.output.makesCopies()) {
         runDirectPass(job);
         return;

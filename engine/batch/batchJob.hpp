@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/filledTextMarks.hpp"
 #include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
 #include "batch/stepRunner.hpp"
@@ -26,6 +27,8 @@ struct batchJob {
     outputSettings output;
     batchObserver& observer;
     workerPool& pool;  // made once for the batch: no picture pays for starting threads
+    // Text whose template names fields: each picture draws its own, and `watermark` is unused.
+    std::shared_ptr<const filledTextMarks> filledText{};
 
     // How many steps run at once: PNG files take the pool for their strips, so a few pictures
     // beside each other keep it busy; libvips's own encoders run on their picture's lane, so

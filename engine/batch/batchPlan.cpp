@@ -2,6 +2,7 @@
 
 #include "batch/entryNames.hpp"
 #include "batch/existingTargets.hpp"
+#include "batch/patternedNames.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
@@ -37,13 +38,28 @@ void checkOutputFolder(const fs::path& outputdir) {
     if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
 }
 
-// The result of `name` under the name it may take among what the output folder holds.
-batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile& wanted,
-                     const std::optional<fs::path>& copiedFrom, resultTargets& targets) {
-    settledResult settled{wanted};
-    if (job.output.onConflict != conflictChoice::replace) settled.refusal = targets.want(name, wanted);
+// One entry's result as the plan first sees it.
+struct wantedResult {
+    fs::path entry;
+    resultFile file;  // named after the source, as without a pattern
+    std::optional<fs::path> copiedFrom;
+    std::size_t position;  // in the plan, from 1
+};
+
+// The result under the name the pattern gives it, then the name it may take among what the
+// output folder holds.
+batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
+    const fs::path& name = wanted.entry;
+    settledResult settled{wanted.file};
+    if (!job.output.namePattern.empty()) {
+        const fs::path source = entryPath(job.dir, wanted.copiedFrom.value_or(name));
+        patternedName named = namedByPattern(job, name, source, wanted.file, wanted.position);
+        settled = {named.file.value_or(wanted.file), std::move(named.refusal)};
+    }
+    if (!settled.refusal && job.output.onConflict != conflictChoice::replace)
+        settled.refusal = targets.want(name, settled.file);
     if (!settled.refusal)
-        settled = settledAmongExisting(job.outputdir, name, copiedFrom, wanted, job.output.onConflict,
+        settled = settledAmongExisting(job.outputdir, name, wanted.copiedFrom, settled.file, job.output.onConflict,
                                        [&](const fs::path& taken) { return targets.taken(taken); });
     std::optional<std::string> refusal = targets.claim(entryPath(job.dir, name), name, settled.file);
     if (!refusal || settled.refusal) refusal = settled.refusal;
@@ -52,7 +68,7 @@ batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile
             .target = settled.file.name,
             .format = settled.file.format,
             .refusal = std::move(refusal),
-            .copiedFrom = copiedFrom};
+            .copiedFrom = wanted.copiedFrom};
 }
 
 struct directResult {
@@ -110,11 +126,12 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
         return true;
     });
     resultTargets targets(job.outputdir, job.watermarkFile);
-    // Sub-folders put results at new places; one must never land on a source.
-    if (job.output.recursive) targets.protect(sourcePaths(job.dir, entries));
+    // Sub-folders and name patterns put results at new places; one must never land on a source.
+    if (job.output.recursive || !job.output.namePattern.empty()) targets.protect(sourcePaths(job.dir, entries));
     batchPlan plan;
     for (const fs::path& name : entries) {
-        batchStep step = resultStep(job, name, {name, savedFormat::png}, copies.sourceOf(name), targets);
+        batchStep step =
+            resultStep(job, {name, {name, savedFormat::png}, copies.sourceOf(name), plan.size() + 1}, targets);
         if (step.copiedFrom) step.source = entryPath(job.dir, *step.copiedFrom);
         plan.push_back(std::move(step));
     }
@@ -129,8 +146,8 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
     for (const fs::path& name : entries) {
         const std::optional<directResult> result = directResultOf(job, name);
         if (!result) continue;
-        batchStep step =
-            resultStep(job, name, result->file, isPngName(name) ? std::nullopt : std::optional<fs::path>(name), targets);
+        const std::optional<fs::path> copiedFrom = isPngName(name) ? std::nullopt : std::optional<fs::path>(name);
+        batchStep step = resultStep(job, {name, result->file, copiedFrom, plan.size() + 1}, targets);
         step.pixels = result->pixels;
         plan.push_back(std::move(step));
     }

@@ -18,6 +18,7 @@
 namespace pelmora {
 
 namespace fs = std::filesystem;
+using vips::VImage;
 
 namespace {
 
@@ -34,29 +35,44 @@ vips::VImage resultPixels(const batchJob& job, const batchStep& step, const vips
     }
 }
 
+// The picture with the job's watermark, or with its own text; the notes on its text besides.
+filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture, const batchStep& step,
+                                      std::size_t position) {
+    if (!job.filledText) return {applyWatermark(picture, job.watermark, job.placement), {}};
+    return job.filledText->apply(picture,
+                                 {.file = step.source, .position = position, .width = picture.width(), .height = picture.height()});
+}
+
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
-entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
+entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t position, const writeContext& beside) {
     const sourcePixels pixels = uprightPixels(step.source);
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =
         step.format == savedFormat::png ? keptCopyMark(step.source, step.copiedFrom) : std::vector<pngText>{};
     // Where the user's files are told from ours, ours say so.
-    const bool marked = job.output.onConflict != conflictChoice::replace;
-    if (marked && step.format == savedFormat::png) texts.push_back(resultMarkText(step.entry));
-    return {.file = beginResult(applyWatermark(resultPixels(job, step, pixels.image), job.watermark, job.placement), target, step.source,
+    const bool ownMark = job.output.onConflict != conflictChoice::replace;
+    if (ownMark && step.format == savedFormat::png) texts.push_back(resultMarkText(step.entry));
+    filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, pixels.image), step, position);
+    return {.file = beginResult(marked.image, target, step.source,
                                 {.format = step.format,
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
-                                 .resultMark = marked ? resultMarkFor(step.entry) : std::string(),
+                                 .resultMark = ownMark ? resultMarkFor(step.entry) : std::string(),
                                  .context = beside}),
-            .done = [&observer = job.observer, name = step.entry] { observer.pictureDone(name); }};
+            .done = [&observer = job.observer, name = step.entry, notes = std::move(marked.notes)] {
+                for (const std::string& note : notes) observer.entryNoted(name, note);
+                observer.pictureDone(name);
+            }};
 }
 
-stepWork resultWork(const batchJob& job, const batchStep& step) {
-    return {.make = [&job, step](const writeContext& beside) { return makeResult(job, step, beside); },
+// `position`: the step's place in the plan, from 1, for a text's {n}.
+stepWork resultWork(const batchJob& job, const batchStep& step, std::size_t position) {
+    return {.make = [&job, step, position](const writeContext& beside) {
+                return makeResult(job, step, position, beside);
+            },
             .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); }};
 }
 
@@ -86,8 +102,9 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
     // leave the pool's strips to lanes that never write PNG.
     bounds.pngSharers = std::max<std::size_t>(1, pngSteps);
     stepRunner runner(job.observer, job.pool, bounds);
+    std::size_t position = 0;
     for (const batchStep& step : plan) {
-        stepWork work = resultWork(job, step);
+        stepWork work = resultWork(job, step, ++position);
         work.memory = memoryWhileMade(step);
         if (absorbsUnreadable && !isPngName(step.entry))
             work.absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
