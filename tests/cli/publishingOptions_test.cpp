@@ -1,4 +1,4 @@
-// pelmora-cli's options for publishing (--max-size, --sharpen, --on-conflict) as typed: good values
+// pelmora-cli's options for publishing (--max-size, --sharpen, --on-conflict, --name) as typed: good values
 // reach the batch, bad ones are usage errors that write nothing.
 #include "support/testSupport.hpp"
 
@@ -40,6 +40,8 @@ TEST_F(publishingOptionsCommand, badValuesAreUsageErrorsAndWriteNothing) {
         {{"--sharpen=no", "--max-size", "20"}, "sharpen"},
         {{"--on-conflict", "overwrite"}, "overwrite"},
         {{"--on-conflict"}, "on-conflict"},
+        {{"--name", "{size}.png"}, "--name: the name pattern: the text names an unknown field {size}"},
+        {{"--name", ""}, "--name: expects a pattern"},
     };
     const auto before = snapshot(base);
     for (const auto& [options, named] : rows) {
@@ -57,6 +59,9 @@ TEST_F(publishingOptionsCommand, goodValuesReachTheBatch) {
     const commandResult result =
         run({"--format", "jpeg", "--max-size", "16x16", "--sharpen", "--on-conflict", "unique"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    const commandResult named = run({"--no-copies", "--name", "web-{stem}-{width}.{ext}", "--max-size", "20"});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_TRUE(fs::exists(out / "web-a-20.png"));
     EXPECT_EQ(readBytes(out / "a.jpg"), "mine");
     EXPECT_EQ(runCommand({"identify", "-format", "%wx%h", out / "a (2).jpg"}).out, "16x8");
     const commandResult skipped = run({"--format", "jpeg", "--on-conflict", "skip", "--max-size", "2000"});
