@@ -3,6 +3,7 @@
 #include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/remadeThumbnail.hpp"
 #include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
@@ -55,6 +56,10 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t 
     const bool ownMark = job.output.onConflict != conflictChoice::replace;
     if (ownMark && step.format == savedFormat::png) texts.push_back(resultMarkText(step.entry));
     filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, pixels.image), step, position);
+    if (job.output.metadata != metadataKeeping::off)
+        marked.image = withRemadeThumbnail(marked.image, pixels.image, step.source, [&](const VImage& small) {
+            return markedPicture(job, small, step, position).image;
+        });
     return {.file = beginResult(marked.image, target, step.source,
                                 {.format = step.format,
                                  .quality = job.output.quality,
