@@ -244,6 +244,7 @@ void optionsDialog::buildOutput() {
     });
     for (QCheckBox* box : {&recursive, &metadata, &withoutGps})
         connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
+    publishing.addTo(outputForm);
 }
 
 void optionsDialog::buildPreview() {
@@ -343,6 +344,7 @@ watermarkOptions optionsDialog::options() const {
     output.metadata = !metadata.isChecked()    ? metadataKeeping::off
                       : withoutGps.isChecked() ? metadataKeeping::noGps
                                                : metadataKeeping::all;
+    publishing.readInto(output);
     return options;
 }
 
@@ -372,6 +374,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     recursive.setChecked(output.recursive);
     metadata.setChecked(output.metadata != metadataKeeping::off);
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
+    publishing.show(output);
     settingOptions = false;
     optionsChanged();
 }

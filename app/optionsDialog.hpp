@@ -1,6 +1,7 @@
 #pragma once
 
 #include "previewRenderer.hpp"
+#include "publishingRows.hpp"
 #include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
 
@@ -108,6 +109,7 @@ private:
     QCheckBox recursive;
     QCheckBox metadata;
     QCheckBox withoutGps;
+    publishingRows publishing{[this] { optionsChanged(); }};
 
     QGroupBox previewGroup;
     QVBoxLayout previewColumn;

@@ -49,11 +49,13 @@ auto placementFields(const watermarkPlacement& p) {
 
 auto outputFields(const outputSettings& o) { return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata); }
 
+auto publishingFields(const outputSettings& o) { return std::tie(o.maxSize, o.sharpen, o.namePattern, o.onConflict); }
+
 }  // namespace
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
-           outputFields(a.output) == outputFields(b.output);
+           outputFields(a.output) == outputFields(b.output) && publishingFields(a.output) == publishingFields(b.output);
 }
 
 bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
@@ -90,6 +92,11 @@ watermarkOptions loadOptions(QSettings& settings) {
         numberIn(settings.value(QStringLiteral("quality")), lowestQuality, highestQuality, defaults.output.quality));
     output.recursive = settings.value(QStringLiteral("recursive"), defaults.output.recursive).toBool();
     output.metadata = valueNamed(metadataNames, settings.value(QStringLiteral("metadata")), output.metadata);
+    output.maxSize = sizeLimitIn(settings.value(QStringLiteral("maxSize")).toString().toStdString());
+    output.sharpen = output.maxSize && settings.value(QStringLiteral("sharpen"), false).toBool();
+    output.namePattern = settings.value(QStringLiteral("namePattern")).toString().toStdString();
+    output.onConflict = conflictChoiceNamed(settings.value(QStringLiteral("onConflict")).toString().toStdString())
+                            .value_or(defaults.output.onConflict);
     settings.endGroup();
     return options;
 }
@@ -118,6 +125,11 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("quality"), output.quality);
     settings.setValue(QStringLiteral("recursive"), output.recursive);
     settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));
+    settings.setValue(QStringLiteral("maxSize"),
+                      output.maxSize ? QString::fromStdString(sizeLimitText(*output.maxSize)) : QString());
+    settings.setValue(QStringLiteral("sharpen"), output.sharpen);
+    settings.setValue(QStringLiteral("namePattern"), QString::fromStdString(output.namePattern));
+    settings.setValue(QStringLiteral("onConflict"), fromWord(conflictChoiceName(output.onConflict)));
     settings.endGroup();
 }
 
