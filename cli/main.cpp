@@ -3,6 +3,7 @@
 #include "outputOptions.hpp"
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
+#include "presetOption.hpp"
 #include "progressReporter.hpp"
 #include "publishingOptions.hpp"
 #include "standardOutput.hpp"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::addPlacementOptions(app, options);
     const pelmora::outputOptions writing(app);
     const pelmora::publishingOptions publishing(app);
+    const pelmora::presetOption preset(app);
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
         publishing.applyTo(settings);
+        preset.applyTo(app, placement, settings);
         job = pathsFor(paths, placement.isText());
     } catch (const CLI::ParseError& error) {
         return refuseArguments(app, error);

@@ -3,6 +3,7 @@
 #include "batchObserver.hpp"
 #include "outputSettings.hpp"
 #include "pelmoraError.hpp"
+#include "presetFile.hpp"
 #include "previewPixels.hpp"
 #include "watermarkPlacement.hpp"
 
