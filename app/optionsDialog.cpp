@@ -92,6 +92,7 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     settingsColumn.addStretch(1);
     columns.addWidget(&previewGroup, 0, Qt::AlignTop);
     columns.addLayout(&settingsColumn, 1);
+    page.addLayout(&presetChoice.layout());
     page.addLayout(&columns);
     page.addWidget(&buttons);
     buttons.setObjectName(QStringLiteral("buttons"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presetRow.hpp"
 #include "previewRenderer.hpp"
 #include "publishingRows.hpp"
 #include "watermarkOptions.hpp"
@@ -110,6 +111,12 @@ private:
     QCheckBox metadata;
     QCheckBox withoutGps;
     publishingRows publishing{[this] { optionsChanged(); }};
+    presetRow presetChoice{*this, [this] { return options(); },
+                           [this](const watermarkOptions& preset) {
+                               watermarkOptions shown = preset;
+                               shown.output.threads = options().output.threads;
+                               setOptions(shown);
+                           }};
 
     QGroupBox previewGroup;
     QVBoxLayout previewColumn;
