@@ -32,6 +32,7 @@ const typedOver typedOptions[] = {
     PELMORA_TAKES("--keep-metadata", output, metadata),
     PELMORA_TAKES("--max-size", output, maxSize),
     PELMORA_TAKES("--sharpen", output, sharpen),
+    PELMORA_TAKES("--renditions", output, renditions),
     PELMORA_TAKES("--on-conflict", output, onConflict),
     PELMORA_TAKES("--name", output, namePattern),
 };

@@ -14,7 +14,7 @@ namespace pelmora {
 // read into outputSettings beside the other output options.
 class publishingOptions {
 public:
-    // Adds --max-size, --sharpen, --on-conflict and --name to `app`.
+    // Adds --max-size, --sharpen, --renditions, --on-conflict and --name to `app`.
     explicit publishingOptions(CLI::App& app);
 
     // Sets what was given into `settings`. Throws CLI::ValidationError naming the option and what
@@ -26,6 +26,7 @@ private:
     bool sharpen_ = false;
     std::string onConflict_ = "replace";
     std::optional<std::string> namePattern_;
+    std::optional<std::string> renditions_;
 };
 
 }  // namespace pelmora

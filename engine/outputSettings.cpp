@@ -45,7 +45,18 @@ void checkOutputSettings(const outputSettings& output) {
                            output.maxSize->width > largestSizeLimit || output.maxSize->height > largestSizeLimit))
         throw pelmoraError("the size limit " + sizeLimitText(*output.maxSize) + " is not between 1 and " +
                            std::to_string(largestSizeLimit) + " pixels a side");
-    if (output.sharpen && !output.maxSize) throw pelmoraError("sharpening needs a size limit to shrink into");
+    if (output.sharpen && !output.maxSize && output.renditions.empty())
+        throw pelmoraError("sharpening needs a size limit or renditions to shrink into");
+    for (std::size_t i = 0; i < output.renditions.size(); ++i) {
+        const sizeLimit& size = output.renditions[i];
+        if (size.width < 1 || size.height < 1 || size.width > largestSizeLimit || size.height > largestSizeLimit)
+            throw pelmoraError("the rendition " + sizeLimitText(size) + " is not between 1 and " +
+                               std::to_string(largestSizeLimit) + " pixels a side");
+        for (std::size_t j = 0; j < i; ++j)
+            if (output.renditions[j] == size) throw pelmoraError("the rendition " + sizeLimitText(size) + " is given twice");
+    }
+    if (!output.renditions.empty() && output.maxSize)
+        throw pelmoraError("renditions give each result its sizes: a size limit besides them means nothing");
     if (!output.namePattern.empty()) {
         try {
             checkTextTemplate(output.namePattern);

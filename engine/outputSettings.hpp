@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelmora {
 
@@ -46,6 +47,9 @@ struct outputSettings {
     // Results' file names made from the fields of a text mark ("{stem}-web.{ext}"); empty: each
     // named after its source.
     std::string namePattern{};
+    // Each result written at each of these sizes, into sub-folders named after them ("2048");
+    // not with maxSize.
+    std::vector<sizeLimit> renditions{};
 
     // Any format but PNG writes straight from the sources, never copies.
     bool makesCopies() const { return copies && format == outputFormat::png; }
@@ -95,7 +99,7 @@ std::optional<conflictChoice> conflictChoiceNamed(std::string_view name);
 
 // Throws pelmoraError naming the setting when `output` cannot be run (a quality out of range,
 // more threads than mostThreads, a size limit out of range, sharpening without one, a name
-// pattern with an unknown field).
+// pattern with an unknown field, renditions with a size limit or twice the same size).
 void checkOutputSettings(const outputSettings& output);
 
 }  // namespace pelmora

@@ -18,7 +18,7 @@ directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path
       watermarkdir(std::move(watermarkdir)),
       outputdir(std::move(outputdir)),
       placement(std::move(placement)),
-      output(output) {}
+      output(std::move(output)) {}
 
 void directoryManager::displayDirs() const { std::cout << dir.native() << '\n' << watermarkdir.native() << std::endl; }
 

@@ -25,8 +25,8 @@ constexpr std::string_view presetExtension = ".toml";
 
 constexpr std::array<std::string_view, 8> placementKeys{"size", "position", "margin", "opacity",
                                                         "tile", "text",     "font",   "colour"};
-constexpr std::array<std::string_view, 10> outputKeys{"copies",   "format",  "quality", "recursive", "metadata",
-                                                      "max-size", "sharpen", "name",    "on-conflict"};
+constexpr std::array<std::string_view, 10> outputKeys{"copies",   "format",  "quality", "recursive",   "metadata",
+                                                      "max-size", "sharpen", "name",    "on-conflict", "renditions"};
 
 std::string_view metadataWord(metadataKeeping keeping) {
     switch (keeping) {
@@ -144,6 +144,21 @@ watermarkPlacement placementIn(const presetReader& reader) {
     return placement;
 }
 
+std::vector<sizeLimit> renditionsIn(const presetReader& reader) {
+    const toml::node* node = reader.find("renditions");
+    if (!node) return {};
+    const toml::array* sizes = node->as_array();
+    if (!sizes) reader.refuse("renditions", "expects a list of sizes, [\"2048\", \"1024\"]");
+    std::vector<sizeLimit> renditions;
+    for (const toml::node& size : *sizes) {
+        const std::optional<std::string> text = size.value<std::string>();
+        const std::optional<sizeLimit> limit = text ? sizeLimitIn(*text) : std::nullopt;
+        if (!limit) reader.refuse("renditions", "expects sizes \"N\" or \"WxH\" in pixels");
+        renditions.push_back(*limit);
+    }
+    return renditions;
+}
+
 outputSettings outputIn(const presetReader& reader) {
     const outputSettings defaults;
     outputSettings output;
@@ -157,6 +172,7 @@ outputSettings outputIn(const presetReader& reader) {
         output.maxSize = sizeLimitIn(*limit);
         if (!output.maxSize) reader.refuse("max-size", "expects \"N\" or \"WxH\" in pixels, not \"" + *limit + "\"");
     }
+    output.renditions = renditionsIn(reader);
     output.sharpen = reader.flag("sharpen", defaults.sharpen);
     output.namePattern = reader.text("name").value_or("");
     output.onConflict = wordIn(reader, "on-conflict", defaults.onConflict, conflictChoiceNamed, "replace, skip, unique");
@@ -183,6 +199,11 @@ toml::table tableOf(const presetOptions& preset) {
                        {"name", o.namePattern},
                        {"on-conflict", std::string(conflictChoiceName(o.onConflict))}};
     if (o.maxSize) output.insert("max-size", sizeLimitText(*o.maxSize));
+    if (!o.renditions.empty()) {
+        toml::array sizes;
+        for (const sizeLimit& size : o.renditions) sizes.push_back(sizeLimitText(size));
+        output.insert("renditions", sizes);
+    }
     return toml::table{{"placement", placement}, {"output", output}};
 }
 

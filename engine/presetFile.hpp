@@ -30,6 +30,7 @@ namespace pelmora {
 //   recursive = false
 //   metadata = "off"           # off, all, no-gps
 //   max-size = "2048"          # or "1920x1080"; without it full size
+//   renditions = ["2048", "1024", "400"]  # each result at each size, in sub-folders
 //   sharpen = false
 //   name = ""                  # as --name takes it
 //   on-conflict = "replace"    # replace, skip, unique

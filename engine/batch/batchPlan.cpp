@@ -44,18 +44,27 @@ struct wantedResult {
     resultFile file;  // named after the source, as without a pattern
     std::optional<fs::path> copiedFrom;
     std::size_t position;  // in the plan, from 1
+    std::size_t pixels = 0;
+    std::optional<sizeLimit> rendition{};
 };
 
-// The result under the name the pattern gives it, then the name it may take among what the
-// output folder holds.
-batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
-    const fs::path& name = wanted.entry;
+// The name a result takes: the pattern's, in its rendition's folder.
+settledResult namedResult(const batchJob& job, const wantedResult& wanted) {
     settledResult settled{wanted.file};
     if (!job.output.namePattern.empty()) {
-        const fs::path source = entryPath(job.dir, wanted.copiedFrom.value_or(name));
-        patternedName named = namedByPattern(job, name, source, wanted.file, wanted.position);
+        const fs::path source = entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry));
+        const std::optional<sizeLimit> limit = wanted.rendition ? wanted.rendition : job.output.maxSize;
+        patternedName named = namedByPattern(job, {wanted.entry, source, wanted.position, limit}, wanted.file);
         settled = {named.file.value_or(wanted.file), std::move(named.refusal)};
     }
+    if (wanted.rendition) settled.file.name = fs::path(sizeLimitText(*wanted.rendition)) / settled.file.name;
+    return settled;
+}
+
+// The result under the name it takes, placed among what the output folder holds.
+batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
+    const fs::path& name = wanted.entry;
+    settledResult settled = namedResult(job, wanted);
     if (!settled.refusal && job.output.onConflict != conflictChoice::replace)
         settled.refusal = targets.want(name, settled.file);
     if (!settled.refusal)
@@ -64,11 +73,30 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
     std::optional<std::string> refusal = targets.claim(entryPath(job.dir, name), name, settled.file);
     if (!refusal || settled.refusal) refusal = settled.refusal;
     return {.entry = name,
-            .source = entryPath(job.dir, name),
+            .source = entryPath(job.dir, wanted.copiedFrom.value_or(name)),
             .target = settled.file.name,
             .format = settled.file.format,
             .refusal = std::move(refusal),
-            .copiedFrom = wanted.copiedFrom};
+            .copiedFrom = wanted.copiedFrom,
+            .pixels = wanted.pixels,
+            .rendition = wanted.rendition};
+}
+
+// The result of one entry, or one at each of the output's renditions, all made of one decode.
+void addResults(const batchJob& job, const wantedResult& wanted, resultTargets& targets, batchPlan& plan) {
+    if (job.output.renditions.empty()) {
+        plan.push_back(resultStep(job, wanted, targets));
+        return;
+    }
+    const auto decode = std::make_shared<sharedDecode>(entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry)),
+                                                       job.output.renditions.size());
+    for (const sizeLimit& size : job.output.renditions) {
+        wantedResult rendition = wanted;
+        rendition.rendition = size;
+        batchStep step = resultStep(job, rendition, targets);
+        step.decode = decode;
+        plan.push_back(std::move(step));
+    }
 }
 
 struct directResult {
@@ -129,11 +157,9 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
     // Sub-folders and name patterns put results at new places; one must never land on a source.
     if (job.output.recursive || !job.output.namePattern.empty()) targets.protect(sourcePaths(job.dir, entries));
     batchPlan plan;
+    std::size_t position = 0;
     for (const fs::path& name : entries) {
-        batchStep step =
-            resultStep(job, {name, {name, savedFormat::png}, copies.sourceOf(name), plan.size() + 1}, targets);
-        if (step.copiedFrom) step.source = entryPath(job.dir, *step.copiedFrom);
-        plan.push_back(std::move(step));
+        addResults(job, {name, {name, savedFormat::png}, copies.sourceOf(name), ++position}, targets, plan);
     }
     return plan;
 }
@@ -143,13 +169,12 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
     resultTargets targets(job.outputdir, job.watermarkFile);
     targets.protect(sourcePaths(job.dir, entries));
     batchPlan plan;
+    std::size_t position = 0;
     for (const fs::path& name : entries) {
         const std::optional<directResult> result = directResultOf(job, name);
         if (!result) continue;
         const std::optional<fs::path> copiedFrom = isPngName(name) ? std::nullopt : std::optional<fs::path>(name);
-        batchStep step = resultStep(job, {name, result->file, copiedFrom, plan.size() + 1}, targets);
-        step.pixels = result->pixels;
-        plan.push_back(std::move(step));
+        addResults(job, {name, result->file, copiedFrom, ++position, result->pixels}, targets, plan);
     }
     return plan;
 }

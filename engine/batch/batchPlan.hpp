@@ -2,10 +2,12 @@
 
 #include "batch/batchJob.hpp"
 #include "batch/copiesMade.hpp"
+#include "batch/sharedDecode.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ struct batchStep {
     std::optional<std::string> refusal{};  // why nothing is written: the step gives its skip line
     std::optional<std::filesystem::path> copiedFrom{};  // the source of a copy this batch made
     std::size_t pixels = 0;  // width x height, where the plan read the header; 0: not read
+    std::optional<sizeLimit> rendition{};  // one of the output's renditions: its size
+    std::shared_ptr<sharedDecode> decode{};  // the renditions of one source share its decode
 };
 
 using batchPlan = std::vector<batchStep>;

@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The size the result will have: the header's, turned upright, shrunk as the output asks.
-pictureDimensions resultSizeOf(const batchJob& job, const fs::path& source) {
+pictureDimensions resultSizeOf(const fs::path& source, const std::optional<sizeLimit>& limit) {
     try {
         const vips::VImage header = openPicture(source).image;
         const int orientation = header.get_typeof(VIPS_META_ORIENTATION) ? header.get_int(VIPS_META_ORIENTATION) : 1;
         pictureDimensions size{header.width(), header.height()};
         if (orientation >= 5 && orientation <= 8) std::swap(size.width, size.height);
-        return job.output.maxSize ? fittedInto(size, *job.output.maxSize) : size;
+        return limit ? fittedInto(size, *limit) : size;
     } catch (const pelmoraError&) {
         return {};  // the picture fails at its turn, with its own reason
     }
@@ -44,12 +44,12 @@ std::optional<std::string> leavesOutput(const fs::path& name) {
 
 }  // namespace
 
-patternedName namedByPattern(const batchJob& job, const fs::path& entry, const fs::path& source,
-                             const resultFile& wanted, std::size_t position) {
+patternedName namedByPattern(const batchJob& job, const patternSubject& subject, const resultFile& wanted) {
     const textTemplate pattern(job.output.namePattern);
-    const pictureDimensions size = resultSizeOf(job, source);
-    const pictureFields fields({.file = source, .position = position, .width = size.width, .height = size.height},
-                               pattern.readsMetadata());
+    const pictureDimensions size = resultSizeOf(subject.source, subject.limit);
+    const pictureFields fields(
+        {.file = subject.source, .position = subject.position, .width = size.width, .height = size.height},
+        pattern.readsMetadata());
     const std::string extension(extensionOf(wanted.format).substr(1));
     const std::string filled = pattern
                                    .fill([&](const templateField& field) {
@@ -59,8 +59,8 @@ patternedName namedByPattern(const batchJob& job, const fs::path& entry, const f
                                    .text;
     const fs::path name(filled);
     if (auto refusal = leavesOutput(name))
-        return {std::nullopt, "not watermarked: " + displayPath(entry) + ": " + *refusal};
-    return {resultFile{entry.parent_path() / name, wanted.format}};
+        return {std::nullopt, "not watermarked: " + displayPath(subject.entry) + ": " + *refusal};
+    return {resultFile{subject.entry.parent_path() / name, wanted.format}};
 }
 
 }  // namespace pelmora

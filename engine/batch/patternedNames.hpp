@@ -21,9 +21,16 @@ struct patternedName {
     std::optional<std::string> refusal{};  // why: the name would leave the output folder, or is empty
 };
 
-// `wanted` (the name the result has without a pattern) renamed for `entry`, read from
-// `source`; `position` counts from 1.
-patternedName namedByPattern(const batchJob& job, const std::filesystem::path& entry,
-                             const std::filesystem::path& source, const resultFile& wanted, std::size_t position);
+// What a name is made for: the result of `entry`, read from `source`, `position` in the plan
+// from 1, shrunk into `limit` (the output's, or its rendition's).
+struct patternSubject {
+    std::filesystem::path entry;
+    std::filesystem::path source;
+    std::size_t position = 0;
+    std::optional<sizeLimit> limit;
+};
+
+// `wanted` (the name the result has without a pattern) renamed by the job's pattern.
+patternedName namedByPattern(const batchJob& job, const patternSubject& subject, const resultFile& wanted);
 
 }  // namespace pelmora

@@ -26,9 +26,10 @@ namespace {
 // The pixels the mark is placed on: shrunk first where the output asks, so the mark is sized
 // against what the viewer gets.
 vips::VImage resultPixels(const batchJob& job, const batchStep& step, const vips::VImage& picture) {
-    if (!job.output.maxSize) return picture;
+    const std::optional<sizeLimit> limit = step.rendition ? step.rendition : job.output.maxSize;
+    if (!limit) return picture;
     try {
-        return shrunkToFit(picture, {.limit = *job.output.maxSize, .sharpen = job.output.sharpen});
+        return shrunkToFit(picture, {.limit = *limit, .sharpen = job.output.sharpen});
     } catch (const vips::VError& error) {
         clearImageLibraryError();
         if (isOutOfMemory(error.what())) throw cannotRead(step.source, "not enough memory to shrink it");
@@ -46,8 +47,18 @@ filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture
 
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
+// The source's pixels: read for this result alone, or the decode its renditions share.
+sourcePixels pixelsOf(const batchStep& step) {
+    if (!step.decode) return uprightPixels(step.source);
+    struct released {
+        sharedDecode& decode;
+        ~released() { decode.release(); }
+    } const done{*step.decode};
+    return step.decode->take();
+}
+
 entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t position, const writeContext& beside) {
-    const sourcePixels pixels = uprightPixels(step.source);
+    const sourcePixels pixels = pixelsOf(step);
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =

@@ -197,3 +197,43 @@ TEST_F(shrunkResults, alphaAndSixteenBitsKeepTheirFormatAndClearPixelsLendNoColo
 
 }  // namespace
 }  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// Renditions: one decode, every size in its own folder, each the very file a batch shrinking to
+// that size alone writes.
+TEST_F(shrunkResults, renditionsEqualSeparateBatchesAtEachSize) {
+    save(solid(10, 10, {255, 255, 255, 160}), mark);
+    save(quadrants(400, 300), base / "land.jpg");
+    save(quadrants(30, 60), base / "port.png");
+    watermarkPlacement corner;
+    corner.size = 25;
+    corner.position = watermarkPosition::bottomRight;
+    const std::vector<sizeLimit> sizes{{200, 200}, {120, 60}, {50, 50}};
+    for (const outputFormat format : {outputFormat::png, outputFormat::jpeg}) {
+        outputSettings all;
+        all.format = format;
+        all.renditions = sizes;
+        all.sharpen = true;
+        ASSERT_FALSE(run(all, corner).error);
+        for (const sizeLimit& size : sizes) {
+            const fs::path alone = dir.folder("Alone" + sizeLimitText(size) + std::string(outputFormatName(format)));
+            outputSettings one;
+            one.format = format;
+            one.maxSize = size;
+            one.sharpen = true;
+            ASSERT_FALSE(
+                captureBatch([&] { directoryManager(base, mark, alone, corner, one).runScript(); }).error);
+            for (const auto& [name, bytes] : snapshot(alone))
+                EXPECT_EQ(readBytes(out / sizeLimitText(size) / name), bytes) << sizeLimitText(size) << "/" << name;
+            EXPECT_EQ(snapshot(alone).size(), 2U);
+        }
+        fs::remove(base / "land.jpg.png");
+    }
+    EXPECT_EQ(sizeByImageMagick(out / "120x60" / "land.jpg"), "80x60");
+    EXPECT_EQ(sizeByImageMagick(out / "200" / "port.jpg"), "30x60");  // never enlarged
+}
+
+}  // namespace
+}  // namespace pelmora

@@ -42,6 +42,9 @@ TEST_F(publishingOptionsCommand, badValuesAreUsageErrorsAndWriteNothing) {
         {{"--on-conflict"}, "on-conflict"},
         {{"--name", "{size}.png"}, "--name: the name pattern: the text names an unknown field {size}"},
         {{"--name", ""}, "--name: expects a pattern"},
+        {{"--renditions", "2048,,400"}, "--renditions: expects sizes"},
+        {{"--renditions", "400,400"}, "gives 400 twice"},
+        {{"--renditions", "400", "--max-size", "300"}, "leave out --max-size"},
     };
     const auto before = snapshot(base);
     for (const auto& [options, named] : rows) {
