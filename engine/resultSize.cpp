@@ -22,7 +22,7 @@ std::optional<int> sideIn(std::string_view text) {
 }
 
 int scaledSide(int side, std::int64_t numerator, std::int64_t denominator) {
-    return int(std::max<std::int64_t>(1, (2 * side * numerator + denominator) / (2 * denominator)));
+    return int(std::max<std::int64_t>(1, (std::int64_t{2} * side * numerator + denominator) / (2 * denominator)));
 }
 
 }  // namespace

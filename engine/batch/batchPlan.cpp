@@ -68,7 +68,7 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
     if (!settled.refusal && job.output.onConflict != conflictChoice::replace)
         settled.refusal = targets.want(name, settled.file);
     if (!settled.refusal)
-        settled = settledAmongExisting(job.outputdir, name, wanted.copiedFrom, settled.file, job.output.onConflict,
+        settled = settledAmongExisting({job.outputdir, name, wanted.copiedFrom}, settled.file, job.output.onConflict,
                                        [&](const fs::path& taken) { return targets.taken(taken); });
     std::optional<std::string> refusal = targets.claim(entryPath(job.dir, name), name, settled.file);
     if (!refusal || settled.refusal) refusal = settled.refusal;

@@ -19,32 +19,24 @@ fs::path numbered(const fs::path& name, int number) {
     return name.parent_path() / fs::path(stem.native() + " (" + std::to_string(number) + ")" + name.extension().native());
 }
 
-struct targetCheck {
-    const fs::path& outputdir;
-    const fs::path& entry;
-    const std::optional<fs::path>& copiedFrom;
-
-    bool mayWrite(const fs::path& name) const {
-        const fs::path path = targetPath(outputdir, name);
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(path, error))) return true;
-        return isOurResultOf(path, entry, copiedFrom);
-    }
-};
+bool mayWrite(const resultOwner& owner, const fs::path& name) {
+    const fs::path path = targetPath(owner.outputdir, name);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error))) return true;
+    return isOurResultOf(path, owner.entry, owner.copiedFrom);
+}
 
 }  // namespace
 
-settledResult settledAmongExisting(const fs::path& outputdir, const fs::path& entry,
-                                   const std::optional<fs::path>& copiedFrom, const resultFile& wanted,
-                                   conflictChoice choice, const std::function<bool(const fs::path&)>& taken) {
-    const targetCheck check{outputdir, entry, copiedFrom};
-    if (choice == conflictChoice::replace || check.mayWrite(wanted.name)) return {wanted};
-    const std::string held = displayPath(targetPath(outputdir, wanted.name)) +
-                             " already exists and is not Pelmora's result of " + displayPath(entry);
+settledResult settledAmongExisting(const resultOwner& owner, const resultFile& wanted, conflictChoice choice,
+                                   const std::function<bool(const fs::path&)>& taken) {
+    if (choice == conflictChoice::replace || mayWrite(owner, wanted.name)) return {wanted};
+    const std::string held = displayPath(targetPath(owner.outputdir, wanted.name)) +
+                             " already exists and is not Pelmora's result of " + displayPath(owner.entry);
     if (choice == conflictChoice::skip) return {wanted, "not watermarked: " + held};
     for (int number = 2; number <= mostNumberedNames; ++number) {
         const fs::path name = numbered(wanted.name, number);
-        if (!taken(name) && check.mayWrite(name)) return {{name, wanted.format}};
+        if (!taken(name) && mayWrite(owner, name)) return {{name, wanted.format}};
     }
     return {wanted, "not watermarked: " + held + ", nor are the names numbered up to " +
                         std::to_string(mostNumberedNames) + " free"};

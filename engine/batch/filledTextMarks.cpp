@@ -41,7 +41,7 @@ bool showsSomething(const std::string& text) {
 std::vector<std::string> notesOn(const pictureFacts& facts, const textTemplate::filled& text) {
     std::vector<std::string> notes;
     const std::string name = fs::path(facts.file).filename().string();
-    for (const std::string& field : text.missing) notes.push_back(name + " has no " + field + ": left empty");
+    for (const std::string& field : text.missing) notes.push_back(name + " has no " + (field + ": left empty"));
     if (!showsSomething(text.text)) notes.push_back(name + ": the text came out empty, so it has no text mark");
     return notes;
 }

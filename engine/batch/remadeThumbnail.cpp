@@ -14,7 +14,7 @@ namespace {
 
 // EXIF lives in one JPEG segment of 64 KiB with every other tag: a thumbnail larger than this
 // would cost the result its EXIF.
-constexpr std::size_t largestThumbnail = 48 * 1024;
+constexpr std::size_t largestThumbnail = std::size_t{48} * 1024;
 constexpr int usualThumbnailSide = 160;
 
 std::string blobOf(const VImage& image, const char* name) {

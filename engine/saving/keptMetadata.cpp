@@ -55,7 +55,7 @@ int orientationOf(const VImage& image) {
 }
 
 std::string exifOf(const VImage& image, metadataKeeping keeping) {
-    const std::string kept =
+    std::string kept =
         keptExif(blobOf(image, VIPS_META_EXIF_NAME), orientationOf(image), keeping == metadataKeeping::noGps);
     if (kept.empty() || image.get_typeof(remadeThumbnailField) == 0) return kept;
     return withExifThumbnail(kept, blobOf(image, remadeThumbnailField));
