@@ -32,7 +32,7 @@ void runWith(const batchRequest& request, batchObserver* observer) {
 }  // namespace
 
 void directoryManager::runScript(batchObserver* observer) const {
-    runWith({dir, watermarkdir, outputdir, placement, output}, observer);
+    runWith({dir, watermarkdir, outputdir, placement, output, scope}, observer);
 }
 
 void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }
