@@ -42,6 +42,11 @@ scopeOptions::scopeOptions(CLI::App& app) {
                    "as each entry ends: source, kind, target, outcome, message, bytes, milliseconds; the last "
                    "line is the summary")
         ->type_name("FILE");
+    app.add_flag("--skip-done", skipDone_,
+                 "do not make again a copy or result that an earlier --skip-done run made from the same source "
+                 "bytes with the same watermark and settings and that is unchanged since (\"up-to-date\" in the "
+                 "report); kept in OUTPUT/.pelmora-done (.pelmora-done-K-of-N for a shard)")
+        ->disable_flag_override();
 }
 
 void scopeOptions::check() const {
@@ -53,6 +58,7 @@ void scopeOptions::check() const {
 batchScope scopeOptions::scope() const {
     batchScope scope;
     if (shard_) scope.shard = shardNamed(*shard_);
+    scope.skipDone = skipDone_;
     if (filesFrom_) scope.listedFiles = listedPaths(readList(*filesFrom_), null_);
     return scope;
 }

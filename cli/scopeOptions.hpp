@@ -12,7 +12,7 @@
 namespace pelmora {
 
 // The command line's words for batches shared by many machines: which sources a run takes
-// (--shard, --files-from with --null) and where it reports on each entry (--report).
+// (--shard, --files-from with --null, --skip-done) and where it reports on each entry (--report).
 class scopeOptions {
 public:
     explicit scopeOptions(CLI::App& app);
@@ -30,6 +30,7 @@ private:
     std::optional<std::string> filesFrom_;
     bool null_ = false;
     std::optional<std::string> report_;
+    bool skipDone_ = false;
 };
 
 // The paths of a list: one a line, or each ended by a NUL byte with `nulSeparated`; empty ones

@@ -23,6 +23,9 @@ struct batchScope {
     std::optional<batchShard> shard;
     // The sources named one by one (relative to the base) instead of the folder's listing.
     std::optional<std::vector<std::filesystem::path>> listedFiles;
+    // Copies and results that earlier such batches made from the same source bytes with the same
+    // settings, and that are unchanged since, are not made again.
+    bool skipDone = false;
 
     bool ownsSource(const std::filesystem::path& entry) const { return !shard || shard->owns(entry); }
 };

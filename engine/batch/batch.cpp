@@ -1,6 +1,7 @@
 #include "batch/batch.hpp"
 
 #include "batch/batchJob.hpp"
+#include "batch/batchPlan.hpp"
 #include "batch/conversionPass.hpp"
 #include "batch/listedFiles.hpp"
 #include "batch/watermarkPass.hpp"
@@ -42,7 +43,14 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
         .output = request.output,
         .observer = observer,
         .pool = pool,
-        .scope = {.shard = request.scope.shard, .listedFiles = std::nullopt}};
+        .scope = {.shard = request.scope.shard, .listedFiles = std::nullopt, .skipDone = request.scope.skipDone}};
+    std::optional<doneManifest> done;
+    if (request.scope.skipDone) {
+        checkOutputFolder(request.outputdir);
+        done.emplace(request.outputdir, request.scope.shard,
+                     settingsKey(request.placement, request.output, request.watermarkdir));
+        job.done = &*done;
+    }
     job.walk.shard = request.scope.shard;
     if (request.scope.listedFiles) job.scope.listedFiles = acceptedListedFiles(job, *request.scope.listedFiles);
     if (!request.output.makesCopies()) {

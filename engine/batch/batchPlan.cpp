@@ -27,16 +27,6 @@ std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::pat
     return paths;
 }
 
-// The results of this batch go into an existing folder; checked before the first picture, since
-// failures of pictures that are not PNG-named would otherwise only be skipped one by one.
-void checkOutputFolder(const fs::path& outputdir) {
-    std::error_code error;
-    const fs::file_status status = fs::status(outputdir, error);
-    if (!fs::exists(status)) throw cannotWriteInto(outputdir, "the folder does not exist");
-    if (!fs::is_directory(status)) throw cannotWriteInto(outputdir, "it is not a folder");
-    if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
-}
-
 batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile& result, resultTargets& targets) {
     return {.entry = name,
             .source = entryPath(job.dir, name),
@@ -71,6 +61,16 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
 }
 
 }  // namespace
+
+// The results of this batch go into an existing folder; checked before the first picture, since
+// failures of pictures that are not PNG-named would otherwise only be skipped one by one.
+void checkOutputFolder(const fs::path& outputdir) {
+    std::error_code error;
+    const fs::file_status status = fs::status(outputdir, error);
+    if (!fs::exists(status)) throw cannotWriteInto(outputdir, "the folder does not exist");
+    if (!fs::is_directory(status)) throw cannotWriteInto(outputdir, "it is not a folder");
+    if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
+}
 
 entryOutcome refusalOf(const batchJob& job, const batchStep& step) {
     return {.done = [&observer = job.observer,

@@ -18,21 +18,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A copy an earlier batch made of the same bytes, unchanged since: the results read its source.
+entryOutcome upToDateCopy(const batchJob& job, const batchStep& step, copiesMade& copies) {
+    return {.done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target] {
+        copies.record(copyName, name);
+        observer.entryEnded({.source = name,
+                             .what = entryReport::kind::copy,
+                             .target = copyName,
+                             .end = entryReport::outcome::upToDate});
+    }};
+}
+
 // Read the source, write its copy; recorded once the copy has its name.
 entryOutcome makeCopy(const batchJob& job, const batchStep& step, copiesMade& copies, const writeContext& beside,
                       const stepClock& clock) {
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = targetPath(job.dir, step.target);
     clock.start();
+    const std::string key = job.done ? bytesKey(step.source) : std::string();
+    if (job.done && job.done->isDone(copyTarget(step.target), target, step.entry, key))
+        return upToDateCopy(job, step, copies);
     const sourcePixels pixels = uprightPixels(step.source);
     checkCopyMayBeWritten(target, step.entry);
     return {
         .file = beginResult(pixels.image, target, step.source,
                             {.metadata = job.output.metadata, .texts = {copyMarkText(step.entry)}, .context = beside}),
-        .done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target, target, clock] {
+        .done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target, target, clock,
+                 done = job.done, key] {
             observer.copyMade(name, copyName);
             copies.record(copyName, name);
             observer.entryEnded(madeReport(name, entryReport::kind::copy, copyName, target, clock));
+            if (done != nullptr) done->record(copyTarget(copyName), target, name, key);
         }};
 }
 

@@ -20,11 +20,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A result an earlier batch made of the same bytes with the same settings, unchanged since.
+entryOutcome upToDateResult(const batchJob& job, const batchStep& step) {
+    return {.done = [&observer = job.observer, report = entryReport{.source = step.entry,
+                                                                    .what = entryReport::kind::result,
+                                                                    .target = step.target,
+                                                                    .end = entryReport::outcome::upToDate}] {
+        observer.entryEnded(report);
+    }};
+}
+
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
 entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside,
                         const stepClock& clock) {
     clock.start();
+    // A refused step is never done: another source takes its name.
+    const std::string key = job.done && !step.refusal ? bytesKey(step.source) : std::string();
+    if (!key.empty() &&
+        job.done->isDone(resultTarget(step.target), targetPath(job.outputdir, step.target), step.entry, key))
+        return upToDateResult(job, step);
     const sourcePixels pixels = uprightPixels(step.source);
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
@@ -36,9 +51,11 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeC
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
                                  .context = beside}),
-            .done = [&observer = job.observer, name = step.entry, relative = step.target, target, clock] {
+            .done = [&observer = job.observer, name = step.entry, relative = step.target, target, clock,
+                     done = job.done, key] {
                 observer.pictureDone(name);
                 observer.entryEnded(madeReport(name, entryReport::kind::result, relative, target, clock));
+                if (done != nullptr) done->record(resultTarget(relative), target, name, key);
             }};
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <functional>
 #include <sstream>
 
 namespace pelmora {
@@ -307,6 +308,100 @@ TEST(report, linesComeAsEntriesEndAndStayWholeAfterSigterm) {
         EXPECT_EQ(fs::file_size(out / (*line)["target"].get<std::string>()), (*line)["bytes"].get<std::uintmax_t>());
     }
     EXPECT_EQ(treeOf(out).size(), lines.size() - 1);
+}
+
+
+// What each entry of a report came to, by source and kind ("a.jpg copy" -> "up-to-date").
+std::map<std::string, std::string> outcomesIn(const std::string& report) {
+    std::map<std::string, std::string> outcomes;
+    for (const json& line : reportLines(report))
+        if (line.contains("source"))
+            outcomes[line["source"].get<std::string>() + " " + line["kind"].get<std::string>()] = line["outcome"];
+    return outcomes;
+}
+
+TEST(skipDone, onlyWhatIsReallyDoneIsSkipped) {
+    struct row {
+        const char* name;
+        std::function<void(const fs::path& base, const fs::path& out, const fs::path& mark)> change;
+        std::vector<std::string> options;  // of the second run
+        std::set<std::string> madeAgain;   // "source kind"; every other picture is up to date
+    };
+    const std::vector<std::string> every = {"a.jpg copy", "a.jpg.png result", "b.png result", "sub/c.png result"};
+    const row rows[] = {
+        {"nothing changed", [](auto&, auto&, auto&) {}, {}, {}},
+        {"a source changed", [](const fs::path& base, auto&, auto&) { save(solid(16, 16, {9, 8, 7}), base / "b.png"); },
+         {}, {"b.png result"}},
+        {"a copied source changed",
+         [](const fs::path& base, auto&, auto&) { save(quadrants(18, 16), base / "a.jpg"); }, {},
+         {"a.jpg copy", "a.jpg.png result"}},
+        {"the watermark changed",
+         [](auto&, auto&, const fs::path& mark) { save(solid(20, 10, {0, 0, 0, 128}), mark); }, {},
+         {"a.jpg copy", "a.jpg.png result", "b.png result", "sub/c.png result"}},
+        {"a setting changed", [](auto&, auto&, auto&) {}, {"--opacity", "50"},
+         {"a.jpg copy", "a.jpg.png result", "b.png result", "sub/c.png result"}},
+        {"a result was changed since",
+         [](auto&, const fs::path& out, auto&) { writeBytes(out / "sub" / "c.png", "changed by hand"); }, {},
+         {"sub/c.png result"}},
+        {"a result was removed", [](auto&, const fs::path& out, auto&) { fs::remove(out / "b.png"); }, {},
+         {"b.png result"}},
+        {"the threads do not count", [](auto&, auto&, auto&) {}, {"--threads", "1"}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tempDir dir;
+        const fs::path base = dir.folder("base"), out = dir.folder("out"), mark = dir / "logo.png";
+        save(solid(20, 10, {255, 255, 255, 128}), mark);
+        save(quadrants(16, 16), base / "a.jpg");
+        save(solid(16, 16, {1, 2, 3}), base / "b.png");
+        save(solid(16, 16, {4, 5, 6}), dir.folder("base/sub") / "c.png");
+        const std::vector<std::string> first{cli, "--skip-done", "--recursive", "--report", dir / "report"};
+        ASSERT_EQ(runCommand({first[0], first[1], first[2], first[3], first[4], base, mark, out}).exitCode, 0);
+        row.change(base, out, mark);
+        std::vector<std::string> again = first;
+        again.insert(again.end(), row.options.begin(), row.options.end());
+        again.insert(again.end(), {base, mark, out});
+        const commandResult run = runCommand(again);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::map<std::string, std::string> outcomes = outcomesIn(readBytes(dir / "report"));
+        for (const std::string& entry : every) {
+            SCOPED_TRACE(entry);
+            EXPECT_EQ(outcomes.at(entry), row.madeAgain.contains(entry) ? "done" : "up-to-date");
+        }
+        // What was skipped or made again is what one plain run makes.
+        const tempDir plainDir;
+        fs::copy(base, plainDir / "base", fs::copy_options::recursive);
+        for (const auto& name : {"a.jpg.png", ".pelmora-done"}) fs::remove(plainDir / "base" / name);
+        const fs::path plainOut = plainDir.folder("out");
+        std::vector<std::string> plain{cli, "--recursive"};
+        plain.insert(plain.end(), row.options.begin(), row.options.end());
+        plain.insert(plain.end(), {plainDir / "base", mark, plainOut});
+        ASSERT_EQ(runCommand(plain).exitCode, 0);
+        std::map<std::string, std::string> made = treeOf(out);
+        made.erase(".pelmora-done");
+        EXPECT_EQ(made, treeOf(plainOut));
+        EXPECT_EQ(treeOf(base), treeOf(plainDir / "base"));
+    }
+}
+
+// Each shard keeps its own manifest, and a later run of any shard count reads them all.
+TEST(skipDone, shardsKeepTheirOwnManifestsAndAnyLaterRunReadsThemAll) {
+    const tempDir dir;
+    const fs::path base = dir.folder("base"), out = dir.folder("out"), mark = dir / "logo.png";
+    save(solid(20, 10, {255, 255, 255, 128}), mark);
+    for (int i = 0; i < 8; ++i) save(quadrants(10 + i, 10), base / ("p" + std::to_string(i) + ".jpg"));
+    for (const char* shard : {"0/3", "1/3", "2/3"})
+        ASSERT_EQ(runCommand({cli, "--skip-done", "--shard", shard, base, mark, out}).exitCode, 0);
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{".pelmora-done-0-of-3", ".pelmora-done-1-of-3",
+                                                   ".pelmora-done-2-of-3", "p0.jpg.png", "p1.jpg.png", "p2.jpg.png",
+                                                   "p3.jpg.png", "p4.jpg.png", "p5.jpg.png", "p6.jpg.png",
+                                                   "p7.jpg.png"}));
+    const commandResult run = runCommand({cli, "--skip-done", "--report", "-", base, mark, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json summary = reportLines(run.out).back()["summary"];
+    EXPECT_EQ(summary["up_to_date"], 16) << run.out;
+    EXPECT_EQ(summary["copies"], 0);
+    EXPECT_EQ(summary["results"], 0);
 }
 
 }  // namespace
