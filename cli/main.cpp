@@ -111,6 +111,30 @@ int finishReport(pelmora::reportWriter& report, int status, const std::string& f
     return 1;
 }
 
+// Runs the batch, with its report where --report asks for one; the exit status before signals.
+int runReported(pelmora::directoryManager batch, const pelmora::scopeOptions& sharing,
+                pelmora::progressReporter& progress) {
+    std::unique_ptr<pelmora::reportFile> reportTo;
+    std::unique_ptr<pelmora::reportWriter> report;
+    std::string failure;
+    int status = 0;
+    try {
+        if (sharing.report()) reportTo = std::make_unique<pelmora::reportFile>(*sharing.report());
+        if (reportTo) report = std::make_unique<pelmora::reportWriter>(progress, reportTo->fd());
+        // The report on standard output takes the skip lines' place there: each is in the report.
+        if (reportTo && reportTo->isStandardOutput()) std::cout.rdbuf(nullptr);
+        batch.setScope(sharing.scope());
+        batch.runScript(report ? static_cast<pelmora::batchObserver*>(report.get()) : &progress);
+        progress.finish();
+    } catch (const std::exception& error) {
+        progress.finish();
+        sayFailure(error.what());
+        failure = error.what();
+        status = 1;
+    }
+    return report ? finishReport(*report, status, failure) : status;
+}
+
 }  // namespace
 
 // What can still escape is the argument parser's own set-up failing or memory running out; the
@@ -154,28 +178,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
-    std::unique_ptr<pelmora::reportFile> reportTo;
-    std::unique_ptr<pelmora::reportWriter> report;
-    std::string failure;
-    int status = 0;
-    try {
-        if (sharing.report()) reportTo = std::make_unique<pelmora::reportFile>(*sharing.report());
-        if (reportTo) report = std::make_unique<pelmora::reportWriter>(progress, reportTo->fd());
-        // The report on standard output takes the skip lines' place there: each is in the report.
-        if (reportTo && reportTo->isStandardOutput()) std::cout.rdbuf(nullptr);
-        pelmora::directoryManager batch(job.base, job.watermark, job.output, placement, settings);
-        batch.setScope(sharing.scope());
-        batch.runScript(report ? static_cast<pelmora::batchObserver*>(report.get()) : &progress);
-        progress.finish();
-    } catch (const std::exception& error) {
-        progress.finish();
-        sayFailure(error.what());
-        failure = error.what();
-        status = 1;
-    }
+    int status = runReported(pelmora::directoryManager(job.base, job.watermark, job.output, placement, settings),
+                             sharing, progress);
     std::cout.flush();
     std::cout.rdbuf(plainOutput);
-    if (report) status = finishReport(*report, status, failure);
     // The skip lines are the batch's answer on stdout: losing them is a failure too.
     if (const int error = skipLines.firstError(); error != 0) {
         const std::string why = error == EBADF ? "it is closed or not open for writing" : pelmora::describeErrno(error);

@@ -47,6 +47,10 @@ scopeOptions::scopeOptions(CLI::App& app) {
                  "bytes with the same watermark and settings and that is unchanged since (\"up-to-date\" in the "
                  "report); kept in OUTPUT/.pelmora-done (.pelmora-done-K-of-N for a shard)")
         ->disable_flag_override();
+    app.add_flag("--watch", watch_,
+                 "after the batch, keep watching BASE (not its sub-folders) and handle each file that arrives "
+                 "complete (closed after writing, or moved in) as the batch would, until SIGINT or SIGTERM")
+        ->disable_flag_override();
 }
 
 void scopeOptions::check() const {
@@ -59,6 +63,7 @@ batchScope scopeOptions::scope() const {
     batchScope scope;
     if (shard_) scope.shard = shardNamed(*shard_);
     scope.skipDone = skipDone_;
+    scope.watch = watch_;
     if (filesFrom_) scope.listedFiles = listedPaths(readList(*filesFrom_), null_);
     return scope;
 }

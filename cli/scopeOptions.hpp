@@ -31,6 +31,7 @@ private:
     bool null_ = false;
     std::optional<std::string> report_;
     bool skipDone_ = false;
+    bool watch_ = false;
 };
 
 // The paths of a list: one a line, or each ended by a NUL byte with `nulSeparated`; empty ones

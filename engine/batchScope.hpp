@@ -26,6 +26,9 @@ struct batchScope {
     // Copies and results that earlier such batches made from the same source bytes with the same
     // settings, and that are unchanged since, are not made again.
     bool skipDone = false;
+    // After the batch, keep watching the base folder and handle each file that arrives complete,
+    // until the observer asks to stop.
+    bool watch = false;
 
     bool ownsSource(const std::filesystem::path& entry) const { return !shard || shard->owns(entry); }
 };

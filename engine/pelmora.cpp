@@ -2,6 +2,7 @@
 
 #include "batch/batch.hpp"
 #include "batch/preview.hpp"
+#include "batch/watchedBatch.hpp"
 #include "imageLibrary.hpp"
 #include "temporaryFiles.hpp"
 
@@ -26,7 +27,10 @@ namespace {
 void runWith(const batchRequest& request, batchObserver* observer) {
     startImageLibrary();
     batchObserver silent;
-    runBatch(request, observer ? *observer : silent);
+    if (request.scope.watch)
+        runWatchedBatch(request, observer ? *observer : silent);
+    else
+        runBatch(request, observer ? *observer : silent);
 }
 
 }  // namespace

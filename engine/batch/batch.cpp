@@ -43,7 +43,10 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
         .output = request.output,
         .observer = observer,
         .pool = pool,
-        .scope = {.shard = request.scope.shard, .listedFiles = std::nullopt, .skipDone = request.scope.skipDone}};
+        .scope = {.shard = request.scope.shard,
+                  .listedFiles = std::nullopt,
+                  .skipDone = request.scope.skipDone,
+                  .watch = false}};
     std::optional<doneManifest> done;
     if (request.scope.skipDone) {
         checkOutputFolder(request.outputdir);

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <fstream>
+#include <thread>
 #include <functional>
 #include <sstream>
 
@@ -402,6 +404,75 @@ TEST(skipDone, shardsKeepTheirOwnManifestsAndAnyLaterRunReadsThemAll) {
     EXPECT_EQ(summary["up_to_date"], 16) << run.out;
     EXPECT_EQ(summary["copies"], 0);
     EXPECT_EQ(summary["results"], 0);
+}
+
+
+// How many lines of a report tell of `source` as `kind`.
+std::size_t linesOf(const std::string& report, const std::string& source, const std::string& kind) {
+    std::size_t count = 0;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const json entry = json::parse(line, nullptr, false);
+        if (entry.is_object() && entry.value("source", "") == source && entry.value("kind", "") == kind) ++count;
+    }
+    return count;
+}
+
+// A picture copied in slowly (in several writes, and in two goes) is handled once, after its last
+// write; one moved in is handled; a JPEG's copy is not taken again; SIGTERM ends the watch.
+TEST(watch, picksUpWhatArrivesCompleteOnceAndEndsOnSigterm) {
+    const tempDir dir;
+    const fs::path base = dir.folder("base"), out = dir.folder("out"), mark = dir / "logo.png";
+    save(solid(20, 10, {255, 255, 255, 128}), mark);
+    save(solid(16, 16, {1, 2, 3}), base / "first.png");
+    save(quadrants(64, 48), dir / "slow.png");
+    save(quadrants(40, 30), dir / "moved.png");
+    save(quadrants(30, 20), dir / "late.jpg");
+    runningCommand watching({cli, "--watch", "--report", "-", base, mark, out});
+    const auto reported = [](const std::string& source, const std::string& kind) {
+        return [=](const commandResult& sofar) { return linesOf(sofar.out, source, kind) > 0; };
+    };
+    ASSERT_TRUE(watching.waitUntil(reported("first.png", "result"), std::chrono::seconds(30)));
+
+    const std::string slow = readBytes(dir / "slow.png");
+    {
+        std::ofstream file(base / "slow.png", std::ios::binary);
+        for (std::size_t at = 0; at < slow.size(); at += slow.size() / 4 + 1) {
+            file.write(slow.data() + at, std::streamsize(std::min(slow.size() - at, slow.size() / 4 + 1)));
+            file.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
+    // Opened for writing again soon after (within the quiet time, past a poll of the watch): still
+    // one picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::ofstream(base / "slow.png", std::ios::binary | std::ios::app).flush();
+    fs::rename(dir / "moved.png", base / "moved.png");
+    fs::copy_file(dir / "late.jpg", base / "late.jpg");
+    ASSERT_TRUE(watching.waitUntil(reported("slow.png", "result"), std::chrono::seconds(30)));
+    ASSERT_TRUE(watching.waitUntil(reported("moved.png", "result"), std::chrono::seconds(30)));
+    ASSERT_TRUE(watching.waitUntil(reported("late.jpg.png", "result"), std::chrono::seconds(30)));
+    // Nothing more comes of them.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    watching.send(SIGTERM);
+    const limitedCommandResult run = watching.finish(std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, 143) << run.err;
+    for (const auto& [source, kind] : std::vector<std::pair<std::string, std::string>>{
+             {"first.png", "result"}, {"slow.png", "result"}, {"moved.png", "result"}, {"late.jpg", "copy"},
+             {"late.jpg.png", "result"}}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(linesOf(run.out, source, kind), 1U) << run.out;
+    }
+    const std::vector<json> lines = reportLines(run.out);
+    EXPECT_EQ(lines.back()["summary"]["stopped_by"], "SIGTERM");
+    EXPECT_EQ(lines.back()["summary"]["failed"], 0);
+    // The results are those of the whole pictures.
+    const tempDir plainDir;
+    const fs::path plainBase = plainDir.folder("base"), plainOut = plainDir.folder("out");
+    for (const char* name : {"first.png", "slow.png", "moved.png", "late.jpg"})
+        fs::copy_file(base / name, plainBase / name);
+    ASSERT_EQ(runCommand({cli, plainBase, mark, plainOut}).exitCode, 0);
+    EXPECT_EQ(treeOf(out), treeOf(plainOut));
 }
 
 }  // namespace
