@@ -31,7 +31,7 @@ folderWatch::folderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLO
 void folderWatch::readEvents(std::chrono::milliseconds wait) {
     pollfd ready{.fd = fd_.get(), .events = POLLIN, .revents = 0};
     if (::poll(&ready, 1, int(wait.count())) <= 0) return;
-    alignas(inotify_event) std::array<char, 64 * 1024> buffer{};
+    alignas(inotify_event) std::array<char, std::size_t{64} << 10> buffer{};
     for (;;) {
         const ssize_t got = ::read(fd_.get(), buffer.data(), buffer.size());
         if (got <= 0) return;

@@ -19,6 +19,8 @@ work=$(mktemp -d /tmp/pelmora-slurm-XXXXXX)
 chmod 755 "$work"
 pids=()
 cleanup() {
+  # Jobs still running (a wait that ran out) end with our cluster, not after it.
+  if [ -n "${SLURM_CONF:-}" ]; then timeout 10 scancel --partition=pelmora >/dev/null 2>&1 || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -9 "$pid" 2>/dev/null || true; done
   rm -rf "$work"
