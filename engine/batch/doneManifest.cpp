@@ -7,6 +7,7 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -125,7 +126,16 @@ void doneManifest::record(const std::string& target, const fs::path& written, co
         throw cannotWrite("the skip-done manifest", describeErrno(errno));
 }
 
-bool isDoneManifestName(const fs::path& name) { return name.native().starts_with(manifestName); }
+bool isDoneManifestName(const fs::path& name) {
+    std::string_view text = name.native();
+    if (!text.starts_with(manifestName)) return false;
+    text.remove_prefix(manifestName.size());
+    if (text.empty()) return true;
+    // "-K-of-N"
+    const std::size_t of = text.find("-of-");
+    if (!text.starts_with('-') || of == std::string_view::npos) return false;
+    return shardNamed(std::string(text.substr(1, of - 1)) + "/" + std::string(text.substr(of + 4))).has_value();
+}
 
 std::string bytesKey(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -398,12 +398,14 @@ TEST(skipDone, shardsKeepTheirOwnManifestsAndAnyLaterRunReadsThemAll) {
                                                    ".pelmora-done-2-of-3", "p0.jpg.png", "p1.jpg.png", "p2.jpg.png",
                                                    "p3.jpg.png", "p4.jpg.png", "p5.jpg.png", "p6.jpg.png",
                                                    "p7.jpg.png"}));
+    // Only the manifests' own names are passed over: a picture whose name merely begins alike is not.
+    save(quadrants(9, 9), base / ".pelmora-done-notes.jpg");
     const commandResult run = runCommand({cli, "--skip-done", "--report", "-", base, mark, out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json summary = reportLines(run.out).back()["summary"];
     EXPECT_EQ(summary["up_to_date"], 16) << run.out;
-    EXPECT_EQ(summary["copies"], 0);
-    EXPECT_EQ(summary["results"], 0);
+    EXPECT_EQ(summary["copies"], 1);
+    EXPECT_EQ(summary["results"], 1);
 }
 
 
