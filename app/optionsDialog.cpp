@@ -235,7 +235,10 @@ void optionsDialog::buildOutput() {
     metadata.setToolTip(tr("EXIF, XMP and IPTC: copyright, description, camera"));
     withoutGps.setText(tr("Leave out the GPS location"));
     withoutGps.setObjectName(QStringLiteral("metadata_noGps"));
-    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps}) outputForm.addRow(QString(), box);
+    watchBase.setText(tr("Keep watching the base directory"));
+    watchBase.setObjectName(QStringLiteral("watch"));
+    watchBase.setToolTip(tr("After the batch, watermark each picture that arrives, until Stop"));
+    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps, &watchBase}) outputForm.addRow(QString(), box);
 
     connect(&format, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
     connect(&quality, &QSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
@@ -243,7 +246,7 @@ void optionsDialog::buildOutput() {
         if (copies.isEnabled()) copiesWanted = checked;
         optionsChanged();
     });
-    for (QCheckBox* box : {&recursive, &metadata, &withoutGps})
+    for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &watchBase})
         connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
     publishing.addTo(outputForm);
 }
@@ -346,6 +349,7 @@ watermarkOptions optionsDialog::options() const {
                       : withoutGps.isChecked() ? metadataKeeping::noGps
                                                : metadataKeeping::all;
     publishing.readInto(output);
+    options.watch = watchBase.isChecked();
     return options;
 }
 
@@ -376,6 +380,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     metadata.setChecked(output.metadata != metadataKeeping::off);
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
     publishing.show(output);
+    watchBase.setChecked(options.watch);
     settingOptions = false;
     optionsChanged();
 }

@@ -117,6 +117,7 @@ private:
                                shown.output.threads = options().output.threads;
                                setOptions(shown);
                            }};
+    QCheckBox watchBase;
 
     QGroupBox previewGroup;
     QVBoxLayout previewColumn;

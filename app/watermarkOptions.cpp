@@ -55,7 +55,8 @@ auto publishingFields(const outputSettings& o) { return std::tie(o.maxSize, o.sh
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
-           outputFields(a.output) == outputFields(b.output) && publishingFields(a.output) == publishingFields(b.output);
+           outputFields(a.output) == outputFields(b.output) && publishingFields(a.output) == publishingFields(b.output) &&
+           a.watch == b.watch;
 }
 
 bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
@@ -97,6 +98,7 @@ watermarkOptions loadOptions(QSettings& settings) {
     output.namePattern = settings.value(QStringLiteral("namePattern")).toString().toStdString();
     output.onConflict = conflictChoiceNamed(settings.value(QStringLiteral("onConflict")).toString().toStdString())
                             .value_or(defaults.output.onConflict);
+    options.watch = settings.value(QStringLiteral("watch"), defaults.watch).toBool();
     settings.endGroup();
     return options;
 }
@@ -130,6 +132,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("sharpen"), output.sharpen);
     settings.setValue(QStringLiteral("namePattern"), QString::fromStdString(output.namePattern));
     settings.setValue(QStringLiteral("onConflict"), fromWord(conflictChoiceName(output.onConflict)));
+    settings.setValue(QStringLiteral("watch"), options.watch);
     settings.endGroup();
 }
 

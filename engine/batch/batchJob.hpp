@@ -1,10 +1,12 @@
 #pragma once
 
 #include "batch/filledTextMarks.hpp"
+#include "batch/doneManifest.hpp"
 #include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
 #include "batch/stepRunner.hpp"
 #include "batchObserver.hpp"
+#include "batchScope.hpp"
 #include "outputSettings.hpp"
 #include "pixels/watermarkImage.hpp"
 #include "png/workerPool.hpp"
@@ -26,7 +28,9 @@ struct batchJob {
     keptFile watermarkFile;  // never written over, whatever name leads to it
     outputSettings output;
     batchObserver& observer;
-    workerPool& pool;  // made once for the batch: no picture pays for starting threads
+    workerPool& pool;    // made once for the batch: no picture pays for starting threads
+    batchScope scope{};  // the sources it takes: its shard, the files listed (checked) instead of the folders
+    doneManifest* done = nullptr;  // with skip-done: what earlier batches made
     // Text whose template names fields: each picture draws its own, and `watermark` is unused.
     std::shared_ptr<const filledTextMarks> filledText{};
 

@@ -1,6 +1,7 @@
 #include "batch/batchPlan.hpp"
 
 #include "batch/entryNames.hpp"
+#include "batch/entryOwners.hpp"
 #include "batch/existingTargets.hpp"
 #include "batch/patternedNames.hpp"
 #include "batch/resultTargets.hpp"
@@ -26,16 +27,6 @@ std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::pat
     paths.reserve(names.size());
     for (const fs::path& name : names) paths.push_back(entryPath(dir, name));
     return paths;
-}
-
-// The results of this batch go into an existing folder; checked before the first picture, since
-// failures of pictures that are not PNG-named would otherwise only be skipped one by one.
-void checkOutputFolder(const fs::path& outputdir) {
-    std::error_code error;
-    const fs::file_status status = fs::status(outputdir, error);
-    if (!fs::exists(status)) throw cannotWriteInto(outputdir, "the folder does not exist");
-    if (!fs::is_directory(status)) throw cannotWriteInto(outputdir, "it is not a folder");
-    if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
 }
 
 // One entry's result as the plan first sees it.
@@ -83,20 +74,18 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
 }
 
 // The result of one entry, or one at each of the output's renditions, all made of one decode.
-void addResults(const batchJob& job, const wantedResult& wanted, resultTargets& targets, batchPlan& plan) {
-    if (job.output.renditions.empty()) {
-        plan.push_back(resultStep(job, wanted, targets));
-        return;
-    }
+std::vector<batchStep> resultSteps(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
+    if (job.output.renditions.empty()) return {resultStep(job, wanted, targets)};
     const auto decode = std::make_shared<sharedDecode>(entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry)),
                                                        job.output.renditions.size());
+    std::vector<batchStep> steps;
     for (const sizeLimit& size : job.output.renditions) {
         wantedResult rendition = wanted;
         rendition.rendition = size;
-        batchStep step = resultStep(job, rendition, targets);
-        step.decode = decode;
-        plan.push_back(std::move(step));
+        steps.push_back(resultStep(job, rendition, targets));
+        steps.back().decode = decode;
     }
+    return steps;
 }
 
 struct directResult {
@@ -107,7 +96,7 @@ struct directResult {
 // What the header says of an entry's result: its own format where the job keeps it, and its size
 // (the encoders of other formats than PNG hold the whole picture). Entries that are not PNG-named
 // and cannot be opened are no pictures: nothing, after their skip line.
-std::optional<directResult> directResultOf(const batchJob& job, const fs::path& name) {
+std::optional<directResult> directResultOf(const batchJob& job, const fs::path& name, bool ours) {
     const bool keepsOwn = job.output.format == outputFormat::same;
     if (isPngName(name) && job.output.format == outputFormat::png)
         return directResult{resultFor(name, job.output.format, std::nullopt)};
@@ -119,23 +108,36 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
         if (error.step() != failedStep::reading) throw;
         // A PNG-named entry that cannot be read ends the batch at its turn, as with copies.
         if (isPngName(name)) return directResult{resultFor(name, job.output.format, savedFormat::png)};
-        skipEntry(job.observer, name, error.what());
+        if (ours) skipEntry(job.observer, name, error.what());
         return std::nullopt;
     }
 }
 
 }  // namespace
 
+// The results of this batch go into an existing folder; checked before the first picture, since
+// failures of pictures that are not PNG-named would otherwise only be skipped one by one.
+void checkOutputFolder(const fs::path& outputdir) {
+    std::error_code error;
+    const fs::file_status status = fs::status(outputdir, error);
+    if (!fs::exists(status)) throw cannotWriteInto(outputdir, "the folder does not exist");
+    if (!fs::is_directory(status)) throw cannotWriteInto(outputdir, "it is not a folder");
+    if (::access(outputdir.c_str(), W_OK | X_OK) != 0) throw cannotWriteInto(outputdir, describeErrno(errno));
+}
+
 entryOutcome refusalOf(const batchJob& job, const batchStep& step) {
-    return {.done = [&observer = job.observer, name = step.entry, why = step.refusal.value_or("")] {
-        skipEntry(observer, name, why);
-    }};
+    return {.done = [&observer = job.observer,
+                     report = entryReport{
+                         .source = step.entry,
+                         .what = step.kind == stepKind::copy ? entryReport::kind::copy : entryReport::kind::result,
+                         .target = step.target,
+                         .message = step.refusal.value_or("")}] { skipEntry(observer, report); }};
 }
 
 batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) {
     batchPlan plan;
     for (const fs::path& name : entries) {
-        if (isPngName(name)) continue;
+        if (isPngName(name) || !job.scope.ownsSource(name)) continue;
         const fs::path copyName = copyNameFor(name);
         const fs::path target = targetPath(job.dir, copyName);
         batchStep step{.entry = name, .source = entryPath(job.dir, name), .kind = stepKind::copy, .target = copyName};
@@ -146,20 +148,30 @@ batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) 
 }
 
 batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const copiesMade& copies) {
+    const entryOwners owners(job.scope, entries);
     std::erase_if(entries, [](const fs::path& name) { return !isPngName(name); });
     std::erase_if(entries, [&](const fs::path& name) {
         const fs::path target = targetPath(job.outputdir, name);
         if (!job.watermarkFile.isAt(target)) return false;
-        skipEntry(job.observer, name, "not watermarked: " + displayPath(target) + " is the watermark");
+        if (owners.owns(name))
+            skipEntry(job.observer, {.source = name,
+                                     .what = entryReport::kind::result,
+                                     .target = name,
+                                     .message = "not watermarked: " + displayPath(target) + " is the watermark"});
         return true;
     });
     resultTargets targets(job.outputdir, job.watermarkFile);
-    // Sub-folders and name patterns put results at new places; one must never land on a source.
-    if (job.output.recursive || !job.output.namePattern.empty()) targets.protect(sourcePaths(job.dir, entries));
+    // Sub-folders (or listed files in them) put results at new places; one must never land on a
+    // source. Every shard's sources count, so that each shard refuses alike.
+    // So do name patterns.
+    if (job.output.recursive || job.scope.listedFiles || !job.output.namePattern.empty())
+        targets.protect(sourcePaths(job.dir, entries));
     batchPlan plan;
     std::size_t position = 0;
     for (const fs::path& name : entries) {
-        addResults(job, {name, {name, savedFormat::png}, copies.sourceOf(name), ++position}, targets, plan);
+        if (!owners.owns(name)) continue;
+        for (batchStep& step : resultSteps(job, {name, {name, savedFormat::png}, copies.sourceOf(name), ++position}, targets))
+            plan.push_back(std::move(step));
     }
     return plan;
 }
@@ -168,13 +180,20 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
     checkOutputFolder(job.outputdir);
     resultTargets targets(job.outputdir, job.watermarkFile);
     targets.protect(sourcePaths(job.dir, entries));
+    const rivalEntries rivals(job.scope, job.output.format, entries);
     batchPlan plan;
     std::size_t position = 0;
     for (const fs::path& name : entries) {
-        const std::optional<directResult> result = directResultOf(job, name);
+        // Another shard's entry is planned only where it may claim a name first, and never told.
+        const bool ours = job.scope.ownsSource(name);
+        if (!ours && !rivals.mayTakeOurs(name)) continue;
+        const std::optional<directResult> result = directResultOf(job, name, ours);
         if (!result) continue;
         const std::optional<fs::path> copiedFrom = isPngName(name) ? std::nullopt : std::optional<fs::path>(name);
-        addResults(job, {name, result->file, copiedFrom, ++position, result->pixels}, targets, plan);
+        std::vector<batchStep> steps =
+            resultSteps(job, {name, result->file, copiedFrom, ours ? ++position : 0, result->pixels}, targets);
+        if (!ours) continue;
+        for (batchStep& step : steps) plan.push_back(std::move(step));
     }
     return plan;
 }

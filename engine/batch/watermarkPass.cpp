@@ -3,11 +3,13 @@
 #include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/listedFiles.hpp"
 #include "batch/remadeThumbnail.hpp"
 #include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
+#include "batch/stepReport.hpp"
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
@@ -25,7 +27,7 @@ namespace {
 
 // The pixels the mark is placed on: shrunk first where the output asks, so the mark is sized
 // against what the viewer gets.
-vips::VImage resultPixels(const batchJob& job, const batchStep& step, const vips::VImage& picture) {
+VImage resultPixels(const batchJob& job, const batchStep& step, const VImage& picture) {
     const std::optional<sizeLimit> limit = step.rendition ? step.rendition : job.output.maxSize;
     if (!limit) return picture;
     try {
@@ -41,12 +43,10 @@ vips::VImage resultPixels(const batchJob& job, const batchStep& step, const vips
 filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture, const batchStep& step,
                                       std::size_t position) {
     if (!job.filledText) return {applyWatermark(picture, job.watermark, job.placement), {}};
-    return job.filledText->apply(picture,
-                                 {.file = step.source, .position = position, .width = picture.width(), .height = picture.height()});
+    return job.filledText->apply(
+        picture, {.file = step.source, .position = position, .width = picture.width(), .height = picture.height()});
 }
 
-// Read the picture, apply the watermark, save the result; reported done once it has its name. A
-// refused step is still read first: a source that cannot be read fails before its refusal counts.
 // The source's pixels: read for this result alone, or the decode its renditions share.
 sourcePixels pixelsOf(const batchStep& step) {
     if (!step.decode) return uprightPixels(step.source);
@@ -57,7 +57,38 @@ sourcePixels pixelsOf(const batchStep& step) {
     return step.decode->take();
 }
 
-entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t position, const writeContext& beside) {
+// The marked pixels to save, with their EXIF thumbnail made again where metadata is kept.
+filledTextMarks::marked resultImage(const batchJob& job, const batchStep& step, const VImage& picture,
+                                    std::size_t position) {
+    filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, picture), step, position);
+    if (job.output.metadata != metadataKeeping::off)
+        marked.image = withRemadeThumbnail(marked.image, picture, step.source, [&](const VImage& small) {
+            return markedPicture(job, small, step, position).image;
+        });
+    return marked;
+}
+
+// A result an earlier batch made of the same bytes with the same settings, unchanged since.
+entryOutcome upToDateResult(const batchJob& job, const batchStep& step) {
+    return {.done = [&observer = job.observer, report = entryReport{.source = step.entry,
+                                                                    .what = entryReport::kind::result,
+                                                                    .target = step.target,
+                                                                    .end = entryReport::outcome::upToDate}] {
+        observer.entryEnded(report);
+    }};
+}
+
+// Read the picture, apply the watermark, save the result; reported done once it has its name. A
+// refused step is still read first: a source that cannot be read fails before its refusal counts.
+// `position`: the step's place in the plan, from 1, for a text's {n}.
+entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t position, const writeContext& beside,
+                        const stepClock& clock) {
+    clock.start();
+    // A refused step is never done: another source takes its name.
+    const std::string key = job.done && !step.refusal ? bytesKey(step.source) : std::string();
+    if (!key.empty() &&
+        job.done->isDone(resultTarget(step.target), targetPath(job.outputdir, step.target), step.entry, key))
+        return upToDateResult(job, step);
     const sourcePixels pixels = pixelsOf(step);
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
@@ -66,11 +97,7 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t 
     // Where the user's files are told from ours, ours say so.
     const bool ownMark = job.output.onConflict != conflictChoice::replace;
     if (ownMark && step.format == savedFormat::png) texts.push_back(resultMarkText(step.entry));
-    filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, pixels.image), step, position);
-    if (job.output.metadata != metadataKeeping::off)
-        marked.image = withRemadeThumbnail(marked.image, pixels.image, step.source, [&](const VImage& small) {
-            return markedPicture(job, small, step, position).image;
-        });
+    filledTextMarks::marked marked = resultImage(job, step, pixels.image, position);
     return {.file = beginResult(marked.image, target, step.source,
                                 {.format = step.format,
                                  .quality = job.output.quality,
@@ -78,27 +105,38 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t 
                                  .texts = std::move(texts),
                                  .resultMark = ownMark ? resultMarkFor(step.entry) : std::string(),
                                  .context = beside}),
-            .done = [&observer = job.observer, name = step.entry, notes = std::move(marked.notes)] {
+            .done = [&observer = job.observer, name = step.entry, relative = step.target, target, clock,
+                     done = job.done, key, notes = std::move(marked.notes)] {
                 for (const std::string& note : notes) observer.entryNoted(name, note);
                 observer.pictureDone(name);
+                observer.entryEnded(madeReport(name, entryReport::kind::result, relative, target, clock));
+                if (done != nullptr) done->record(resultTarget(relative), target, name, key);
             }};
-}
-
-// `position`: the step's place in the plan, from 1, for a text's {n}.
-stepWork resultWork(const batchJob& job, const batchStep& step, std::size_t position) {
-    return {.make = [&job, step, position](const writeContext& beside) {
-                return makeResult(job, step, position, beside);
-            },
-            .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); }};
 }
 
 // Only what copies would skip is skipped: an entry that is not a picture. A result that cannot
 // be written (a full disk) ends the batch, as it does with copies.
-bool skipWhatIsNoPicture(batchObserver& observer, const fs::path& name, const std::exception& error) {
+bool skipWhatIsNoPicture(batchObserver& observer, const batchStep& step, const std::exception& error) {
     const auto* failure = dynamic_cast<const pelmoraError*>(&error);
     if (failure == nullptr || failure->step() != failedStep::reading) return false;
-    skipEntry(observer, name, error.what());
+    skipEntry(observer, failedReport(step.entry, entryReport::kind::result, step.target, error, false));
     return true;
+}
+
+// `absorbsUnreadable`: an entry that is not PNG-named and not a picture is skipped; any other
+// failure ends the batch, told as the step's failure first.
+stepWork resultWork(const batchJob& job, const batchStep& step, bool absorbsUnreadable, std::size_t position) {
+    const bool mayAbsorb = absorbsUnreadable && !isPngName(step.entry);
+    return {.make = [&job, step, position, clock = stepClock()](const writeContext& beside) {
+                return makeResult(job, step, position, beside, clock);
+            },
+            .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); },
+            .absorb =
+                [&observer = job.observer, step, mayAbsorb](const std::exception& error) {
+                    if (mayAbsorb && skipWhatIsNoPicture(observer, step, error)) return true;
+                    observer.entryEnded(failedReport(step.entry, entryReport::kind::result, step.target, error, true));
+                    return false;
+                }};
 }
 
 // libvips's encoders but TIFF's keep the whole picture while they write (progressive JPEG its
@@ -111,8 +149,8 @@ std::size_t memoryWhileMade(const batchStep& step) {
 
 void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable) {
     job.observer.watermarkStarted(plan.size());
-    const auto pngSteps = std::size_t(std::count_if(
-        plan.begin(), plan.end(), [](const batchStep& step) { return step.format == savedFormat::png; }));
+    const auto pngSteps = std::size_t(
+        std::count_if(plan.begin(), plan.end(), [](const batchStep& step) { return step.format == savedFormat::png; }));
     runnerBounds bounds = job.boundsFor(pngSteps == plan.size());
     // Where few of the pictures are PNG (each picture in its own format), those few need not
     // leave the pool's strips to lanes that never write PNG.
@@ -120,12 +158,8 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
     stepRunner runner(job.observer, job.pool, bounds);
     std::size_t position = 0;
     for (const batchStep& step : plan) {
-        stepWork work = resultWork(job, step, ++position);
+        stepWork work = resultWork(job, step, absorbsUnreadable, ++position);
         work.memory = memoryWhileMade(step);
-        if (absorbsUnreadable && !isPngName(step.entry))
-            work.absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
-                return skipWhatIsNoPicture(observer, name, error);
-            };
         if (!runner.add(std::move(work))) return;
     }
     runner.finishAll();
@@ -134,13 +168,13 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
 }  // namespace
 
 void runWatermarkPass(const batchJob& job, const copiesMade& copies) {
-    runPlan(job, planResults(job, job.walk.allEntries(job.dir, job.observer), copies), false);
+    runPlan(job, planResults(job, sourcesOf(job, &copies), copies), false);
 }
 
 void runDirectPass(const batchJob& job) {
     std::vector<fs::path> names;
     try {
-        names = job.walk.allEntries(job.dir, job.observer);
+        names = sourcesOf(job);
     } catch (const pelmoraError&) {
         writeSkipLine();  // as the conversion pass would, before the listing ends the batch
         throw;
