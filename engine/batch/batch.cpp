@@ -53,7 +53,8 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
         .scope = {.shard = request.scope.shard,
                   .listedFiles = std::nullopt,
                   .skipDone = request.scope.skipDone,
-                  .watch = false}};
+                  .watch = false},
+        .filledText = filledTextMarksFor(request.placement)};
     std::optional<doneManifest> done;
     if (request.scope.skipDone) {
         checkOutputFolder(request.outputdir);
