@@ -3,6 +3,7 @@
 #include "outputOptions.hpp"
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
+#include "plainFlags.hpp"
 #include "progressReporter.hpp"
 #include "standardOutput.hpp"
 
@@ -126,7 +127,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
+    pelmora::refuseRepeatedOptions(app);
     try {
+        pelmora::refuseValuesOfPlainFlags(app, argc, argv);
         app.parse(argc, argv);
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         return refuseArguments(app, error);
     }
 
+    if (const std::string warning = pelmora::uncoveredTextWarning(placement); !warning.empty())
+        sayFailure("warning: " + warning);
     pelmora::stopBatchesOnSignals();
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
@@ -156,5 +161,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         sayFailure("cannot write the skip lines to standard output: " + why);
         status = 1;
     }
-    return sayHowItEnded(progress, status);
+    const int code = sayHowItEnded(progress, status);
+    // Standard error lost its lines (a closed pipe): the run cannot claim it went well.
+    return code == 0 && std::ferror(stderr) != 0 ? 1 : code;
 }

@@ -99,6 +99,8 @@ std::string describeErrno(int errorNumber) {
             return "the disk quota is used up";
         case EFBIG:
             return "the file is too large for this disk or account";
+        case EPIPE:
+            return "nothing reads it any more (the pipe is closed)";
         case EACCES:
         case EPERM:
             return "permission denied";
