@@ -54,6 +54,9 @@ const QStringList pictureNameFilters{"*.png",  "*.jpg",  "*.jpeg", "*.jpe",  "*.
                                      "*.pgm",  "*.pnm",  "*.tga",  "*.psd",  "*.PNG", "*.JPG",  "*.JPEG", "*.TIF",
                                      "*.TIFF", "*.WEBP", "*.GIF",  "*.BMP",  "*.HEIC"};
 
+// The engine's rule, so that the window, the command line and the batch agree on what draws.
+bool drawsInk(const QLineEdit& line) { return drawsSomething(line.text().toStdString()); }
+
 std::filesystem::path pathFromText(const QString& text) {
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 }
@@ -297,13 +300,13 @@ void optionsDialog::optionsChanged() {
 }
 
 void optionsDialog::updateEnabled() {
-    const bool sized = fit.isChecked() || !text.text().trimmed().isEmpty();
+    const bool sized = fit.isChecked() || drawsInk(text);
     size.setEnabled(fit.isChecked());
     sizeValue.setText(tr("%1 %").arg(size.value()));
     tile.setEnabled(sized);
     for (QToolButton& button : positionButtons) button.setEnabled(sized && !tile.isChecked());
     margin.setEnabled(sized);
-    textColour.setEnabled(!text.text().trimmed().isEmpty());
+    textColour.setEnabled(drawsInk(text));
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
 
     const auto chosen = outputFormat(format.currentData().toInt());
@@ -326,8 +329,8 @@ watermarkOptions optionsDialog::options() const {
     if (position >= 0) placement.position = positionChoices[std::size_t(position)].position;
     placement.margin = margin.value();
     placement.opacity = opacity.value();
-    // Spaces alone would draw nothing: they leave the watermark file in use.
-    if (!text.text().trimmed().isEmpty()) placement.text = text.text().toStdString();
+    // A text that draws nothing (spaces, joiners alone) leaves the watermark file in use.
+    if (drawsInk(text)) placement.text = text.text().toStdString();
     // The colour belongs to the text: without one it stays the default, so nothing reads as changed.
     if (placement.isText()) {
         placement.colour = {std::uint8_t(chosenColour.red()), std::uint8_t(chosenColour.green()),
