@@ -89,6 +89,11 @@ void sayFailure(std::string what) {
     std::fprintf(stderr, "pelmora-cli: %s\n", pelmora::printableText(what).c_str());
 }
 
+// A word on stderr that does not fail the run; nothing for "".
+void sayWarning(const std::string& warning) {
+    if (!warning.empty()) sayFailure("warning: " + warning);
+}
+
 // The closing summary, and the exit status: 128 + the signal where one asked the batch to stop,
 // even where it failed as well, since the user asked it to end.
 int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
@@ -127,9 +132,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
-    pelmora::refuseRepeatedOptions(app);
     try {
-        pelmora::refuseValuesOfPlainFlags(app, argc, argv);
+        pelmora::refuseRepeatsAndFlagValues(app, argc, argv);
         app.parse(argc, argv);
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
@@ -138,8 +142,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         return refuseArguments(app, error);
     }
 
-    if (const std::string warning = pelmora::uncoveredTextWarning(placement); !warning.empty())
-        sayFailure("warning: " + warning);
+    sayWarning(pelmora::uncoveredTextWarning(placement));
     pelmora::stopBatchesOnSignals();
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);

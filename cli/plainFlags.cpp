@@ -5,6 +5,8 @@
 
 namespace pelmora {
 
+namespace {
+
 void refuseRepeatedOptions(CLI::App& app) {
     for (CLI::Option* option : app.get_options()) {
         if (option->get_positional() || option == app.get_help_ptr() || option == app.get_version_ptr()) continue;
@@ -24,6 +26,13 @@ void refuseValuesOfPlainFlags(const CLI::App& app, int argc, const char* const* 
         throw CLI::ValidationError(name, "takes no value: give " + name + " alone, not \"" + std::string(argument) +
                                              "\"");
     }
+}
+
+}  // namespace
+
+void refuseRepeatsAndFlagValues(CLI::App& app, int argc, const char* const* argv) {
+    refuseRepeatedOptions(app);
+    refuseValuesOfPlainFlags(app, argc, argv);
 }
 
 }  // namespace pelmora

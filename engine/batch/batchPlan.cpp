@@ -53,6 +53,10 @@ struct directResult {
 // (the encoders of other formats than PNG hold the whole picture). Entries that are not PNG-named
 // and cannot be opened are no pictures: nothing, after their skip line.
 std::optional<directResult> directResultOf(const batchJob& job, const fs::path& name) {
+    if (auto why = job.walk.whyNotWalked(name)) {
+        skipEntry(job.observer, name, *why);
+        return std::nullopt;
+    }
     const bool keepsOwn = job.output.format == outputFormat::same;
     if (isPngName(name) && job.output.format == outputFormat::png)
         return directResult{resultFor(name, job.output.format, std::nullopt)};
@@ -85,6 +89,7 @@ batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) 
         const fs::path target = targetPath(job.dir, copyName);
         batchStep step{.entry = name, .source = entryPath(job.dir, name), .kind = stepKind::copy, .target = copyName};
         if (job.watermarkFile.isAt(target)) step.refusal = "not copied: " + displayPath(target) + " is the watermark";
+        if (auto why = job.walk.whyNotWalked(name)) step.refusal = std::move(why);
         plan.push_back(std::move(step));
     }
     return plan;

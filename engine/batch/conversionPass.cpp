@@ -43,11 +43,12 @@ stepWork copyWork(const batchJob& job, const batchStep& step, copiesMade& copies
 }
 
 // Every folder's entries; the base that cannot be listed gives its skip line and ends the pass.
+// Its reason is told once, as the failure the watermark pass then ends the batch with.
 std::optional<std::vector<fs::path>> entriesToConvert(const batchJob& job) {
     try {
         return job.walk.allEntries(job.dir, job.observer);
-    } catch (const pelmoraError& error) {
-        skipEntry(job.observer, job.dir, error.what());
+    } catch (const pelmoraError&) {
+        writeSkipLine();
         return std::nullopt;
     }
 }

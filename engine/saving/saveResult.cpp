@@ -10,7 +10,10 @@
 #include "pixelWatch.hpp"
 #include "saving/noResolution.hpp"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace pelmora {
 
@@ -18,6 +21,17 @@ namespace fs = std::filesystem;
 using vips::VImage;
 
 namespace {
+
+// libvips says why a write failed as "...; unix error: <strerror>": the cause in the words every
+// other failed write of ours uses, where it is one of those.
+std::string writeCause(const std::string& message) {
+    const std::string line = oneLine(message);
+    constexpr std::array<int, 7> causes{ENOSPC, EDQUOT, EFBIG, EROFS, EPIPE, EACCES, EPERM};
+    for (const int cause : causes)
+        if (line.find(std::string("unix error: ") + std::strerror(cause)) != std::string::npos)
+            return describeErrno(cause);
+    return line;
+}
 
 bool hasAlpha(const VImage& image) { return image.bands() == 2 || image.bands() == 4; }
 
@@ -96,7 +110,7 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
                 if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
                 // A picture whose rows cannot be decoded is the source's fault, not the file's.
                 if (pixels.pixelsFailed()) throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
-                throw cannotWrite(target, oneLine(error.what()));
+                throw cannotWrite(target, writeCause(error.what()));
             }
         });
     } catch (const vips::VError& error) {

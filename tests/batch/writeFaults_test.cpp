@@ -369,6 +369,8 @@ TEST_P(directPassFault, endsTheBatchAndKeepsWhatWasFinished) {
     const std::size_t at = run.err.find(error);
     ASSERT_NE(at, std::string::npos) << context;
     EXPECT_NE(run.err.find(row.cause, at + error.size()), std::string::npos) << context;
+    // The cause in our words, as for PNG, not libvips's own text.
+    EXPECT_EQ(run.err.find("unix error"), std::string::npos) << context;
     EXPECT_EQ(run.err.find("skipped: cannot write"), std::string::npos) << context;
     // Entries before the fault in the listing: skipped if unreadable, written whole otherwise.
     expectSkippedOnlyTheUnreadable(run, folders.base, SIZE_MAX, context);
@@ -385,13 +387,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(directRow{"noCopiesOverTheSizeLimit", {"--no-copies"}, writeFault::fileSizeLimit, "large.jpg.png",
                                 "the file is too large for this disk or account"},
                       directRow{"jpegOverTheSizeLimit", {"--format", "jpeg"}, writeFault::fileSizeLimit, "large.jpg",
-                                "File too large"},
+                                "the file is too large for this disk or account"},
                       directRow{"webpOverTheSizeLimit", {"--format", "webp"}, writeFault::fileSizeLimit, "large.webp",
-                                "File too large"},
+                                "the file is too large for this disk or account"},
                       directRow{"noCopiesOnAFullDisk", {"--no-copies"}, writeFault::fullDisk, "large.jpg.png",
                                 "no space left on the disk"},
                       directRow{"sameOnAFullDisk", {"--format", "same"}, writeFault::fullDisk, "large.jpg",
-                                "No space left on device"}),
+                                "no space left on the disk"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- The output folder goes away between two pictures ------------------------------------------------
