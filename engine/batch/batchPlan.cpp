@@ -1,5 +1,6 @@
 #include "batch/batchPlan.hpp"
 
+#include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
@@ -73,6 +74,13 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
     }
 }
 
+std::vector<fs::path> writtenResults(const batchPlan& plan) {
+    std::vector<fs::path> written;
+    for (const batchStep& step : plan)
+        if (!step.refusal) written.push_back(step.target);
+    return written;
+}
+
 }  // namespace
 
 entryOutcome refusalOf(const batchJob& job, const batchStep& step) {
@@ -118,10 +126,13 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
 
 batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& entries) {
     checkOutputFolder(job.outputdir);
+    // Written into the base, an earlier batch's results lie among the sources: made again from them.
+    const earlierResults earlier(job, entries);
+    const std::vector<fs::path> sources = earlier.sources(entries);
     resultTargets targets(job.outputdir, job.watermarkFile);
-    targets.protect(sourcePaths(job.dir, entries));
+    targets.protect(sourcePaths(job.dir, sources));
     batchPlan plan;
-    for (const fs::path& name : entries) {
+    for (const fs::path& name : sources) {
         const std::optional<directResult> result = directResultOf(job, name);
         if (!result) continue;
         batchStep step = resultStep(job, name, result->file, targets);
@@ -129,6 +140,7 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
         if (!isPngName(name)) step.copiedFrom = name;
         plan.push_back(std::move(step));
     }
+    earlier.skipThoseNotReplaced(job, writtenResults(plan));
     return plan;
 }
 

@@ -35,6 +35,13 @@ std::optional<std::string> markInPngChunks(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::optional<std::string> markInBlob(const vips::VImage& header, const char* field) {
+    if (header.get_typeof(field) != VIPS_TYPE_BLOB) return std::nullopt;
+    std::size_t length = 0;
+    const void* data = header.get_blob(field, &length);
+    return markInXmp(std::string_view(static_cast<const char*>(data), length));
+}
+
 }  // namespace
 
 std::string resultMarkFor(const fs::path& sourceName) {
@@ -49,10 +56,11 @@ std::string resultMarkDescription(const fs::path& sourceName) {
 }
 
 std::optional<std::string> resultMarkOf(const vips::VImage& header) {
-    if (header.get_typeof(VIPS_META_XMP_NAME) == 0) return std::nullopt;
-    std::size_t length = 0;
-    const void* data = header.get_blob(VIPS_META_XMP_NAME, &length);
-    return markInXmp(std::string_view(static_cast<const char*>(data), length));
+    if (auto mark = markInBlob(header, VIPS_META_XMP_NAME)) return mark;
+    // libvips 8.14 gives a HEIF file's XMP as one of its MIME items.
+    for (const char* item : {"heif-mime-0", "heif-mime-1", "heif-mime-2", "heif-mime-3"})
+        if (auto mark = markInBlob(header, item)) return mark;
+    return std::nullopt;
 }
 
 std::optional<std::string> readResultMark(const fs::path& file) {

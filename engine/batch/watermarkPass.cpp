@@ -3,6 +3,7 @@
 #include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
@@ -18,6 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A result beside its source under another name, in a format other than PNG, is marked as its
+// source's; PNG results carry the copy's mark, and a source replaced by its own result needs none.
+std::string resultMarkIn(const batchStep& step) {
+    if (step.format == savedFormat::png || step.target.filename() == step.entry.filename()) return "";
+    return resultMarkDescription(step.entry);
+}
+
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
 entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
@@ -31,6 +39,7 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeC
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
+                                 .xmpDescription = resultMarkIn(step),
                                  .context = beside}),
             .done = [&observer = job.observer, name = step.entry] { observer.pictureDone(name); }};
 }

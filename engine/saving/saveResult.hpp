@@ -23,7 +23,7 @@ struct saveChoice {
     std::vector<pngText> texts;  // PNG only
     // An rdf:Description element added to the XMP the file keeps, in the formats other than PNG
     // that hold XMP; empty: none.
-    std::string xmpDescription;
+    std::string xmpDescription = {};
     writeContext context = {};  // what the file is written beside
 };
 
