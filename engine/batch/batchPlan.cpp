@@ -118,7 +118,11 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
     for (const fs::path& name : entries) {
         batchStep step = resultStep(job, name, {name, savedFormat::png}, targets);
         step.copiedFrom = copies.sourceOf(name);
-        if (step.copiedFrom) step.source = entryPath(job.dir, *step.copiedFrom);
+        if (step.copiedFrom) {
+            step.copyFile = step.source;
+            step.sourceAsCopied = copies.sourceStateOf(name);
+            step.source = entryPath(job.dir, *step.copiedFrom);
+        }
         plan.push_back(std::move(step));
     }
     return plan;

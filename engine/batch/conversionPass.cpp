@@ -21,13 +21,14 @@ entryOutcome makeCopy(const batchJob& job, const batchStep& step, copiesMade& co
                       const writeContext& beside) {
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = targetPath(job.dir, step.target);
+    const std::optional<fileState> sourceRead = fileState::of(step.source);
     const sourcePixels pixels = uprightPixels(step.source);
     checkCopyMayBeWritten(target, step.entry);
     return {.file = beginResult(pixels.image, target, step.source,
                                 {.metadata = job.output.metadata, .texts = {copyMarkText(step.entry)}, .context = beside}),
-            .done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target] {
+            .done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target, sourceRead] {
                 observer.copyMade(name, copyName);
-                copies.record(copyName, name);
+                copies.record(copyName, name, sourceRead);
             }};
 }
 

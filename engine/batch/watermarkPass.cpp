@@ -26,15 +26,17 @@ std::string resultMarkIn(const batchStep& step) {
     return resultMarkDescription(step.entry);
 }
 
-// Read the picture, apply the watermark, save the result; reported done once it has its name. A
-// refused step is still read first: a source that cannot be read fails before its refusal counts.
-entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
-    const sourcePixels pixels = uprightPixels(step.source);
+// Read the picture from `source`, apply the watermark, save the result; reported done once it has
+// its name. A refused step is still read first: a source that cannot be read fails before its
+// refusal counts.
+entryOutcome makeResultFrom(const batchJob& job, const batchStep& step, const fs::path& source,
+                            const writeContext& beside) {
+    const sourcePixels pixels = uprightPixels(source);
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =
-        step.format == savedFormat::png ? keptCopyMark(step.source, step.copiedFrom) : std::vector<pngText>{};
-    return {.file = beginResult(applyWatermark(pixels.image, job.watermark, job.placement), target, step.source,
+        step.format == savedFormat::png ? keptCopyMark(source, step.copiedFrom) : std::vector<pngText>{};
+    return {.file = beginResult(applyWatermark(pixels.image, job.watermark, job.placement), target, source,
                                 {.format = step.format,
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
@@ -42,6 +44,26 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeC
                                  .xmpDescription = resultMarkIn(step),
                                  .context = beside}),
             .done = [&observer = job.observer, name = step.entry] { observer.pictureDone(name); }};
+}
+
+bool sourceIsAsCopied(const batchStep& step) {
+    return step.sourceAsCopied && fileState::of(step.source) == *step.sourceAsCopied;
+}
+
+// A copy made in this batch is watermarked from its source's pixels, quicker to decode and the
+// same, unless the source was removed, replaced or written to since the copy was made (or while it
+// was read here): then from the copy itself, so that the result always matches the copy.
+entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
+    if (step.copyFile.empty()) return makeResultFrom(job, step, step.source, beside);
+    if (sourceIsAsCopied(step)) {
+        try {
+            entryOutcome made = makeResultFrom(job, step, step.source, beside);
+            if (sourceIsAsCopied(step)) return made;
+        } catch (const pelmoraError&) {
+            if (sourceIsAsCopied(step)) throw;  // the source's own failure, not its change
+        }
+    }
+    return makeResultFrom(job, step, step.copyFile, beside);
 }
 
 stepWork resultWork(const batchJob& job, const batchStep& step) {

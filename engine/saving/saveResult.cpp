@@ -26,7 +26,7 @@ namespace {
 // libvips says why a write failed as "...; unix error: <strerror>": the cause in the words every
 // other failed write of ours uses, where it is one of those.
 std::string writeCause(const std::string& message) {
-    const std::string line = oneLine(message);
+    std::string line = oneLine(message);
     constexpr std::array<int, 7> causes{ENOSPC, EDQUOT, EFBIG, EROFS, EPIPE, EACCES, EPERM};
     for (const int cause : causes)
         if (line.find(std::string("unix error: ") + std::strerror(cause)) != std::string::npos)
