@@ -48,7 +48,24 @@ batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile
 struct directResult {
     resultFile file;
     std::size_t pixels = 0;
+    int frames = 1;  // frames or pages of an animation or a multi-page file
 };
+
+int framesOf(const picture& opened) {
+    return opened.image.get_typeof(VIPS_META_N_PAGES) != 0 ? opened.image.get_int(VIPS_META_N_PAGES) : 1;
+}
+
+// Only a picture's first frame is watermarked: a file of several would lose the others were its
+// result to take its place.
+std::optional<std::string> framesLostBy(const batchJob& job, const fs::path& name, const directResult& result) {
+    if (result.frames < 2) return std::nullopt;
+    const fs::path source = entryPath(job.dir, name), target = targetPath(job.outputdir, result.file.name);
+    std::error_code error;
+    if (!fs::equivalent(source, target, error) || error) return std::nullopt;
+    return "not watermarked: " + displayPath(source) + " has " + std::to_string(result.frames) +
+           " frames, and its result, of the first alone, would replace it (write the results into another folder, "
+           "or give another --format)";
+}
 
 // What the header says of an entry's result: its own format where the job keeps it, and its size
 // (the encoders of other formats than PNG hold the whole picture). Entries that are not PNG-named
@@ -64,7 +81,8 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
     try {
         const picture opened = openPicture(entryPath(job.dir, name));
         return directResult{resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt),
-                            std::size_t(opened.image.width()) * std::size_t(opened.image.height())};
+                            std::size_t(opened.image.width()) * std::size_t(opened.image.height()),
+                            framesOf(opened)};
     } catch (const pelmoraError& error) {
         if (error.step() != failedStep::reading) throw;
         // A PNG-named entry that cannot be read ends the batch at its turn, as with copies.
@@ -140,6 +158,7 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
         const std::optional<directResult> result = directResultOf(job, name);
         if (!result) continue;
         batchStep step = resultStep(job, name, result->file, targets);
+        if (!step.refusal) step.refusal = framesLostBy(job, name, *result);
         step.pixels = result->pixels;
         if (!isPngName(name)) step.copiedFrom = name;
         plan.push_back(std::move(step));

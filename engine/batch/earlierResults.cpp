@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool writesIntoItsBase(const batchJob& job) {
-    std::error_code error;
-    return fs::equivalent(job.dir, job.outputdir, error) && !error;
-}
-
 // The entry of the same folder as `entry` that its mark names, if any but itself. A result's mark
 // names its source even where that is gone: the result is never a picture to watermark again. A
 // copy whose source is gone is a picture like any other, as with copies.
@@ -40,6 +35,11 @@ std::optional<fs::path> markedSource(const batchJob& job, const fs::path& entry,
 }
 
 }  // namespace
+
+bool writesIntoItsBase(const batchJob& job) {
+    std::error_code error;
+    return fs::equivalent(job.dir, job.outputdir, error) && !error;
+}
 
 earlierResults::earlierResults(const batchJob& job, const std::vector<fs::path>& entries) {
     if (!writesIntoItsBase(job)) return;

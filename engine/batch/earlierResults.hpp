@@ -8,6 +8,9 @@
 
 namespace pelmora {
 
+// Whether the job's output folder is its base, where results lie beside their sources.
+bool writesIntoItsBase(const batchJob& job);
+
 // A batch written into its own base (output folder = base) finds the results an earlier batch
 // wrote there beside their sources. They are no pictures to watermark again: each is made again
 // from its source, which the mark it carries names (a copy's mark or a result's), as the default

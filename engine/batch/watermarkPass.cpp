@@ -2,6 +2,7 @@
 
 #include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
+#include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
@@ -19,10 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A result beside its source under another name, in a format other than PNG, is marked as its
-// source's; PNG results carry the copy's mark, and a source replaced by its own result needs none.
-std::string resultMarkIn(const batchStep& step) {
+// A result written beside its source under another name, in a format other than PNG, is marked
+// as its source's, so that the next batch there does not take it for a picture; PNG results carry
+// the copy's mark, and a source replaced by its own result needs none.
+std::string resultMarkIn(const batchJob& job, const batchStep& step) {
     if (step.format == savedFormat::png || step.target.filename() == step.entry.filename()) return "";
+    if (!writesIntoItsBase(job)) return "";
     return resultMarkDescription(step.entry);
 }
 
@@ -41,7 +44,7 @@ entryOutcome makeResultFrom(const batchJob& job, const batchStep& step, const fs
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
-                                 .xmpDescription = resultMarkIn(step),
+                                 .xmpDescription = resultMarkIn(job, step),
                                  .context = beside}),
             .done = [&observer = job.observer, name = step.entry] { observer.pictureDone(name); }};
 }

@@ -86,10 +86,13 @@ TEST(earlierResults, theMarkIsAnXmpFieldOtherReadersSee) {
     const fs::path mark = dir / "logo.png", base = dir.folder("base"), out = dir.folder("out");
     save(solid(20, 10, {255, 255, 255, 128}), mark);
     save(quadrants(40, 24), base / "a&b.png");
+    // Written elsewhere, a result is as it always was: no mark.
     ASSERT_EQ(runCommand({cli, "--format", "jpeg", base, mark, out}).exitCode, 0);
-    const commandResult tags = runCommand({"exiftool", "-XMP:all", out / "a&b.jpg"});
+    EXPECT_EQ(readResultMark(out / "a&b.jpg"), std::nullopt);
+    ASSERT_EQ(runCommand({cli, "--format", "jpeg", base, mark, base}).exitCode, 0);
+    const commandResult tags = runCommand({"exiftool", "-XMP:all", base / "a&b.jpg"});
     EXPECT_NE(tags.out.find("Result Of                       : a%26b.png"), std::string::npos) << tags.out << tags.err;
-    EXPECT_EQ(readResultMark(out / "a&b.jpg"), resultMarkFor("a&b.png"));
+    EXPECT_EQ(readResultMark(base / "a&b.jpg"), resultMarkFor("a&b.png"));
 }
 
 }  // namespace
