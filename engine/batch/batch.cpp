@@ -2,10 +2,12 @@
 
 #include "batch/batchJob.hpp"
 #include "batch/conversionPass.hpp"
+#include "batch/entryNames.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/textWatermark.hpp"
 #include "pixels/watermarkImage.hpp"
+#include "png/staleTemporaryFiles.hpp"
 
 namespace pelmora {
 
@@ -18,6 +20,14 @@ watermarkImage openedWatermark(const batchRequest& request) {
     if (request.placement.isText()) return renderTextWatermark(request.placement);
     if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
     return watermarkImage::open(request.watermarkdir);
+}
+
+// Named temporary files a batch killed outright left in the folders this one writes into.
+void removeWhatKilledBatchesLeft(const batchJob& job) {
+    for (const fs::path& folder : job.walk.folders) {
+        removeStaleTemporaryFiles(folder.empty() ? job.dir : entryPath(job.dir, folder));
+        removeStaleTemporaryFiles(folder.empty() ? job.outputdir : targetPath(job.outputdir, folder));
+    }
 }
 
 }  // namespace
@@ -39,6 +49,7 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
                        .output = request.output,
                        .observer = observer,
                        .pool = pool};
+    removeWhatKilledBatchesLeft(job);
     if (!request.output.makesCopies()) {
         runDirectPass(job);
         return;
