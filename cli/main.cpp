@@ -101,6 +101,8 @@ int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
     const std::string stopped = stopSignal != 0 ? "stopped by " + signalName(stopSignal) + ": " : "";
     std::fprintf(stderr, status == 0 ? "%s%s\n" : "%s%s before the failure\n", stopped.c_str(),
                  progress.summary().c_str());
+    // Copies that could not be written leave the batch unfinished even where it ran to its end.
+    if (status == 0 && progress.copiesNotWritten() != 0) status = 1;
     return stopSignal != 0 ? 128 + stopSignal : status;
 }
 

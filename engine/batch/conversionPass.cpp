@@ -37,7 +37,9 @@ stepWork copyWork(const batchJob& job, const batchStep& step, copiesMade& copies
                 return makeCopy(job, step, copies, beside);
             },
             .started = [&observer = job.observer, name = step.entry] { observer.copyStarted(name); },
-            .absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
+            .absorb = [&observer = job.observer, name = step.entry, copy = step.target](const std::exception& error) {
+                const auto* failure = dynamic_cast<const pelmoraError*>(&error);
+                if (failure != nullptr && failure->step() == failedStep::writing) observer.copyNotWritten(copy, error.what());
                 skipEntry(observer, name, error.what());
                 return true;
             }};
