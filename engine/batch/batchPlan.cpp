@@ -49,7 +49,19 @@ struct directResult {
     resultFile file;
     std::size_t pixels = 0;
     int frames = 1;  // frames or pages of an animation or a multi-page file
+    int width = 0, height = 0;  // 0: not read
 };
+
+// The largest side a WebP file holds; a larger picture is refused before anything is computed.
+constexpr int widestWebp = 16383;
+
+std::optional<std::string> tooLargeFor(const batchJob& job, const fs::path& name, const directResult& result) {
+    if (result.file.format != savedFormat::webp || std::max(result.width, result.height) <= widestWebp)
+        return std::nullopt;
+    return "not watermarked: " + displayPath(entryPath(job.dir, name)) + " is " + std::to_string(result.width) +
+           " x " + std::to_string(result.height) + " pixels, larger than the " + std::to_string(widestWebp) +
+           " a side a WebP file holds (give another --format)";
+}
 
 int framesOf(const picture& opened) {
     return opened.image.get_typeof(VIPS_META_N_PAGES) != 0 ? opened.image.get_int(VIPS_META_N_PAGES) : 1;
@@ -82,7 +94,7 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
         const picture opened = openPicture(entryPath(job.dir, name));
         return directResult{resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt),
                             std::size_t(opened.image.width()) * std::size_t(opened.image.height()),
-                            framesOf(opened)};
+                            framesOf(opened), opened.image.width(), opened.image.height()};
     } catch (const pelmoraError& error) {
         if (error.step() != failedStep::reading) throw;
         // A PNG-named entry that cannot be read ends the batch at its turn, as with copies.
@@ -159,6 +171,7 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
         if (!result) continue;
         batchStep step = resultStep(job, name, result->file, targets);
         if (!step.refusal) step.refusal = framesLostBy(job, name, *result);
+        if (!step.refusal) step.refusal = tooLargeFor(job, name, *result);
         step.pixels = result->pixels;
         if (!isPngName(name)) step.copiedFrom = name;
         plan.push_back(std::move(step));
