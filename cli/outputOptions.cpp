@@ -61,6 +61,10 @@ outputOptions::outputOptions(CLI::App& app) {
                  "holds them; --keep-metadata=no-gps leaves out the GPS position. Without it only the "
                  "colour profile and resolution are kept")
         ->check(CLI::IsMember({"all", "no-gps"}));
+    app.add_flag("--keep-going", keepGoing_,
+                 "a PNG picture that cannot be read is skipped with its reason and the batch goes on (exit "
+                 "status 1 at its end, naming it); without it the first such picture ends the batch")
+        ->disable_flag_override();
     app.add_option("--threads", threads_,
                    "threads to use, 1 to " + std::to_string(mostThreads) +
                        " (default: the cores this process may use, following taskset and CPU quotas, or " +
@@ -77,6 +81,7 @@ outputSettings outputOptions::settings() const {
     if (keepMetadata_ == "all") settings.metadata = metadataKeeping::all;
     if (keepMetadata_ == "no-gps") settings.metadata = metadataKeeping::noGps;
     settings.threads = threadsFrom(threads_);
+    settings.keepGoing = keepGoing_;
     return settings;
 }
 

@@ -27,6 +27,7 @@ private:
     bool recursive_ = false;
     std::string keepMetadata_;
     std::optional<std::string> threads_;
+    bool keepGoing_ = false;
 };
 
 }  // namespace pelmora

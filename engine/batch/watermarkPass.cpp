@@ -91,6 +91,16 @@ std::size_t memoryWhileMade(const batchStep& step) {
     return streams ? 0 : bytesPerPixel * step.pixels;
 }
 
+// The pictures a batch that keeps going passed over: it fails at its end, naming them.
+void failForThosePassedOver(const std::vector<fs::path>& passedOver, const std::string& firstReason) {
+    if (passedOver.empty()) return;
+    std::string names;
+    for (const fs::path& name : passedOver) names += (names.empty() ? "" : ", ") + displayPath(name);
+    throw pelmoraError(std::to_string(passedOver.size()) + (passedOver.size() == 1 ? " picture" : " pictures") +
+                       " could not be read and " + (passedOver.size() == 1 ? "was" : "were") + " passed over: " +
+                       names + " (" + firstReason + ")");
+}
+
 void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable) {
     job.observer.watermarkStarted(plan.size());
     const auto pngSteps = std::size_t(std::count_if(
@@ -99,6 +109,8 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
     // Where few of the pictures are PNG (each picture in its own format), those few need not
     // leave the pool's strips to lanes that never write PNG.
     bounds.pngSharers = std::max<std::size_t>(1, pngSteps);
+    std::vector<fs::path> passedOver;
+    std::string firstReason;
     stepRunner runner(job.observer, job.pool, bounds);
     for (const batchStep& step : plan) {
         stepWork work = resultWork(job, step);
@@ -107,9 +119,16 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
             work.absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
                 return skipWhatIsNoPicture(observer, name, error);
             };
+        else if (job.output.keepGoing)
+            work.absorb = [&, name = step.entry](const std::exception& error) {
+                if (!skipWhatIsNoPicture(job.observer, name, error)) return false;
+                if (passedOver.empty()) firstReason = error.what();
+                passedOver.push_back(name);
+                return true;
+            };
         if (!runner.add(std::move(work))) return;
     }
-    runner.finishAll();
+    if (runner.finishAll()) failForThosePassedOver(passedOver, firstReason);
 }
 
 }  // namespace
