@@ -237,7 +237,10 @@ void optionsDialog::buildOutput() {
     metadata.setToolTip(tr("EXIF, XMP and IPTC: copyright, description, camera"));
     withoutGps.setText(tr("Leave out the GPS location"));
     withoutGps.setObjectName(QStringLiteral("metadata_noGps"));
-    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps}) outputForm.addRow(QString(), box);
+    keepGoing.setText(tr("Go on past pictures that cannot be read"));
+    keepGoing.setObjectName(QStringLiteral("keepGoing"));
+    keepGoing.setToolTip(tr("Each is named when the batch ends, which then counts as failed"));
+    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps, &keepGoing}) outputForm.addRow(QString(), box);
 
     connect(&format, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
     connect(&quality, &QSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
@@ -245,7 +248,7 @@ void optionsDialog::buildOutput() {
         if (copies.isEnabled()) copiesWanted = checked;
         optionsChanged();
     });
-    for (QCheckBox* box : {&recursive, &metadata, &withoutGps})
+    for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &keepGoing})
         connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
 }
 
@@ -343,6 +346,7 @@ watermarkOptions optionsDialog::options() const {
     output.quality = quality.value();
     output.copies = copiesWanted;
     output.recursive = recursive.isChecked();
+    output.keepGoing = keepGoing.isChecked();
     output.metadata = !metadata.isChecked()    ? metadataKeeping::off
                       : withoutGps.isChecked() ? metadataKeeping::noGps
                                                : metadataKeeping::all;
@@ -373,6 +377,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     copies.setEnabled(true);
     copies.setChecked(output.copies);
     recursive.setChecked(output.recursive);
+    keepGoing.setChecked(output.keepGoing);
     metadata.setChecked(output.metadata != metadataKeeping::off);
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
     settingOptions = false;
