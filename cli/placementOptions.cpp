@@ -89,6 +89,10 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
     app.add_option("--opacity", options.opacity, "the watermark's opacity in % (0..100, default 100)")->type_name("O");
     app.add_flag("--tile", options.tile, "repeat the sized watermark over the whole picture, gaps of one margin")
         ->disable_flag_override();
+    app.add_flag("--keep-colour", options.keepColour,
+                 "a grey or black-and-white picture becomes a colour one under a colour watermark (by "
+                 "default the watermark turns grey on it)")
+        ->disable_flag_override();
     app.add_option("--text", options.text, "draw this text as the watermark (then give only BASE and OUTPUT)")
         ->type_name("TEXT");
     app.add_option("--font", options.font, "the font for --text (default a bold sans)")->type_name("NAME");
@@ -133,6 +137,7 @@ watermarkPlacement placementFrom(const placementOptions& options) {
     }
     if (options.colour) placement.colour = colourFrom(*options.colour);
     placement.tile = options.tile;
+    placement.keepColour = options.keepColour;
     if (placement.tile && !placement.sizeInEffect())
         throw CLI::ValidationError("--tile", "needs --size, the size of each tile");
     refuseUnusedPlacement(options, placement);

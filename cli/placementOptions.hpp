@@ -14,6 +14,7 @@ namespace pelmora {
 struct placementOptions {
     std::optional<std::string> size, position, margin, opacity, text, font, colour;
     bool tile = false;
+    bool keepColour = false;
 };
 
 void addPlacementOptions(CLI::App& app, placementOptions& options);
