@@ -237,10 +237,14 @@ void optionsDialog::buildOutput() {
     metadata.setToolTip(tr("EXIF, XMP and IPTC: copyright, description, camera"));
     withoutGps.setText(tr("Leave out the GPS location"));
     withoutGps.setObjectName(QStringLiteral("metadata_noGps"));
+    watchBase.setText(tr("Keep watching the base directory"));
+    watchBase.setObjectName(QStringLiteral("watch"));
+    watchBase.setToolTip(tr("After the batch, watermark each picture that arrives, until Stop"));
     keepGoing.setText(tr("Go on past pictures that cannot be read"));
     keepGoing.setObjectName(QStringLiteral("keepGoing"));
     keepGoing.setToolTip(tr("Each is named when the batch ends, which then counts as failed"));
-    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps, &keepGoing}) outputForm.addRow(QString(), box);
+    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps, &watchBase, &keepGoing})
+        outputForm.addRow(QString(), box);
 
     connect(&format, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
     connect(&quality, &QSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
@@ -248,7 +252,7 @@ void optionsDialog::buildOutput() {
         if (copies.isEnabled()) copiesWanted = checked;
         optionsChanged();
     });
-    for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &keepGoing})
+    for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &watchBase, &keepGoing})
         connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
 }
 
@@ -350,6 +354,7 @@ watermarkOptions optionsDialog::options() const {
     output.metadata = !metadata.isChecked()    ? metadataKeeping::off
                       : withoutGps.isChecked() ? metadataKeeping::noGps
                                                : metadataKeeping::all;
+    options.watch = watchBase.isChecked();
     return options;
 }
 
@@ -380,6 +385,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     keepGoing.setChecked(output.keepGoing);
     metadata.setChecked(output.metadata != metadataKeeping::off);
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
+    watchBase.setChecked(options.watch);
     settingOptions = false;
     optionsChanged();
 }

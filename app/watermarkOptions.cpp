@@ -55,7 +55,7 @@ auto outputFields(const outputSettings& o) {
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
-           outputFields(a.output) == outputFields(b.output);
+           outputFields(a.output) == outputFields(b.output) && a.watch == b.watch;
 }
 
 bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
@@ -93,6 +93,7 @@ watermarkOptions loadOptions(QSettings& settings) {
     output.recursive = settings.value(QStringLiteral("recursive"), defaults.output.recursive).toBool();
     output.keepGoing = settings.value(QStringLiteral("keepGoing"), defaults.output.keepGoing).toBool();
     output.metadata = valueNamed(metadataNames, settings.value(QStringLiteral("metadata")), output.metadata);
+    options.watch = settings.value(QStringLiteral("watch"), defaults.watch).toBool();
     settings.endGroup();
     return options;
 }
@@ -122,6 +123,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("recursive"), output.recursive);
     settings.setValue(QStringLiteral("keepGoing"), output.keepGoing);
     settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));
+    settings.setValue(QStringLiteral("watch"), options.watch);
     settings.endGroup();
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace pelmora {
 
@@ -30,6 +31,13 @@ public:
     std::optional<fileState> sourceStateOf(const std::filesystem::path& name) const {
         const auto found = states_.find(name);
         return found == states_.end() ? std::nullopt : found->second;
+    }
+
+    // Every copy recorded, by name.
+    std::vector<std::filesystem::path> names() const {
+        std::vector<std::filesystem::path> copies;
+        for (const auto& [copy, source] : sources_) copies.push_back(copy);
+        return copies;
     }
 
 private:

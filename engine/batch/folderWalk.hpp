@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batchObserver.hpp"
+#include "batchScope.hpp"
 
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@ namespace pelmora {
 struct folderWalk {
     std::vector<std::filesystem::path> folders;
     std::set<std::filesystem::path> walked;  // the sub-folders among `folders`
+    std::optional<batchShard> shard{};       // a sub-folder that cannot be listed is reported by its own shard
     // Sub-folders left out of a recursive walk, with why: the output folder, or one that cannot be
     // listed. They stay entries of their parent, and each one's skip line says why.
     std::map<std::filesystem::path, std::string> unwalked;

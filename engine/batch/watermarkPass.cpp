@@ -4,10 +4,12 @@
 #include "batch/copyMark.hpp"
 #include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/listedFiles.hpp"
 #include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
+#include "batch/stepReport.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
 #include "saving/saveResult.hpp"
@@ -20,6 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A result an earlier batch made of the same bytes with the same settings, unchanged since.
+entryOutcome upToDateResult(const batchJob& job, const batchStep& step) {
+    return {.done = [&observer = job.observer, report = entryReport{.source = step.entry,
+                                                                    .what = entryReport::kind::result,
+                                                                    .target = step.target,
+                                                                    .end = entryReport::outcome::upToDate}] {
+        observer.entryEnded(report);
+    }};
+}
+
 // A result written beside its source under another name, in a format other than PNG, is marked
 // as its source's, so that the next batch there does not take it for a picture; PNG results carry
 // the copy's mark, and a source replaced by its own result needs none.
@@ -29,24 +41,35 @@ std::string resultMarkIn(const batchJob& job, const batchStep& step) {
     return resultMarkDescription(step.entry);
 }
 
-// Read the picture from `source`, apply the watermark, save the result; reported done once it has
-// its name. A refused step is still read first: a source that cannot be read fails before its
-// refusal counts.
-entryOutcome makeResultFrom(const batchJob& job, const batchStep& step, const fs::path& source,
-                            const writeContext& beside) {
-    const sourcePixels pixels = uprightPixels(source);
+// Where a result's pixels are read from, and the key its source's bytes are known by (empty
+// without a manifest of what is done).
+struct pixelSource {
+    fs::path file;
+    std::string key;
+};
+
+// Read the picture, apply the watermark, save the result; reported done once it has its name. A
+// refused step is still read first: a source that cannot be read fails before its refusal counts.
+entryOutcome makeResultFrom(const batchJob& job, const batchStep& step, const pixelSource& from,
+                            const writeContext& beside, const stepClock& clock) {
+    const sourcePixels pixels = uprightPixels(from.file);
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =
-        step.format == savedFormat::png ? keptCopyMark(source, step.copiedFrom) : std::vector<pngText>{};
-    return {.file = beginResult(applyWatermark(pixels.image, job.watermark, job.placement), target, source,
+        step.format == savedFormat::png ? keptCopyMark(from.file, step.copiedFrom) : std::vector<pngText>{};
+    return {.file = beginResult(applyWatermark(pixels.image, job.watermark, job.placement), target, from.file,
                                 {.format = step.format,
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
                                  .texts = std::move(texts),
                                  .xmpDescription = resultMarkIn(job, step),
                                  .context = beside}),
-            .done = [&observer = job.observer, name = step.entry] { observer.pictureDone(name); }};
+            .done = [&observer = job.observer, name = step.entry, relative = step.target, target, clock,
+                     done = job.done, key = from.key] {
+                observer.pictureDone(name);
+                observer.entryEnded(madeReport(name, entryReport::kind::result, relative, target, clock));
+                if (done != nullptr) done->record(resultTarget(relative), target, name, key);
+            }};
 }
 
 bool sourceIsAsCopied(const batchStep& step) {
@@ -56,31 +79,48 @@ bool sourceIsAsCopied(const batchStep& step) {
 // A copy made in this batch is watermarked from its source's pixels, quicker to decode and the
 // same, unless the source was removed, replaced or written to since the copy was made (or while it
 // was read here): then from the copy itself, so that the result always matches the copy.
-entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside) {
-    if (step.copyFile.empty()) return makeResultFrom(job, step, step.source, beside);
+entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside,
+                        const stepClock& clock) {
+    clock.start();
+    // A refused step is never done: another source takes its name.
+    const std::string key = job.done && !step.refusal ? bytesKey(step.source) : std::string();
+    if (!key.empty() &&
+        job.done->isDone(resultTarget(step.target), targetPath(job.outputdir, step.target), step.entry, key))
+        return upToDateResult(job, step);
+    if (step.copyFile.empty()) return makeResultFrom(job, step, {step.source, key}, beside, clock);
     if (sourceIsAsCopied(step)) {
         try {
-            entryOutcome made = makeResultFrom(job, step, step.source, beside);
+            entryOutcome made = makeResultFrom(job, step, {step.source, key}, beside, clock);
             if (sourceIsAsCopied(step)) return made;
         } catch (const pelmoraError&) {
             if (sourceIsAsCopied(step)) throw;  // the source's own failure, not its change
         }
     }
-    return makeResultFrom(job, step, step.copyFile, beside);
-}
-
-stepWork resultWork(const batchJob& job, const batchStep& step) {
-    return {.make = [&job, step](const writeContext& beside) { return makeResult(job, step, beside); },
-            .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); }};
+    return makeResultFrom(job, step, {step.copyFile, key}, beside, clock);
 }
 
 // Only what copies would skip is skipped: an entry that is not a picture. A result that cannot
 // be written (a full disk) ends the batch, as it does with copies.
-bool skipWhatIsNoPicture(batchObserver& observer, const fs::path& name, const std::exception& error) {
+bool skipWhatIsNoPicture(batchObserver& observer, const batchStep& step, const std::exception& error) {
     const auto* failure = dynamic_cast<const pelmoraError*>(&error);
     if (failure == nullptr || failure->step() != failedStep::reading) return false;
-    skipEntry(observer, name, error.what());
+    skipEntry(observer, failedReport(step.entry, entryReport::kind::result, step.target, error, false));
     return true;
+}
+
+// `absorbsUnreadable`: an entry that is not PNG-named and not a picture is skipped; any other
+// failure ends the batch, told as the step's failure first.
+stepWork resultWork(const batchJob& job, const batchStep& step, bool absorbsUnreadable) {
+    const bool mayAbsorb = (absorbsUnreadable && !isPngName(step.entry)) || job.output.keepGoing;
+    return {.make = [&job, step,
+                     clock = stepClock()](const writeContext& beside) { return makeResult(job, step, beside, clock); },
+            .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); },
+            .absorb =
+                [&observer = job.observer, step, mayAbsorb](const std::exception& error) {
+                    if (mayAbsorb && skipWhatIsNoPicture(observer, step, error)) return true;
+                    observer.entryEnded(failedReport(step.entry, entryReport::kind::result, step.target, error, true));
+                    return false;
+                }};
 }
 
 // libvips's encoders but TIFF's keep the whole picture while they write (progressive JPEG its
@@ -103,8 +143,8 @@ void failForThosePassedOver(const std::vector<fs::path>& passedOver, const std::
 
 void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable) {
     job.observer.watermarkStarted(plan.size());
-    const auto pngSteps = std::size_t(std::count_if(
-        plan.begin(), plan.end(), [](const batchStep& step) { return step.format == savedFormat::png; }));
+    const auto pngSteps = std::size_t(
+        std::count_if(plan.begin(), plan.end(), [](const batchStep& step) { return step.format == savedFormat::png; }));
     runnerBounds bounds = job.boundsFor(pngSteps == plan.size());
     // Where few of the pictures are PNG (each picture in its own format), those few need not
     // leave the pool's strips to lanes that never write PNG.
@@ -113,15 +153,12 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
     std::string firstReason;
     stepRunner runner(job.observer, job.pool, bounds);
     for (const batchStep& step : plan) {
-        stepWork work = resultWork(job, step);
+        stepWork work = resultWork(job, step, absorbsUnreadable);
         work.memory = memoryWhileMade(step);
-        if (absorbsUnreadable && !isPngName(step.entry))
-            work.absorb = [&observer = job.observer, name = step.entry](const std::exception& error) {
-                return skipWhatIsNoPicture(observer, name, error);
-            };
-        else if (job.output.keepGoing)
-            work.absorb = [&, name = step.entry](const std::exception& error) {
-                if (!skipWhatIsNoPicture(job.observer, name, error)) return false;
+        // A PNG-named picture passed over only because the batch keeps going is named at its end.
+        if (job.output.keepGoing && (!absorbsUnreadable || isPngName(step.entry)))
+            work.absorb = [&, absorb = work.absorb, name = step.entry](const std::exception& error) {
+                if (!absorb(error)) return false;
                 if (passedOver.empty()) firstReason = error.what();
                 passedOver.push_back(name);
                 return true;
@@ -134,13 +171,13 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
 }  // namespace
 
 void runWatermarkPass(const batchJob& job, const copiesMade& copies) {
-    runPlan(job, planResults(job, job.walk.allEntries(job.dir, job.observer), copies), false);
+    runPlan(job, planResults(job, sourcesOf(job, &copies), copies), false);
 }
 
 void runDirectPass(const batchJob& job) {
     std::vector<fs::path> names;
     try {
-        names = job.walk.allEntries(job.dir, job.observer);
+        names = sourcesOf(job);
     } catch (const pelmoraError&) {
         writeSkipLine();  // as the conversion pass would, before the listing ends the batch
         throw;
