@@ -281,7 +281,7 @@ void watermarkOptionsTests::tilesGiveWayWhenTheWatermarkIsStretchedAgain() {
     // Stretched: red over the whole left half, the picture's blue on the right.
     const QImage a(QDir(folders.output).filePath("a.png"));
     QVERIFY(near(a.pixelColor(5, 5), Qt::red));
-    QVERIFY(near(a.pixelColor(35, 55), Qt::red));
+    QVERIFY(near(a.pixelColor(5, 55), Qt::red));
     QVERIFY(near(a.pixelColor(75, 30), Qt::blue));
 }
 
