@@ -61,7 +61,7 @@ TEST(sixteenBitResults, areScaledToEightBitsNotClipped) {
 }
 
 TEST(sixteenBitResults, transparentPartsAreLaidOnWhiteInJpeg) {
-    // Clear on the left (its colour black, as a clear part's colour often is), opaque on the right.
+    // Clear on the left (its colour black, as under clear pixels it often is), opaque on the right.
     const VImage picture = solid(16, 16, {0, 0, 0, 0}, VIPS_FORMAT_USHORT)
                                .join(solid(16, 16, {30000, 10000, 50000, 65535}, VIPS_FORMAT_USHORT),
                                      VIPS_DIRECTION_HORIZONTAL)
