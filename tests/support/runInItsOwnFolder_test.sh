@@ -18,7 +18,8 @@ expect() {
   [ "$got" = "$wanted" ] || fail "$label: exit $got, not $wanted: $(cat "$scratch/out")"
 }
 
-expect 0 "writes below its TMPDIR" 'mkdir "$TMPDIR/a" && touch "$TMPDIR/a/b" "$HOME/.c"'
+# Guarded, so that a launcher that lost TMPDIR or HOME makes nothing in /.
+expect 0 "writes below its TMPDIR" '[ -n "${TMPDIR:-}" ] && [ -n "${HOME:-}" ] && mkdir "$TMPDIR/a" && touch "$TMPDIR/a/b" "$HOME/.c"'
 expect 77 "a skip stays a skip" 'exit 77'
 expect 3 "a failure stays itself" 'exit 3'
 expect 1 "a file in a watched folder" "touch '$scratch/watched/left'"
