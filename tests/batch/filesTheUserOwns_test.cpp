@@ -348,7 +348,8 @@ TEST(replacedFiles, keepTheirGroupWhenSomeoneElseReplacesThem) {
     // Raw system calls: each changes this one thread, the child's only one.
     const limitedCommandResult run = runCommandWithin({cli, base, mark, out}, 60s, [] {
         const gid_t groups[] = {ownGroup, sharedGroup};
-        return ::syscall(SYS_setgroups, 2, groups) == 0 && ::syscall(SYS_setresgid, ownGroup, ownGroup, ownGroup) == 0 &&
+        return ::syscall(SYS_setgroups, 2, groups) == 0 &&
+               ::syscall(SYS_setresgid, ownGroup, ownGroup, ownGroup) == 0 &&
                ::syscall(SYS_setresuid, user, user, user) == 0;
     });
     ASSERT_NE(run.exitCode, childSetupFailed) << "could not become user " << user;

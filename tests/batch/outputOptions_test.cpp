@@ -582,7 +582,8 @@ TEST_F(keptMetadataTest, withoutGpsNoPositionIsLeftInAnyFormat) {
         for (const metadataKeeping keeping : {metadataKeeping::all, metadataKeeping::noGps}) {
             const bool withGps = keeping == metadataKeeping::all;
             SCOPED_TRACE(std::string(row.result) + (withGps ? ", all" : ", no gps"));
-            const fs::path base = dir.folder("gps base" + std::to_string(n)), out = dir.folder("gps out" + std::to_string(n));
+            const fs::path base = dir.folder("gps base" + std::to_string(n));
+            const fs::path out = dir.folder("gps out" + std::to_string(n));
             ++n;
             fs::copy_file(dir / (std::string("tagged") + fs::path(row.source).extension().native()), base / row.source);
             outputSettings settings = settingsWith(row.format, false);

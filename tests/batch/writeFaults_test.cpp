@@ -423,7 +423,8 @@ TEST(namedTemporaryFiles, aResultGivenUpHalfWayLeavesNoHiddenFile) {
         EXPECT_EQ(run.exitCode, 1) << context;
         EXPECT_NE(run.err.find("pelmora-cli: cannot read " + (base / "cut.png").native() + ": "), std::string::npos)
             << context;
-        EXPECT_EQ(namesIn(out), std::set<std::string>{}) << "neither " << row.result << " nor a hidden file\n" << context;
+        EXPECT_EQ(namesIn(out), std::set<std::string>{}) << "neither " << row.result << " nor a hidden file\n"
+                                                         << context;
     }
 }
 

@@ -198,7 +198,8 @@ TEST_F(commandLine, textColourTakesHexInEitherCaseWithOrWithoutAHash) {
         SCOPED_TRACE(spelling);
         const fs::path marked = place.folder(std::string("marked ") + spelling);
         // A full block fills its box: its middle shows the glyphs' own colour.
-        const commandResult run = runCommand({cli, "--text", "\u2588", "--size", "100", "--color", spelling, grey, marked});
+        const commandResult run =
+            runCommand({cli, "--text", "\u2588", "--size", "100", "--color", spelling, grey, marked});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(pixelAt(load(marked / "p.png"), 30, 30), (std::vector<double>{0xab, 0xcd, 0xef}));
         const std::string written = readBytes(marked / "p.png");

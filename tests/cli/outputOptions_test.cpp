@@ -151,7 +151,8 @@ TEST_F(outputOptionsCommand, aBadPelmoraThreadsIsAUsageErrorUnlessThreadsIsGiven
 TEST_F(outputOptionsCommand, aPngNamedEntryThatIsNoPictureEndsTheBatchWithOrWithoutCopies) {
     writeBytes(base / "notes.png", "not a picture\n");
     std::optional<commandResult> withCopies;
-    for (const std::vector<std::string>& options : {std::vector<std::string>{}, std::vector<std::string>{"--no-copies"}}) {
+    using arguments = std::vector<std::string>;
+    for (const arguments& options : {arguments{}, arguments{"--no-copies"}}) {
         SCOPED_TRACE(::testing::PrintToString(options));
         fs::remove_all(out);
         fs::create_directory(out);

@@ -203,7 +203,8 @@ int overshootsAtAHardEdge(double markGrey, const std::vector<double>& picture) {
 
 // Where the mask's ringing dips below 0 beside the edge, the picture stays exactly itself.
 TEST(placement, aHardEdgeOfADarkWatermarkLeavesNoHalo) {
-    for (const std::vector<double>& grey : {std::vector<double>{100, 100, 100}, std::vector<double>{100, 100, 100, 255}}) {
+    using pixel = std::vector<double>;
+    for (const pixel& grey : {pixel{100, 100, 100}, pixel{100, 100, 100, 255}}) {
         SCOPED_TRACE(grey.size() == 4 ? "RGBA" : "RGB");
         EXPECT_EQ(overshootsAtAHardEdge(0, grey), 0);
     }
@@ -213,7 +214,8 @@ TEST(placement, aHardEdgeOfADarkWatermarkLeavesNoHalo) {
 // so beside the edge, where the mask dips below 0, a light watermark leaves a dark line on the
 // clear side (grey 100 goes down to 70 for a white watermark stretched ten times).
 TEST(placement, DISABLED_aHardEdgeOfALightWatermarkLeavesNoHalo) {
-    for (const std::vector<double>& grey : {std::vector<double>{100, 100, 100}, std::vector<double>{100, 100, 100, 255}}) {
+    using pixel = std::vector<double>;
+    for (const pixel& grey : {pixel{100, 100, 100}, pixel{100, 100, 100, 255}}) {
         SCOPED_TRACE(grey.size() == 4 ? "RGBA" : "RGB");
         EXPECT_EQ(overshootsAtAHardEdge(255, grey), 0);
     }
@@ -423,7 +425,8 @@ TEST(placement, textGetsAnOutlineOfTheOppositeLightness) {
         for (int y = 0; y < result.height; ++y)
             for (int x = 0; x < result.width; ++x) {
                 const std::uint8_t* p = result.at(x, y);
-                outline += row.darkOutline ? p[0] < 78 && p[1] < 78 && p[2] < 78 : p[0] > 178 && p[1] > 178 && p[2] > 178;
+                const bool dark = p[0] < 78 && p[1] < 78 && p[2] < 78, light = p[0] > 178 && p[1] > 178 && p[2] > 178;
+                outline += row.darkOutline ? dark : light;
             }
         EXPECT_GT(outline, 100) << (row.darkOutline ? "no dark outline" : "no light outline");
     }

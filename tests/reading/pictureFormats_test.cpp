@@ -490,11 +490,12 @@ TEST(exifOrientations, allEightGiveUprightCopiesAndResults) {
         void* data = nullptr;
         std::size_t size = 0;
         row.stored.write_to_buffer(".png", &data, &size);
-        writeBytes(base / (stem + ".png"), withExifOrientation(std::string(static_cast<const char*>(data), size), row.orientation));
+        const std::string png(static_cast<const char*>(data), size);
+        writeBytes(base / (stem + ".png"), withExifOrientation(png, row.orientation));
         g_free(data);
         // The fixture as ImageMagick shows it.
         ASSERT_TRUE(imageMagickConvert({base / (stem + ".jpg"), "-auto-orient", seen / (stem + ".png")}));
-        expectShowsPicture(load(seen / (stem + ".png")), upright, 25, "orientation " + stem + " as ImageMagick shows it");
+        expectShowsPicture(load(seen / (stem + ".png")), upright, 25, "orientation " + stem + " in ImageMagick");
     }
 
     ::testing::internal::CaptureStdout();
@@ -521,7 +522,8 @@ std::string handMadePnm(int kind, bool comments) {
     const bool bitmap = kind == 1 || kind == 4, ascii = kind <= 3;
     const int samples = kind == 3 || kind == 6 ? 3 : 1;
     std::string text = "P" + std::to_string(kind) + "\n" + (comments ? "# made by hand\n#\n" : "") +
-                       std::to_string(width) + (comments ? " # width\n# then height\n" : " ") + std::to_string(height) + "\n";
+                       std::to_string(width) + (comments ? " # width\n# then height\n" : " ") +
+                       std::to_string(height) + "\n";
     if (!bitmap) text += std::string(comments ? "# the maximum\n" : "") + "255\n";
     for (int y = 0; y < height; ++y) {
         int packed = 0;
@@ -551,7 +553,8 @@ TEST(pnmComments, inEveryKindCopyExactlyLikeTheirTwinsWithout) {
     const fs::path base = temp.folder("base"), out = temp.folder("out");
     for (int kind = 1; kind <= 6; ++kind)
         for (const bool comments : {false, true})
-            writeBytes(base / ("p" + std::to_string(kind) + (comments ? "-comments" : "") + ".pnm"), handMadePnm(kind, comments));
+            writeBytes(base / ("p" + std::to_string(kind) + (comments ? "-comments" : "") + ".pnm"),
+                       handMadePnm(kind, comments));
 
     ::testing::internal::CaptureStdout();
     imageManager::watermark(base, invisibleWatermark(temp), out);

@@ -27,7 +27,8 @@ std::vector<int> rgbSeenByImageMagick(const fs::path& file, int x, int y) {
 
 void expectNear(const std::vector<int>& got, const std::vector<int>& expected, int tolerance, const std::string& what) {
     ASSERT_EQ(got.size(), expected.size()) << what << ": ImageMagick could not read it";
-    for (std::size_t b = 0; b < expected.size(); ++b) EXPECT_NEAR(got[b], expected[b], tolerance) << what << " band " << b;
+    for (std::size_t b = 0; b < expected.size(); ++b)
+        EXPECT_NEAR(got[b], expected[b], tolerance) << what << " band " << b;
 }
 
 TEST(sixteenBitResults, areScaledToEightBitsNotClipped) {
