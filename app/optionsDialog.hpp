@@ -108,6 +108,7 @@ private:
     QCheckBox recursive;
     QCheckBox metadata;
     QCheckBox withoutGps;
+    QCheckBox watchBase;
 
     QGroupBox previewGroup;
     QVBoxLayout previewColumn;
