@@ -109,6 +109,7 @@ private:
     QCheckBox metadata;
     QCheckBox withoutGps;
     QCheckBox watchBase;
+    QCheckBox keepGoing;
 
     QGroupBox previewGroup;
     QVBoxLayout previewColumn;

@@ -29,6 +29,9 @@ struct outputSettings {
     bool recursive = false;  // walk sub-folders, mirroring them under the output directory
     metadataKeeping metadata = metadataKeeping::off;
     unsigned threads = 0;  // 0: as the system grants (PELMORA_THREADS, the CPU quota, the affinity)
+    // A PNG-named picture that cannot be read or decoded is skipped with its reason and the batch
+    // goes on, failing at its end with their names; otherwise the first one ends the batch.
+    bool keepGoing = false;
 
     // Any format but PNG writes straight from the sources, never copies.
     bool makesCopies() const { return copies && format == outputFormat::png; }

@@ -2,6 +2,7 @@
 
 #include "batch/batchJob.hpp"
 #include "batch/copiesMade.hpp"
+#include "batch/fileState.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <cstddef>
@@ -23,6 +24,10 @@ struct batchStep {
     savedFormat format = savedFormat::png;
     std::optional<std::string> refusal{};  // why nothing is written: the step gives its skip line
     std::optional<std::filesystem::path> copiedFrom{};  // the source of a copy this batch made
+    // For such a copy: the copy itself, and the state its source was in when it was copied. Its
+    // pixels are read from the source while the source is still in that state, else from the copy.
+    std::filesystem::path copyFile{};
+    std::optional<fileState> sourceAsCopied{};
     std::size_t pixels = 0;  // width x height, where the plan read the header; 0: not read
 };
 

@@ -99,6 +99,13 @@ std::vector<controlCase> controlCases() {
         {"only spaces", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "   ");
                                                child<QSlider>(d, "opacity_slider").setValue(99); },
          [](o x) { return x.placement.text.empty(); }},
+        // The engine's rule of what draws: joiners and invisible spaces alone leave the watermark file in use.
+        {"only invisible characters", [](optionsDialog& d) {
+             child<QLineEdit>(d, "text").setText(QString::fromUtf8("\u200d\u00ad\ufeff\u3000"));
+             child<QSlider>(d, "opacity_slider").setValue(99); },
+         [](o x) { return x.placement.text.empty(); }},
+        {"keep going", [](optionsDialog& d) { child<QCheckBox>(d, "keepGoing").setChecked(true); },
+         [](o x) { return x.output.keepGoing; }},
         {"JPEG", [](optionsDialog& d) { choose(child<QComboBox>(d, "format"), "JPEG"); },
          [](o x) { return x.output.format == outputFormat::jpeg && !x.output.makesCopies(); }},
         {"same as source", [](optionsDialog& d) { choose(child<QComboBox>(d, "format"), "Same as source"); },
