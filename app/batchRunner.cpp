@@ -43,6 +43,7 @@ bool batchRunner::isRunning() const { return watcher.isRunning(); }
 
 batchOutcome batchRunner::work(const directoryManager& job) {
     // Every failure becomes a message: nothing may escape into the thread pool.
+    observer.notWritten.clear();
     try {
         runBatch(job, observer);
     } catch (const std::exception& failure) {
@@ -50,6 +51,10 @@ batchOutcome batchRunner::work(const directoryManager& job) {
     } catch (...) {
         return {batchOutcome::kind::failed, tr("an unexpected failure ended the batch")};
     }
+    if (!observer.notWritten.isEmpty() && !stopping)
+        return {batchOutcome::kind::failed, tr("The batch ran to its end, but these copies could not be written: %1 "
+                                               "(%2)")
+                                                .arg(observer.notWritten.join(QStringLiteral(", ")), observer.firstReason)};
     return {stopping ? batchOutcome::kind::stopped : batchOutcome::kind::done, {}};
 }
 
@@ -73,6 +78,11 @@ void batchRunner::forwardingObserver::pictureStarted(const std::filesystem::path
 
 void batchRunner::forwardingObserver::pictureDone(const std::filesystem::path& name) {
     emit runner.pictureDone(nameForDisplay(name));
+}
+
+void batchRunner::forwardingObserver::copyNotWritten(const std::filesystem::path& copy, const std::string& reason) {
+    if (notWritten.isEmpty()) firstReason = QString::fromLocal8Bit(printableText(reason));
+    notWritten << nameForDisplay(copy);
 }
 
 bool batchRunner::forwardingObserver::stopRequested() { return runner.stopping; }

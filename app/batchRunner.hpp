@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -51,7 +52,12 @@ private:
         void watermarkStarted(std::size_t pictures) override;
         void pictureStarted(const std::filesystem::path& name) override;
         void pictureDone(const std::filesystem::path& name) override;
+        void copyNotWritten(const std::filesystem::path& copy, const std::string& reason) override;
         bool stopRequested() override;
+
+        // The copies of the batch under way that could not be written, and why the first could not.
+        QStringList notWritten;
+        QString firstReason;
 
     private:
         batchRunner& runner;

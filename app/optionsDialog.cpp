@@ -54,6 +54,9 @@ const QStringList pictureNameFilters{"*.png",  "*.jpg",  "*.jpeg", "*.jpe",  "*.
                                      "*.pgm",  "*.pnm",  "*.tga",  "*.psd",  "*.PNG", "*.JPG",  "*.JPEG", "*.TIF",
                                      "*.TIFF", "*.WEBP", "*.GIF",  "*.BMP",  "*.HEIC"};
 
+// The engine's rule, so that the window, the command line and the batch agree on what draws.
+bool drawsInk(const QLineEdit& line) { return drawsSomething(line.text().toStdString()); }
+
 std::filesystem::path pathFromText(const QString& text) {
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 }
@@ -238,7 +241,11 @@ void optionsDialog::buildOutput() {
     watchBase.setText(tr("Keep watching the base directory"));
     watchBase.setObjectName(QStringLiteral("watch"));
     watchBase.setToolTip(tr("After the batch, watermark each picture that arrives, until Stop"));
-    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps, &watchBase}) outputForm.addRow(QString(), box);
+    keepGoing.setText(tr("Go on past pictures that cannot be read"));
+    keepGoing.setObjectName(QStringLiteral("keepGoing"));
+    keepGoing.setToolTip(tr("Each is named when the batch ends, which then counts as failed"));
+    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps, &watchBase, &keepGoing})
+        outputForm.addRow(QString(), box);
 
     connect(&format, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
     connect(&quality, &QSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
@@ -246,7 +253,7 @@ void optionsDialog::buildOutput() {
         if (copies.isEnabled()) copiesWanted = checked;
         optionsChanged();
     });
-    for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &watchBase})
+    for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &watchBase, &keepGoing})
         connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
     publishing.addTo(outputForm);
 }
@@ -302,13 +309,13 @@ void optionsDialog::optionsChanged() {
 }
 
 void optionsDialog::updateEnabled() {
-    const bool sized = fit.isChecked() || !text.text().trimmed().isEmpty();
+    const bool sized = fit.isChecked() || drawsInk(text);
     size.setEnabled(fit.isChecked());
     sizeValue.setText(tr("%1 %").arg(size.value()));
     tile.setEnabled(sized);
     for (QToolButton& button : positionButtons) button.setEnabled(sized && !tile.isChecked());
     margin.setEnabled(sized);
-    textColour.setEnabled(!text.text().trimmed().isEmpty());
+    textColour.setEnabled(drawsInk(text));
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
 
     const auto chosen = outputFormat(format.currentData().toInt());
@@ -331,8 +338,8 @@ watermarkOptions optionsDialog::options() const {
     if (position >= 0) placement.position = positionChoices[std::size_t(position)].position;
     placement.margin = margin.value();
     placement.opacity = opacity.value();
-    // Spaces alone would draw nothing: they leave the watermark file in use.
-    if (!text.text().trimmed().isEmpty()) placement.text = text.text().toStdString();
+    // A text that draws nothing (spaces, joiners alone) leaves the watermark file in use.
+    if (drawsInk(text)) placement.text = text.text().toStdString();
     // The colour belongs to the text: without one it stays the default, so nothing reads as changed.
     if (placement.isText()) {
         placement.colour = {std::uint8_t(chosenColour.red()), std::uint8_t(chosenColour.green()),
@@ -345,6 +352,7 @@ watermarkOptions optionsDialog::options() const {
     output.quality = quality.value();
     output.copies = copiesWanted;
     output.recursive = recursive.isChecked();
+    output.keepGoing = keepGoing.isChecked();
     output.metadata = !metadata.isChecked()    ? metadataKeeping::off
                       : withoutGps.isChecked() ? metadataKeeping::noGps
                                                : metadataKeeping::all;
@@ -377,6 +385,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     copies.setEnabled(true);
     copies.setChecked(output.copies);
     recursive.setChecked(output.recursive);
+    keepGoing.setChecked(output.keepGoing);
     metadata.setChecked(output.metadata != metadataKeeping::off);
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
     publishing.show(output);

@@ -118,6 +118,7 @@ private:
                                setOptions(shown);
                            }};
     QCheckBox watchBase;
+    QCheckBox keepGoing;
 
     QGroupBox previewGroup;
     QVBoxLayout previewColumn;

@@ -47,7 +47,9 @@ auto placementFields(const watermarkPlacement& p) {
     return std::tie(p.size, p.position, p.margin, p.opacity, p.tile, p.text, p.font, p.colour);
 }
 
-auto outputFields(const outputSettings& o) { return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata); }
+auto outputFields(const outputSettings& o) {
+    return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata, o.keepGoing);
+}
 
 auto publishingFields(const outputSettings& o) { return std::tie(o.maxSize, o.sharpen, o.namePattern, o.onConflict); }
 
@@ -92,6 +94,7 @@ watermarkOptions loadOptions(QSettings& settings) {
     output.quality = int(
         numberIn(settings.value(QStringLiteral("quality")), lowestQuality, highestQuality, defaults.output.quality));
     output.recursive = settings.value(QStringLiteral("recursive"), defaults.output.recursive).toBool();
+    output.keepGoing = settings.value(QStringLiteral("keepGoing"), defaults.output.keepGoing).toBool();
     output.metadata = valueNamed(metadataNames, settings.value(QStringLiteral("metadata")), output.metadata);
     output.maxSize = sizeLimitIn(settings.value(QStringLiteral("maxSize")).toString().toStdString());
     output.sharpen = output.maxSize && settings.value(QStringLiteral("sharpen"), false).toBool();
@@ -126,6 +129,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("format"), fromWord(outputFormatName(output.format)));
     settings.setValue(QStringLiteral("quality"), output.quality);
     settings.setValue(QStringLiteral("recursive"), output.recursive);
+    settings.setValue(QStringLiteral("keepGoing"), output.keepGoing);
     settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));
     settings.setValue(QStringLiteral("maxSize"),
                       output.maxSize ? QString::fromStdString(sizeLimitText(*output.maxSize)) : QString());

@@ -4,6 +4,7 @@
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
 #include "presetOption.hpp"
+#include "plainFlags.hpp"
 #include "progressReporter.hpp"
 #include "publishingOptions.hpp"
 #include "reportWriter.hpp"
@@ -93,6 +94,11 @@ void sayFailure(std::string what) {
     std::fprintf(stderr, "pelmora-cli: %s\n", pelmora::printableText(what).c_str());
 }
 
+// A word on stderr that does not fail the run; nothing for "".
+void sayWarning(const std::string& warning) {
+    if (!warning.empty()) sayFailure("warning: " + warning);
+}
+
 // The closing summary, and the exit status: 128 + the signal where one asked the batch to stop,
 // even where it failed as well, since the user asked it to end.
 int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
@@ -100,6 +106,8 @@ int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
     const std::string stopped = stopSignal != 0 ? "stopped by " + signalName(stopSignal) + ": " : "";
     std::fprintf(stderr, status == 0 ? "%s%s\n" : "%s%s before the failure\n", stopped.c_str(),
                  progress.summary().c_str());
+    // Copies that could not be written leave the batch unfinished even where it ran to its end.
+    if (status == 0 && progress.copiesNotWritten() != 0) status = 1;
     return stopSignal != 0 ? 128 + stopSignal : status;
 }
 
@@ -169,6 +177,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
     try {
+        pelmora::refuseRepeatsAndFlagValues(app, argc, argv);
         app.parse(argc, argv);
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
@@ -180,6 +189,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         return refuseArguments(app, error);
     }
 
+    sayWarning(pelmora::uncoveredTextWarning(placement));
     pelmora::stopBatchesOnSignals();
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
@@ -194,5 +204,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         sayFailure("cannot write the skip lines to standard output: " + why);
         status = 1;
     }
-    return sayHowItEnded(progress, status);
+    const int code = sayHowItEnded(progress, status);
+    // Standard error lost its lines (a closed pipe): the run cannot claim it went well.
+    return code == 0 && std::ferror(stderr) != 0 ? 1 : code;
 }

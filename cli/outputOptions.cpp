@@ -1,5 +1,6 @@
 #include "outputOptions.hpp"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace pelmora {
@@ -23,6 +24,20 @@ unsigned threadsFrom(const std::optional<std::string>& option) {
     return 0;
 }
 
+// Decimal digits only, and only for a format that has a quality: PNG is lossless.
+int qualityFrom(const std::string& text, outputFormat format) {
+    int quality = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, quality);
+    if (text.empty() || error != std::errc() || stop != end || quality < lowestQuality || quality > highestQuality)
+        throw CLI::ValidationError("--quality", "expects a whole number from " + std::to_string(lowestQuality) +
+                                                    " to " + std::to_string(highestQuality) + ", not \"" + text +
+                                                    "\"");
+    if (format == outputFormat::png)
+        throw CLI::ValidationError("--quality", "is only for --format jpeg, webp, avif or same: PNG is lossless");
+    return quality;
+}
+
 }  // namespace
 
 outputOptions::outputOptions(CLI::App& app) {
@@ -36,8 +51,7 @@ outputOptions::outputOptions(CLI::App& app) {
                    "white. same: each picture's own format and name where it can be written, PNG under "
                    "NAME.png otherwise. Any format but png makes no copies")
         ->check(CLI::IsMember({"png", "jpeg", "webp", "avif", "same"}));
-    app.add_option("--quality", quality_, "quality of the lossy formats, 1 to 100 (default 90)")
-        ->check(CLI::Range(lowestQuality, highestQuality));
+    app.add_option("--quality", quality_, "quality of the lossy formats, 1 to 100 (default 90)")->type_name("Q");
     app.add_flag("--recursive", recursive_,
                  "walk sub-folders too, each result at the same place under OUTPUT (sub-folders made as "
                  "needed); OUTPUT is never walked, symbolic links to folders are not followed")
@@ -47,6 +61,10 @@ outputOptions::outputOptions(CLI::App& app) {
                  "holds them; --keep-metadata=no-gps leaves out the GPS position. Without it only the "
                  "colour profile and resolution are kept")
         ->check(CLI::IsMember({"all", "no-gps"}));
+    app.add_flag("--keep-going", keepGoing_,
+                 "a PNG picture that cannot be read is skipped with its reason and the batch goes on (exit "
+                 "status 1 at its end, naming it); without it the first such picture ends the batch")
+        ->disable_flag_override();
     app.add_option("--threads", threads_,
                    "threads to use, 1 to " + std::to_string(mostThreads) +
                        " (default: the cores this process may use, following taskset and CPU quotas, or " +
@@ -58,11 +76,12 @@ outputSettings outputOptions::settings() const {
     outputSettings settings;
     settings.copies = !noCopies_;
     settings.format = outputFormatNamed(format_).value_or(outputFormat::png);
-    settings.quality = quality_;
+    if (quality_) settings.quality = qualityFrom(*quality_, settings.format);
     settings.recursive = recursive_;
     if (keepMetadata_ == "all") settings.metadata = metadataKeeping::all;
     if (keepMetadata_ == "no-gps") settings.metadata = metadataKeeping::noGps;
     settings.threads = threadsFrom(threads_);
+    settings.keepGoing = keepGoing_;
     return settings;
 }
 

@@ -23,10 +23,11 @@ public:
 private:
     bool noCopies_ = false;
     std::string format_ = "png";
-    int quality_ = outputSettings{}.quality;
+    std::optional<std::string> quality_;  // as typed: CLI11 would read 010 as octal and 0x32 as hex
     bool recursive_ = false;
     std::string keepMetadata_;
     std::optional<std::string> threads_;
+    bool keepGoing_ = false;
 };
 
 }  // namespace pelmora

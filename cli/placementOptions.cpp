@@ -62,10 +62,15 @@ std::array<std::uint8_t, 3> colourFrom(const std::string& text) {
     return colour;
 }
 
-bool showsSomething(const std::string& text) {
-    for (const char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c)) && !std::iscntrl(static_cast<unsigned char>(c))) return true;
-    return false;
+// A value the batch would pass over in silence is refused: it was given to change something.
+void refuseUnusedPlacement(const placementOptions& options, const watermarkPlacement& placement) {
+    const bool stretched = !placement.sizeInEffect();
+    if (options.position && stretched)
+        throw CLI::ValidationError("--position", "needs --size: a watermark stretched over the picture has no place");
+    if (options.margin && stretched)
+        throw CLI::ValidationError("--margin", "needs --size: a watermark stretched over the picture has no margin");
+    if (options.position && placement.tile)
+        throw CLI::ValidationError("--position", "has no effect with --tile, which covers the whole picture");
 }
 
 }  // namespace
@@ -82,7 +87,12 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
     app.add_option("--margin", options.margin, "margin of M % of the picture's shorter side (0..50, default 3)")
         ->type_name("M");
     app.add_option("--opacity", options.opacity, "the watermark's opacity in % (0..100, default 100)")->type_name("O");
-    app.add_flag("--tile", options.tile, "repeat the sized watermark over the whole picture, gaps of one margin");
+    app.add_flag("--tile", options.tile, "repeat the sized watermark over the whole picture, gaps of one margin")
+        ->disable_flag_override();
+    app.add_flag("--keep-colour", options.keepColour,
+                 "a grey or black-and-white picture becomes a colour one under a colour watermark (by "
+                 "default the watermark turns grey on it)")
+        ->disable_flag_override();
     app.add_option("--text", options.text, "draw this text as the watermark (then give only BASE and OUTPUT)")
         ->type_name("TEXT");
     app.add_option("--font", options.font, "the font for --text (default a bold sans)")->type_name("NAME");
@@ -108,7 +118,7 @@ watermarkPlacement placementFrom(const placementOptions& options) {
         placement.opacity =
             percentage("--opacity", *options.opacity, {0, largestOpacityPercent, false, "a percentage from 0 to 100"});
     if (options.text) {
-        if (!showsSomething(*options.text))
+        if (isUtf8(*options.text) && !drawsSomething(*options.text))
             throw CLI::ValidationError("--text", "expects a text with at least one visible character");
         placement.text = *options.text;
     }
@@ -120,12 +130,17 @@ watermarkPlacement placementFrom(const placementOptions& options) {
         if (!isInstalledFont(*options.font))
             throw CLI::ValidationError(
                 "--font", "no font named \"" + *options.font + "\" is installed (fc-list lists those that are)");
+        if (fontNameGivesSize(*options.font))
+            throw CLI::ValidationError("--font", "takes no size, the text is sized by --size: not \"" + *options.font +
+                                                     "\"");
         placement.font = *options.font;
     }
     if (options.colour) placement.colour = colourFrom(*options.colour);
     placement.tile = options.tile;
+    placement.keepColour = options.keepColour;
     if (placement.tile && !placement.sizeInEffect())
         throw CLI::ValidationError("--tile", "needs --size, the size of each tile");
+    refuseUnusedPlacement(options, placement);
     // What is left for the engine's own check is the text's encoding.
     try {
         checkPlacement(placement);
@@ -133,6 +148,15 @@ watermarkPlacement placementFrom(const placementOptions& options) {
         throw CLI::ValidationError("--text", error.what());
     }
     return placement;
+}
+
+std::string uncoveredTextWarning(const watermarkPlacement& placement) {
+    if (!placement.isText()) return "";
+    const std::vector<char32_t> missing = charactersNoFontHas(placement.text, placement.font);
+    if (missing.empty()) return "";
+    return "no installed font has " + codePointList(missing) +
+           " of the text, which is drawn as a box (fonts-noto-cjk and fonts-noto-color-emoji cover most writing "
+           "and emoji)";
 }
 
 }  // namespace pelmora

@@ -14,11 +14,16 @@ namespace pelmora {
 struct placementOptions {
     std::optional<std::string> size, position, margin, opacity, text, font, colour;
     bool tile = false;
+    bool keepColour = false;
 };
 
 void addPlacementOptions(CLI::App& app, placementOptions& options);
 
 // Throws CLI::ValidationError naming the option and what it accepts.
 watermarkPlacement placementFrom(const placementOptions& options);
+
+// What to tell when a text watermark holds characters no installed font has (Pango draws them
+// as boxes), or "" when every one is covered or the watermark is no text.
+std::string uncoveredTextWarning(const watermarkPlacement& placement);
 
 }  // namespace pelmora

@@ -38,6 +38,10 @@ void progressReporter::entrySkipped(const std::filesystem::path& /*name*/, const
     std::fprintf(stream_, "skipped: %s\n", printableText(reason).c_str());
 }
 
+void progressReporter::copyNotWritten(const std::filesystem::path& copy, const std::string& /*reason*/) {
+    notWritten_.push_back(copy);
+}
+
 void progressReporter::watermarkStarted(std::size_t pictures) { toWatermark_ = pictures; }
 
 void progressReporter::pictureStarted(const std::filesystem::path& name) {
@@ -79,8 +83,13 @@ void progressReporter::finish() {
 }
 
 std::string progressReporter::summary() const {
-    return counted(watermarked_, "picture watermarked", "pictures watermarked") + ", " +
-           counted(copies_, "copy made", "copies made") + ", " + counted(skipped_, "entry skipped", "entries skipped");
+    std::string text = counted(watermarked_, "picture watermarked", "pictures watermarked") + ", " +
+                       counted(copies_, "copy made", "copies made") + ", " +
+                       counted(skipped_, "entry skipped", "entries skipped");
+    if (notWritten_.empty()) return text;
+    text += "; " + counted(notWritten_.size(), "copy", "copies") + " not written:";
+    for (const std::filesystem::path& copy : notWritten_) text += " " + shown(copy);
+    return text;
 }
 
 }  // namespace pelmora

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
@@ -18,6 +19,7 @@ public:
     void copyStarted(const std::filesystem::path& name) override;
     void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override;
     void entrySkipped(const std::filesystem::path& name, const std::string& reason) override;
+    void copyNotWritten(const std::filesystem::path& copy, const std::string& reason) override;
     void watermarkStarted(std::size_t pictures) override;
     void pictureStarted(const std::filesystem::path& name) override;
     void pictureDone(const std::filesystem::path& name) override;
@@ -25,8 +27,11 @@ public:
     // True once SIGINT, SIGTERM or SIGHUP came (see stopBatchesOnSignals).
     bool stopRequested() override;
 
-    // "3 pictures watermarked, 1 copy made, 2 entries skipped"
+    // "3 pictures watermarked, 1 copy made, 2 entries skipped", and the copies that could not be
+    // written: "; 1 copy not written: a.jpg.png"
     std::string summary() const;
+    // Copies that could not be written: the batch went on, but failed.
+    std::size_t copiesNotWritten() const { return notWritten_.size(); }
     // Ends the bar's line, if one is showing.
     void finish();
 
@@ -43,6 +48,7 @@ private:
     std::size_t watermarked_ = 0;
     std::size_t copies_ = 0;
     std::size_t skipped_ = 0;
+    std::vector<std::filesystem::path> notWritten_;
 };
 
 }  // namespace pelmora

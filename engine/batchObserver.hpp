@@ -34,6 +34,9 @@ public:
     virtual void copyMade(const std::filesystem::path& /*source*/, const std::filesystem::path& /*copy*/) {}
     // The entry was passed over with a skip line; `reason` says why in words.
     virtual void entrySkipped(const std::filesystem::path& /*name*/, const std::string& /*reason*/) {}
+    // The copy `copy` (relative to the base) could not be written (a full disk), so its entry was
+    // passed over as well (entrySkipped): the batch goes on, but has not done all it should.
+    virtual void copyNotWritten(const std::filesystem::path& /*copy*/, const std::string& /*reason*/) {}
     // The watermark pass is about to watermark this many PNG-named entries.
     virtual void watermarkStarted(std::size_t /*pictures*/) {}
     // Work on one PNG-named entry begins.

@@ -50,6 +50,9 @@ struct outputSettings {
     // Each result written at each of these sizes, into sub-folders named after them ("2048");
     // not with maxSize.
     std::vector<sizeLimit> renditions{};
+    // A PNG-named picture that cannot be read or decoded is skipped with its reason and the batch
+    // goes on, failing at its end with their names; otherwise the first one ends the batch.
+    bool keepGoing = false;
 
     // Any format but PNG writes straight from the sources, never copies.
     bool makesCopies() const { return copies && format == outputFormat::png; }

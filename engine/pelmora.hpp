@@ -6,6 +6,7 @@
 #include "pelmoraError.hpp"
 #include "presetFile.hpp"
 #include "previewPixels.hpp"
+#include "textInk.hpp"
 #include "watermarkPlacement.hpp"
 
 #include <filesystem>
@@ -46,12 +47,14 @@ private:
 };
 
 // For a program's entry, once: SIGINT, SIGTERM and SIGHUP first remove the temporary file a batch
-// is writing (where it has a name at all), then end the process as the signal would.
+// is writing (where it has a name at all), then end the process as the signal would. SIGPIPE and
+// SIGXFSZ are ignored, so that a closed pipe or a file-size limit is a failed write with its cause.
 void removeTemporaryFilesOnSignals();
 
 // For a program's entry, once, instead: the first SIGINT, SIGTERM or SIGHUP is only recorded, for
 // the program's observer to ask the batch to stop (stopSignalReceived()); a second one removes the
-// temporary files and ends the process as the signal would. Ignored signals stay ignored.
+// temporary files and ends the process as the signal would. Ignored signals stay ignored; SIGPIPE
+// and SIGXFSZ are ignored, as removeTemporaryFilesOnSignals says.
 void stopBatchesOnSignals();
 
 // The first signal stopBatchesOnSignals recorded (SIGINT, SIGTERM or SIGHUP), or 0 while none came.

@@ -56,6 +56,19 @@ std::string escaped(std::string_view prefix, unsigned char value, const char* di
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The characters that reorder the text shown after them (embeddings, overrides, isolates, marks):
+// a name holding U+202E would show "gpj.exe" as "exe.jpg".
+bool reordersText(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The code point of the well-formed two- or three-byte sequence at the start of `text`; 0 otherwise.
+char32_t characterOf(std::string_view text, std::size_t length) {
+    if (length == 2) return (char32_t(text[0] & 0x1F) << 6) | char32_t(text[1] & 0x3F);
+    if (length == 3) return (char32_t(text[0] & 0x0F) << 12) | (char32_t(text[1] & 0x3F) << 6) | char32_t(text[2] & 0x3F);
+    return 0;
+}
+
 // The length of the well-formed UTF-8 sequence at the start of `text`, 0 when there is none.
 std::size_t utf8Length(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
@@ -83,6 +96,8 @@ std::string printableText(std::string_view text) {
             out += escaped("\\x", byte);
         } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
             out += escaped("\\u00", static_cast<unsigned char>(text[1]));
+        } else if (const char32_t c = characterOf(text, length); reordersText(c)) {
+            out += escaped("\\u", static_cast<unsigned char>(c >> 8)) + escaped("", static_cast<unsigned char>(c & 0xFF));
         } else {
             out.append(text.substr(0, std::max<std::size_t>(length, 1)));
         }
@@ -99,6 +114,8 @@ std::string describeErrno(int errorNumber) {
             return "the disk quota is used up";
         case EFBIG:
             return "the file is too large for this disk or account";
+        case EPIPE:
+            return "nothing reads it any more (the pipe is closed)";
         case EACCES:
         case EPERM:
             return "permission denied";

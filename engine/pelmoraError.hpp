@@ -46,7 +46,9 @@ std::string displayPath(const std::filesystem::path& path);
 
 // `text` safe to show on a terminal or in a window: each control character (C0, DEL, and C1 both
 // as UTF-8 and as a stray byte) becomes an escape ("\x1b", "\u009b"), so a file name cannot move
-// the cursor, clear the screen or set a title. Everything else, bytes that are not UTF-8 too, stays.
+// the cursor, clear the screen or set a title, and so does each bidirectional control ("\u202e"),
+// so that it cannot show its name, or the rest of the line, reversed. Everything else, bytes that
+// are not UTF-8 too, stays.
 std::string printableText(std::string_view text);
 
 // Words for an errno value, for messages about files ("no space left on device").

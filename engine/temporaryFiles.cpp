@@ -121,9 +121,20 @@ temporaryFileChange::~temporaryFileChange() {
     ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void installTemporaryFileRemoval() { installEndingHandlers(removeWatchedFilesAndEnd); }
+void installTemporaryFileRemoval() {
+    ignoreSignalsOfFailedWrites();
+    installEndingHandlers(removeWatchedFilesAndEnd);
+}
 
-void installStopOnFirstSignal() { installEndingHandlers(askToStopThenEnd); }
+void installStopOnFirstSignal() {
+    ignoreSignalsOfFailedWrites();
+    installEndingHandlers(askToStopThenEnd);
+}
+
+void ignoreSignalsOfFailedWrites() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 int recordedStopSignal() { return stopSignal.load(); }
 

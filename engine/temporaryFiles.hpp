@@ -46,6 +46,11 @@ void installTemporaryFileRemoval();
 // batch to stop by itself; the second removes the watched files and ends the process.
 void installStopOnFirstSignal();
 
+// SIGPIPE and SIGXFSZ ignored, for a program's entry: a closed pipe or a file-size limit then
+// fails the write with EPIPE or EFBIG, which is reported and cleaned up like any failed write,
+// instead of ending the process without a word and leaving a named temporary file behind.
+void ignoreSignalsOfFailedWrites();
+
 // The first ending signal recorded by installStopOnFirstSignal's handlers, or 0 while none came.
 int recordedStopSignal();
 

@@ -2,6 +2,7 @@
 
 #include "pelmoraError.hpp"
 #include "textTemplate.hpp"
+#include "textInk.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
@@ -19,10 +20,6 @@ namespace {
 
 bool within(double value, double lowest, double highest) {
     return std::isfinite(value) && value >= lowest && value <= highest;
-}
-
-bool showsSomething(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return !g_ascii_isspace(c) && !g_ascii_iscntrl(c); });
 }
 
 bool isGenericFamily(std::string_view family) {
@@ -77,11 +74,14 @@ void checkPlacement(const watermarkPlacement& placement) {
     if (placement.isText() &&
         !g_utf8_validate(placement.text.data(), static_cast<gssize>(placement.text.size()), nullptr))
         throw pelmoraError("the watermark text is not valid UTF-8");
-    if (placement.isText() && !showsSomething(placement.text))
+    if (placement.isText() && !drawsSomething(placement.text))
         throw pelmoraError("the watermark text has nothing to draw: give it a visible character");
     if (placement.isText()) checkTextTemplate(placement.text);
     if (placement.isText() && !placement.font.empty() && !isInstalledFont(placement.font))
         throw pelmoraError("no font named \"" + placement.font + "\" is installed (fc-list lists those that are)");
+    if (placement.isText() && fontNameGivesSize(placement.font))
+        throw pelmoraError("the font \"" + placement.font + "\" is given with a size: give it without one, the text's "
+                           "size is the watermark size");
 }
 
 }  // namespace pelmora

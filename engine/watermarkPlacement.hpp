@@ -46,6 +46,9 @@ struct watermarkPlacement {
     std::string font;
     // The glyphs' colour for `text`: red, green, blue.
     std::array<std::uint8_t, 3> colour{255, 255, 255};
+    // A grey or one-bit picture becomes a colour one under a colour watermark, instead of the
+    // watermark turning grey.
+    bool keepColour = false;
 
     bool isText() const { return !text.empty(); }
     // The size in effect: the given one, or the text's default for text.

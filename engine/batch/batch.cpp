@@ -4,11 +4,13 @@
 #include "batch/batchPlan.hpp"
 #include "batch/conversionPass.hpp"
 #include "batch/filledTextMarks.hpp"
+#include "batch/entryNames.hpp"
 #include "batch/listedFiles.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/textWatermark.hpp"
 #include "pixels/watermarkImage.hpp"
+#include "png/staleTemporaryFiles.hpp"
 
 namespace pelmora {
 
@@ -27,6 +29,14 @@ watermarkImage openedWatermark(const batchRequest& request) {
     }
     if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
     return watermarkImage::open(request.watermarkdir);
+}
+
+// Named temporary files a batch killed outright left in the folders this one writes into.
+void removeWhatKilledBatchesLeft(const batchJob& job) {
+    for (const fs::path& folder : job.walk.folders) {
+        removeStaleTemporaryFiles(folder.empty() ? job.dir : entryPath(job.dir, folder));
+        removeStaleTemporaryFiles(folder.empty() ? job.outputdir : targetPath(job.outputdir, folder));
+    }
 }
 
 }  // namespace
@@ -64,6 +74,7 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
     }
     job.walk.shard = request.scope.shard;
     if (request.scope.listedFiles) job.scope.listedFiles = acceptedListedFiles(job, *request.scope.listedFiles);
+    removeWhatKilledBatchesLeft(job);
     if (!request.output.makesCopies()) {
         runDirectPass(job);
         return;

@@ -1,5 +1,6 @@
 #include "batch/batchPlan.hpp"
 
+#include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/entryOwners.hpp"
 #include "batch/existingTargets.hpp"
@@ -64,11 +65,10 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
     std::optional<std::string> refusal = targets.claim(entryPath(job.dir, name), name, settled.file);
     if (!refusal || settled.refusal) refusal = settled.refusal;
     return {.entry = name,
-            .source = entryPath(job.dir, wanted.copiedFrom.value_or(name)),
+            .source = entryPath(job.dir, name),
             .target = settled.file.name,
             .format = settled.file.format,
             .refusal = std::move(refusal),
-            .copiedFrom = wanted.copiedFrom,
             .pixels = wanted.pixels,
             .rendition = wanted.rendition};
 }
@@ -91,19 +91,53 @@ std::vector<batchStep> resultSteps(const batchJob& job, const wantedResult& want
 struct directResult {
     resultFile file;
     std::size_t pixels = 0;
+    int frames = 1;  // frames or pages of an animation or a multi-page file
+    int width = 0, height = 0;  // 0: not read
 };
+
+// The largest side a WebP file holds; a larger picture is refused before anything is computed.
+constexpr int widestWebp = 16383;
+
+std::optional<std::string> tooLargeFor(const batchJob& job, const fs::path& name, const directResult& result) {
+    if (result.file.format != savedFormat::webp || std::max(result.width, result.height) <= widestWebp)
+        return std::nullopt;
+    return "not watermarked: " + displayPath(entryPath(job.dir, name)) + " is " + std::to_string(result.width) +
+           " x " + std::to_string(result.height) + " pixels, larger than the " + std::to_string(widestWebp) +
+           " a side a WebP file holds (give another --format)";
+}
+
+int framesOf(const picture& opened) {
+    return opened.image.get_typeof(VIPS_META_N_PAGES) != 0 ? opened.image.get_int(VIPS_META_N_PAGES) : 1;
+}
+
+// Only a picture's first frame is watermarked: a file of several would lose the others were its
+// result to take its place.
+std::optional<std::string> framesLostBy(const batchJob& job, const fs::path& name, const directResult& result) {
+    if (result.frames < 2) return std::nullopt;
+    const fs::path source = entryPath(job.dir, name), target = targetPath(job.outputdir, result.file.name);
+    std::error_code error;
+    if (!fs::equivalent(source, target, error) || error) return std::nullopt;
+    return "not watermarked: " + displayPath(source) + " has " + std::to_string(result.frames) +
+           " frames, and its result, of the first alone, would replace it (write the results into another folder, "
+           "or give another --format)";
+}
 
 // What the header says of an entry's result: its own format where the job keeps it, and its size
 // (the encoders of other formats than PNG hold the whole picture). Entries that are not PNG-named
 // and cannot be opened are no pictures: nothing, after their skip line.
 std::optional<directResult> directResultOf(const batchJob& job, const fs::path& name, bool ours) {
+    if (auto why = job.walk.whyNotWalked(name)) {
+        if (ours) skipEntry(job.observer, name, *why);
+        return std::nullopt;
+    }
     const bool keepsOwn = job.output.format == outputFormat::same;
     if (isPngName(name) && job.output.format == outputFormat::png)
         return directResult{resultFor(name, job.output.format, std::nullopt)};
     try {
         const picture opened = openPicture(entryPath(job.dir, name));
         return directResult{resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt),
-                            std::size_t(opened.image.width()) * std::size_t(opened.image.height())};
+                            std::size_t(opened.image.width()) * std::size_t(opened.image.height()),
+                            framesOf(opened), opened.image.width(), opened.image.height()};
     } catch (const pelmoraError& error) {
         if (error.step() != failedStep::reading) throw;
         // A PNG-named entry that cannot be read ends the batch at its turn, as with copies.
@@ -111,6 +145,13 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
         if (ours) skipEntry(job.observer, name, error.what());
         return std::nullopt;
     }
+}
+
+std::vector<fs::path> writtenResults(const batchPlan& plan) {
+    std::vector<fs::path> written;
+    for (const batchStep& step : plan)
+        if (!step.refusal) written.push_back(step.target);
+    return written;
 }
 
 }  // namespace
@@ -142,6 +183,7 @@ batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) 
         const fs::path target = targetPath(job.dir, copyName);
         batchStep step{.entry = name, .source = entryPath(job.dir, name), .kind = stepKind::copy, .target = copyName};
         if (job.watermarkFile.isAt(target)) step.refusal = "not copied: " + displayPath(target) + " is the watermark";
+        if (auto why = job.walk.whyNotWalked(name)) step.refusal = std::move(why);
         plan.push_back(std::move(step));
     }
     return plan;
@@ -170,20 +212,31 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
     std::size_t position = 0;
     for (const fs::path& name : entries) {
         if (!owners.owns(name)) continue;
-        for (batchStep& step : resultSteps(job, {name, {name, savedFormat::png}, copies.sourceOf(name), ++position}, targets))
+        const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
+        for (batchStep& step : resultSteps(job, {name, {name, savedFormat::png}, copiedFrom, ++position}, targets)) {
+            step.copiedFrom = copiedFrom;
+            if (step.copiedFrom) {
+                step.copyFile = step.source;
+                step.sourceAsCopied = copies.sourceStateOf(name);
+                step.source = entryPath(job.dir, *step.copiedFrom);
+            }
             plan.push_back(std::move(step));
+        }
     }
     return plan;
 }
 
 batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& entries) {
     checkOutputFolder(job.outputdir);
+    // Written into the base, an earlier batch's results lie among the sources: made again from them.
+    const earlierResults earlier(job, entries);
+    const std::vector<fs::path> sources = earlier.sources(entries);
     resultTargets targets(job.outputdir, job.watermarkFile);
-    targets.protect(sourcePaths(job.dir, entries));
-    const rivalEntries rivals(job.scope, job.output.format, entries);
+    targets.protect(sourcePaths(job.dir, sources));
+    const rivalEntries rivals(job.scope, job.output.format, sources);
     batchPlan plan;
     std::size_t position = 0;
-    for (const fs::path& name : entries) {
+    for (const fs::path& name : sources) {
         // Another shard's entry is planned only where it may claim a name first, and never told.
         const bool ours = job.scope.ownsSource(name);
         if (!ours && !rivals.mayTakeOurs(name)) continue;
@@ -193,8 +246,14 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
         std::vector<batchStep> steps =
             resultSteps(job, {name, result->file, copiedFrom, ours ? ++position : 0, result->pixels}, targets);
         if (!ours) continue;
-        for (batchStep& step : steps) plan.push_back(std::move(step));
+        for (batchStep& step : steps) {
+            if (!step.refusal) step.refusal = framesLostBy(job, name, *result);
+            if (!step.refusal) step.refusal = tooLargeFor(job, name, *result);
+            step.copiedFrom = copiedFrom;
+            plan.push_back(std::move(step));
+        }
     }
+    earlier.skipThoseNotReplaced(job, writtenResults(plan));
     return plan;
 }
 

@@ -3,6 +3,7 @@
 #include "batch/batchJob.hpp"
 #include "batch/copiesMade.hpp"
 #include "batch/sharedDecode.hpp"
+#include "batch/fileState.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <cstddef>
@@ -25,8 +26,13 @@ struct batchStep {
     savedFormat format = savedFormat::png;
     std::optional<std::string> refusal{};  // why nothing is written: the step gives its skip line
     std::optional<std::filesystem::path> copiedFrom{};  // the source of a copy this batch made
+    // For such a copy: the copy itself, and the state its source was in when it was copied. Its
+    // pixels are read from the source while the source is still in that state, else from the copy.
+    std::filesystem::path copyFile{};
+    std::optional<fileState> sourceAsCopied{};
     std::size_t pixels = 0;  // width x height, where the plan read the header; 0: not read
     std::optional<sizeLimit> rendition{};  // one of the output's renditions: its size
+    std::size_t position = 0;  // in the plan, from 1, once it runs: a text's {n}
     std::shared_ptr<sharedDecode> decode{};  // the renditions of one source share its decode
 };
 

@@ -20,8 +20,9 @@ namespace {
 
 // A copy an earlier batch made of the same bytes, unchanged since: the results read its source.
 entryOutcome upToDateCopy(const batchJob& job, const batchStep& step, copiesMade& copies) {
-    return {.done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target] {
-        copies.record(copyName, name);
+    return {.done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target,
+                     sourceNow = fileState::of(step.source)] {
+        copies.record(copyName, name, sourceNow);
         observer.entryEnded({.source = name,
                              .what = entryReport::kind::copy,
                              .target = copyName,
@@ -38,15 +39,16 @@ entryOutcome makeCopy(const batchJob& job, const batchStep& step, copiesMade& co
     const std::string key = job.done ? bytesKey(step.source) : std::string();
     if (job.done && job.done->isDone(copyTarget(step.target), target, step.entry, key))
         return upToDateCopy(job, step, copies);
+    const std::optional<fileState> sourceRead = fileState::of(step.source);
     const sourcePixels pixels = uprightPixels(step.source);
     checkCopyMayBeWritten(target, step.entry);
     return {
         .file = beginResult(pixels.image, target, step.source,
                             {.metadata = job.output.metadata, .texts = {copyMarkText(step.entry)}, .context = beside}),
         .done = [&observer = job.observer, &copies, name = step.entry, copyName = step.target, target, clock,
-                 done = job.done, key] {
+                 done = job.done, key, sourceRead] {
             observer.copyMade(name, copyName);
-            copies.record(copyName, name);
+            copies.record(copyName, name, sourceRead);
             observer.entryEnded(madeReport(name, entryReport::kind::copy, copyName, target, clock));
             if (done != nullptr) done->record(copyTarget(copyName), target, name, key);
         }};
@@ -58,17 +60,21 @@ stepWork copyWork(const batchJob& job, const batchStep& step, copiesMade& copies
             .started = [&observer = job.observer, name = step.entry] { observer.copyStarted(name); },
             .absorb =
                 [&observer = job.observer, name = step.entry, copyName = step.target](const std::exception& error) {
+                    const auto* failure = dynamic_cast<const pelmoraError*>(&error);
+                    if (failure != nullptr && failure->step() == failedStep::writing)
+                        observer.copyNotWritten(copyName, error.what());
                     skipEntry(observer, failedReport(name, entryReport::kind::copy, copyName, error, false));
                     return true;
                 }};
 }
 
 // Every folder's entries; the base that cannot be listed gives its skip line and ends the pass.
+// Its reason is told once, as the failure the watermark pass then ends the batch with.
 std::optional<std::vector<fs::path>> entriesToConvert(const batchJob& job) {
     try {
         return sourcesOf(job);
-    } catch (const pelmoraError& error) {
-        skipEntry(job.observer, job.dir, error.what());
+    } catch (const pelmoraError&) {
+        writeSkipLine();
         return std::nullopt;
     }
 }

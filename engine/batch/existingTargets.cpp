@@ -1,5 +1,6 @@
 #include "batch/existingTargets.hpp"
 
+#include "batch/copyMark.hpp"
 #include "batch/resultMark.hpp"
 #include "pelmoraError.hpp"
 
@@ -17,6 +18,15 @@ constexpr int mostNumberedNames = 9999;
 fs::path numbered(const fs::path& name, int number) {
     const fs::path stem = name.stem();
     return name.parent_path() / fs::path(stem.native() + " (" + std::to_string(number) + ")" + name.extension().native());
+}
+
+// Ours for the same source: its result mark names it, or, as the default batch's PNG results of
+// copies do, the copy mark names the source copied. A folder or anything unreadable is not.
+bool isOurResultOf(const fs::path& file, const fs::path& entry, const std::optional<fs::path>& copiedFrom) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error))) return false;
+    if (readResultMark(file) == resultMarkFor(entry)) return true;
+    return copiedFrom && readCopyMark(file) == copyMarkFor(copiedFrom->filename());
 }
 
 bool mayWrite(const resultOwner& owner, const fs::path& name) {

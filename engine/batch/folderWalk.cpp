@@ -24,12 +24,15 @@ bool isOutputFolder(const fs::path& candidate, const fs::path& outputdir) {
     return fs::equivalent(candidate, outputdir, error) && !error;
 }
 
-bool isWalkable(const fs::path& candidate, const fs::path& outputdir) {
+// Why a sub-folder is not walked; nothing when it is walked, or is no folder at all.
+std::optional<std::string> unwalkableBecause(const fs::path& candidate, const fs::path& outputdir, bool& folder) {
     std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(candidate, error)) || error) return false;
-    if (isOutputFolder(candidate, outputdir)) return false;
+    folder = fs::is_directory(fs::symlink_status(candidate, error)) && !error;
+    if (!folder) return std::nullopt;
+    if (isOutputFolder(candidate, outputdir)) return "not walked: " + displayPath(candidate) + " is the output folder";
     fs::directory_iterator probe(candidate, error);
-    return !error;
+    if (error) return cannotReadFolder(candidate, describeErrno(error.value())).what();
+    return std::nullopt;
 }
 
 void walkBelow(const fs::path& base, const fs::path& outputdir, const fs::path& folder, folderWalk& walk) {
@@ -41,7 +44,12 @@ void walkBelow(const fs::path& base, const fs::path& outputdir, const fs::path& 
     }
     for (const fs::path& name : names) {
         const fs::path relative = relativeEntry(folder, name);
-        if (!isWalkable(entryPath(base, relative), outputdir)) continue;
+        bool folder = false;
+        if (auto why = unwalkableBecause(entryPath(base, relative), outputdir, folder)) {
+            walk.unwalked.emplace(relative, std::move(*why));
+            continue;
+        }
+        if (!folder) continue;
         walk.folders.push_back(relative);
         walk.walked.insert(relative);
         walkBelow(base, outputdir, relative, walk);
@@ -57,6 +65,12 @@ std::vector<fs::path> folderWalk::entriesOf(const fs::path& base, const fs::path
         if (!walked.contains(relative)) entries.push_back(std::move(relative));
     }
     return entries;
+}
+
+std::optional<std::string> folderWalk::whyNotWalked(const fs::path& relative) const {
+    const auto found = unwalked.find(relative);
+    if (found == unwalked.end()) return std::nullopt;
+    return found->second;
 }
 
 folderWalk walkFolders(const fs::path& base, const fs::path& outputdir, bool recursive) {

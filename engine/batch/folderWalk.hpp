@@ -4,8 +4,10 @@
 #include "batchScope.hpp"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace pelmora {
@@ -15,6 +17,12 @@ struct folderWalk {
     std::vector<std::filesystem::path> folders;
     std::set<std::filesystem::path> walked;  // the sub-folders among `folders`
     std::optional<batchShard> shard{};       // a sub-folder that cannot be listed is reported by its own shard
+    // Sub-folders left out of a recursive walk, with why: the output folder, or one that cannot be
+    // listed. They stay entries of their parent, and each one's skip line says why.
+    std::map<std::filesystem::path, std::string> unwalked;
+
+    // Why the entry `relative` is a sub-folder this walk left out, or nothing.
+    std::optional<std::string> whyNotWalked(const std::filesystem::path& relative) const;
 
     // The entries of `folder` as paths relative to the base, in listing order, without the
     // sub-folders walked on their own. Throws pelmoraError when the folder cannot be listed.

@@ -1,14 +1,11 @@
 #include "batch/resultMark.hpp"
 
-#include "batch/copyMark.hpp"
 #include "pelmoraError.hpp"
-#include "pngSignature.hpp"
 #include "reading/fileBytes.hpp"
 #include "reading/pngChunks.hpp"
-#include "saving/markedXmp.hpp"
+#include "reading/pictureReader.hpp"
 
 #include <string_view>
-#include <system_error>
 
 namespace pelmora {
 
@@ -16,38 +13,64 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hasPngText(std::string_view bytes, std::string_view key, std::string_view text) {
+constexpr std::string_view xmpField = "pelmora:resultOf=\"";
+
+std::optional<std::string> markInXmp(std::string_view xmp) {
+    const std::size_t at = xmp.find(xmpField);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t from = at + xmpField.size();
+    const std::size_t end = xmp.find('"', from);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::string(xmp.substr(from, end - from));
+}
+
+std::optional<std::string> markInPngChunks(std::string_view bytes) {
+    const std::string_view key(resultMarkKey);
     for (const pngChunk& chunk : chunksBeforePixels(bytes)) {
         const std::string_view data = chunk.data;
-        if (chunk.type == "tEXt" && data.size() == key.size() + 1 + text.size() && data.substr(0, key.size()) == key &&
-            data[key.size()] == '\0' && data.substr(key.size() + 1) == text)
-            return true;
+        if (chunk.type == "tEXt" && data.size() > key.size() && data.substr(0, key.size()) == key &&
+            data[key.size()] == '\0')
+            return std::string(data.substr(key.size() + 1));
     }
-    return false;
+    return std::nullopt;
+}
+
+std::optional<std::string> markInBlob(const vips::VImage& header, const char* field) {
+    if (header.get_typeof(field) != VIPS_TYPE_BLOB) return std::nullopt;
+    std::size_t length = 0;
+    const void* data = header.get_blob(field, &length);
+    return markInXmp(std::string_view(static_cast<const char*>(data), length));
 }
 
 }  // namespace
 
-std::string resultMarkFor(const fs::path& entry) { return escapedBytes(entry.native(), "%", "%\"&<>'"); }
+std::string resultMarkFor(const fs::path& sourceName) {
+    return escapedBytes(sourceName.filename().native(), "%", "%&<>\"'");
+}
 
-pngText resultMarkText(const fs::path& entry) { return {resultMarkKey, resultMarkFor(entry)}; }
+pngText resultMarkText(const fs::path& sourceName) { return {resultMarkKey, resultMarkFor(sourceName)}; }
 
-bool isOurResultOf(const fs::path& file, const fs::path& entry, const std::optional<fs::path>& copiedFrom) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(file, error))) return false;
+std::string resultMarkDescription(const fs::path& sourceName) {
+    return "<rdf:Description rdf:about=\"\" xmlns:pelmora=\"" + std::string(resultMarkNamespace) + "\" " +
+           std::string(xmpField) + resultMarkFor(sourceName) + "\"/>";
+}
+
+std::optional<std::string> resultMarkOf(const vips::VImage& header) {
+    if (auto mark = markInBlob(header, VIPS_META_XMP_NAME)) return mark;
+    // libvips 8.14 gives a HEIF file's XMP as one of its MIME items.
+    for (const char* item : {"heif-mime-0", "heif-mime-1", "heif-mime-2", "heif-mime-3"})
+        if (auto mark = markInBlob(header, item)) return mark;
+    return std::nullopt;
+}
+
+std::optional<std::string> readResultMark(const fs::path& file) {
     try {
         // Text chunks come before the pixel data; the head of the file is enough.
         const std::string head = readFileHead(file, 1 << 16);
-        if (head.starts_with(pngSignature)) {
-            if (hasPngText(head, resultMarkKey, resultMarkFor(entry))) return true;
-            return copiedFrom && hasPngText(head, copyMarkKey, copyMarkFor(copiedFrom->filename()));
-        }
-        // The XMP packet sits wherever the format keeps it (a WebP's at its end); the quoted
-        // property cannot arise from compressed pixels by chance.
-        const std::string property = std::string(resultMarkProperty) + "=\"" + resultMarkFor(entry) + "\"";
-        return readWholeFile(file).find(property) != std::string::npos;
+        if (head.starts_with("\x89PNG\r\n\x1a\n")) return markInPngChunks(head);
+        return resultMarkOf(openPicture(file).image);
     } catch (const pelmoraError&) {
-        return false;
+        return std::nullopt;
     }
 }
 

@@ -6,23 +6,30 @@
 #include <optional>
 #include <string>
 
+#include <vips/vips8>
+
 namespace pelmora {
 
-// Results written where a batch must tell its own earlier results from the user's files carry a
-// mark naming their source (its name relative to the base): PNG a text chunk, the other formats
-// an XMP property.
+// Results written otherwise than by default (without copies, or in another format) carry a mark
+// naming their source, as copies carry theirs: a later batch in the same folder then knows them
+// for its own results, never for pictures to watermark again. PNG holds it in a text chunk, the
+// other formats in an XMP field; GIF holds neither.
 inline constexpr const char* resultMarkKey = "pelmora-result-of";
+inline constexpr const char* resultMarkNamespace = "https://ostrevin.org/ns/pelmora/1.0/";
 
-// The mark's text for a source: printable ASCII kept, every other byte and what XML would read
-// as markup as %XX.
-std::string resultMarkFor(const std::filesystem::path& entry);
+// The mark's text for a source: its bare file name, printable ASCII but XML's own characters
+// kept, every other byte as %XX.
+std::string resultMarkFor(const std::filesystem::path& sourceName);
 
-pngText resultMarkText(const std::filesystem::path& entry);
+// The text chunk a PNG result of `sourceName` carries.
+pngText resultMarkText(const std::filesystem::path& sourceName);
 
-// Whether `file` is a result this program made from `entry`: it carries the mark naming it, or,
-// as the default batch's results of copies do, the copy mark of `copiedFrom`. Anything else, a
-// folder, a file that cannot be read, is not.
-bool isOurResultOf(const std::filesystem::path& file, const std::filesystem::path& entry,
-                   const std::optional<std::filesystem::path>& copiedFrom);
+// The rdf:Description element a result of `sourceName` in another format carries in its XMP.
+std::string resultMarkDescription(const std::filesystem::path& sourceName);
+
+// The mark `file` carries, or nothing: from its text chunks where it is a PNG, otherwise from the
+// XMP that libvips reads from its header (`header`, where the caller already opened it).
+std::optional<std::string> readResultMark(const std::filesystem::path& file);
+std::optional<std::string> resultMarkOf(const vips::VImage& header);
 
 }  // namespace pelmora

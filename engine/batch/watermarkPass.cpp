@@ -2,6 +2,7 @@
 
 #include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
+#include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/listedFiles.hpp"
 #include "batch/remadeThumbnail.hpp"
@@ -40,16 +41,15 @@ VImage resultPixels(const batchJob& job, const batchStep& step, const VImage& pi
 }
 
 // The picture with the job's watermark, or with its own text; the notes on its text besides.
-filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture, const batchStep& step,
-                                      std::size_t position) {
+filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture, const batchStep& step) {
     if (!job.filledText) return {applyWatermark(picture, job.watermark, job.placement), {}};
     return job.filledText->apply(
-        picture, {.file = step.source, .position = position, .width = picture.width(), .height = picture.height()});
+        picture, {.file = step.source, .position = step.position, .width = picture.width(), .height = picture.height()});
 }
 
-// The source's pixels: read for this result alone, or the decode its renditions share.
-sourcePixels pixelsOf(const batchStep& step) {
-    if (!step.decode) return uprightPixels(step.source);
+// The source's pixels: read from `file` for this result alone, or the decode its renditions share.
+sourcePixels pixelsOf(const batchStep& step, const fs::path& file) {
+    if (!step.decode) return uprightPixels(file);
     struct released {
         sharedDecode& decode;
         ~released() { decode.release(); }
@@ -58,12 +58,11 @@ sourcePixels pixelsOf(const batchStep& step) {
 }
 
 // The marked pixels to save, with their EXIF thumbnail made again where metadata is kept.
-filledTextMarks::marked resultImage(const batchJob& job, const batchStep& step, const VImage& picture,
-                                    std::size_t position) {
-    filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, picture), step, position);
+filledTextMarks::marked resultImage(const batchJob& job, const batchStep& step, const VImage& picture) {
+    filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, picture), step);
     if (job.output.metadata != metadataKeeping::off)
         marked.image = withRemadeThumbnail(marked.image, picture, step.source, [&](const VImage& small) {
-            return markedPicture(job, small, step, position).image;
+            return markedPicture(job, small, step).image;
         });
     return marked;
 }
@@ -78,10 +77,61 @@ entryOutcome upToDateResult(const batchJob& job, const batchStep& step) {
     }};
 }
 
+// A result written beside its source under another name, in a format other than PNG, is marked
+// as its source's, so that the next batch there does not take it for a picture; PNG results carry
+// the copy's mark, and a source replaced by its own result needs none.
+std::string resultMarkIn(const batchJob& job, const batchStep& step) {
+    if (step.format == savedFormat::png) return "";
+    // Where the user's files are told from ours, ours say so.
+    if (job.output.onConflict != conflictChoice::replace) return resultMarkDescription(step.entry);
+    if (step.target.filename() == step.entry.filename()) return "";
+    if (!writesIntoItsBase(job)) return "";
+    return resultMarkDescription(step.entry);
+}
+
+// Where a result's pixels are read from, and the key its source's bytes are known by (empty
+// without a manifest of what is done).
+struct pixelSource {
+    fs::path file;
+    std::string key;
+};
+
 // Read the picture, apply the watermark, save the result; reported done once it has its name. A
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
-// `position`: the step's place in the plan, from 1, for a text's {n}.
-entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t position, const writeContext& beside,
+entryOutcome makeResultFrom(const batchJob& job, const batchStep& step, const pixelSource& from,
+                            const writeContext& beside, const stepClock& clock) {
+    const sourcePixels pixels = pixelsOf(step, from.file);
+    if (step.refusal) return refusalOf(job, step);
+    const fs::path target = preparedTarget(job.outputdir, step.target);
+    std::vector<pngText> texts =
+        step.format == savedFormat::png ? keptCopyMark(from.file, step.copiedFrom) : std::vector<pngText>{};
+    if (job.output.onConflict != conflictChoice::replace && step.format == savedFormat::png)
+        texts.push_back(resultMarkText(step.entry));
+    filledTextMarks::marked marked = resultImage(job, step, pixels.image);
+    return {.file = beginResult(marked.image, target, from.file,
+                                {.format = step.format,
+                                 .quality = job.output.quality,
+                                 .metadata = job.output.metadata,
+                                 .texts = std::move(texts),
+                                 .xmpDescription = resultMarkIn(job, step),
+                                 .context = beside}),
+            .done = [&observer = job.observer, name = step.entry, relative = step.target, target, clock,
+                     done = job.done, key = from.key, notes = std::move(marked.notes)] {
+                for (const std::string& note : notes) observer.entryNoted(name, note);
+                observer.pictureDone(name);
+                observer.entryEnded(madeReport(name, entryReport::kind::result, relative, target, clock));
+                if (done != nullptr) done->record(resultTarget(relative), target, name, key);
+            }};
+}
+
+bool sourceIsAsCopied(const batchStep& step) {
+    return step.sourceAsCopied && fileState::of(step.source) == *step.sourceAsCopied;
+}
+
+// A copy made in this batch is watermarked from its source's pixels, quicker to decode and the
+// same, unless the source was removed, replaced or written to since the copy was made (or while it
+// was read here): then from the copy itself, so that the result always matches the copy.
+entryOutcome makeResult(const batchJob& job, const batchStep& step, const writeContext& beside,
                         const stepClock& clock) {
     clock.start();
     // A refused step is never done: another source takes its name.
@@ -89,29 +139,16 @@ entryOutcome makeResult(const batchJob& job, const batchStep& step, std::size_t 
     if (!key.empty() &&
         job.done->isDone(resultTarget(step.target), targetPath(job.outputdir, step.target), step.entry, key))
         return upToDateResult(job, step);
-    const sourcePixels pixels = pixelsOf(step);
-    if (step.refusal) return refusalOf(job, step);
-    const fs::path target = preparedTarget(job.outputdir, step.target);
-    std::vector<pngText> texts =
-        step.format == savedFormat::png ? keptCopyMark(step.source, step.copiedFrom) : std::vector<pngText>{};
-    // Where the user's files are told from ours, ours say so.
-    const bool ownMark = job.output.onConflict != conflictChoice::replace;
-    if (ownMark && step.format == savedFormat::png) texts.push_back(resultMarkText(step.entry));
-    filledTextMarks::marked marked = resultImage(job, step, pixels.image, position);
-    return {.file = beginResult(marked.image, target, step.source,
-                                {.format = step.format,
-                                 .quality = job.output.quality,
-                                 .metadata = job.output.metadata,
-                                 .texts = std::move(texts),
-                                 .resultMark = ownMark ? resultMarkFor(step.entry) : std::string(),
-                                 .context = beside}),
-            .done = [&observer = job.observer, name = step.entry, relative = step.target, target, clock,
-                     done = job.done, key, notes = std::move(marked.notes)] {
-                for (const std::string& note : notes) observer.entryNoted(name, note);
-                observer.pictureDone(name);
-                observer.entryEnded(madeReport(name, entryReport::kind::result, relative, target, clock));
-                if (done != nullptr) done->record(resultTarget(relative), target, name, key);
-            }};
+    if (step.copyFile.empty()) return makeResultFrom(job, step, {step.source, key}, beside, clock);
+    if (sourceIsAsCopied(step)) {
+        try {
+            entryOutcome made = makeResultFrom(job, step, {step.source, key}, beside, clock);
+            if (sourceIsAsCopied(step)) return made;
+        } catch (const pelmoraError&) {
+            if (sourceIsAsCopied(step)) throw;  // the source's own failure, not its change
+        }
+    }
+    return makeResultFrom(job, step, {step.copyFile, key}, beside, clock);
 }
 
 // Only what copies would skip is skipped: an entry that is not a picture. A result that cannot
@@ -125,11 +162,10 @@ bool skipWhatIsNoPicture(batchObserver& observer, const batchStep& step, const s
 
 // `absorbsUnreadable`: an entry that is not PNG-named and not a picture is skipped; any other
 // failure ends the batch, told as the step's failure first.
-stepWork resultWork(const batchJob& job, const batchStep& step, bool absorbsUnreadable, std::size_t position) {
-    const bool mayAbsorb = absorbsUnreadable && !isPngName(step.entry);
-    return {.make = [&job, step, position, clock = stepClock()](const writeContext& beside) {
-                return makeResult(job, step, position, beside, clock);
-            },
+stepWork resultWork(const batchJob& job, const batchStep& step, bool absorbsUnreadable) {
+    const bool mayAbsorb = (absorbsUnreadable && !isPngName(step.entry)) || job.output.keepGoing;
+    return {.make = [&job, step,
+                     clock = stepClock()](const writeContext& beside) { return makeResult(job, step, beside, clock); },
             .started = [&observer = job.observer, name = step.entry] { observer.pictureStarted(name); },
             .absorb =
                 [&observer = job.observer, step, mayAbsorb](const std::exception& error) {
@@ -147,6 +183,16 @@ std::size_t memoryWhileMade(const batchStep& step) {
     return streams ? 0 : bytesPerPixel * step.pixels;
 }
 
+// The pictures a batch that keeps going passed over: it fails at its end, naming them.
+void failForThosePassedOver(const std::vector<fs::path>& passedOver, const std::string& firstReason) {
+    if (passedOver.empty()) return;
+    std::string names;
+    for (const fs::path& name : passedOver) names += (names.empty() ? "" : ", ") + displayPath(name);
+    throw pelmoraError(std::to_string(passedOver.size()) + (passedOver.size() == 1 ? " picture" : " pictures") +
+                       " could not be read and " + (passedOver.size() == 1 ? "was" : "were") + " passed over: " +
+                       names + " (" + firstReason + ")");
+}
+
 void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable) {
     job.observer.watermarkStarted(plan.size());
     const auto pngSteps = std::size_t(
@@ -155,14 +201,25 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
     // Where few of the pictures are PNG (each picture in its own format), those few need not
     // leave the pool's strips to lanes that never write PNG.
     bounds.pngSharers = std::max<std::size_t>(1, pngSteps);
+    std::vector<fs::path> passedOver;
+    std::string firstReason;
     stepRunner runner(job.observer, job.pool, bounds);
     std::size_t position = 0;
-    for (const batchStep& step : plan) {
-        stepWork work = resultWork(job, step, absorbsUnreadable, ++position);
+    for (batchStep step : plan) {
+        step.position = ++position;
+        stepWork work = resultWork(job, step, absorbsUnreadable);
         work.memory = memoryWhileMade(step);
+        // A PNG-named picture passed over only because the batch keeps going is named at its end.
+        if (job.output.keepGoing && (!absorbsUnreadable || isPngName(step.entry)))
+            work.absorb = [&, absorb = work.absorb, name = step.entry](const std::exception& error) {
+                if (!absorb(error)) return false;
+                if (passedOver.empty()) firstReason = error.what();
+                passedOver.push_back(name);
+                return true;
+            };
         if (!runner.add(std::move(work))) return;
     }
-    runner.finishAll();
+    if (runner.finishAll()) failForThosePassedOver(passedOver, firstReason);
 }
 
 }  // namespace

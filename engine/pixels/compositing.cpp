@@ -158,6 +158,17 @@ VImage mixed(const VImage& picture, const VImage& stretched, std::unique_ptr<mix
     return VImage(out);
 }
 
+// A grey picture (with its alpha) as the same greys in colour, 8 or 16 bits as it was. A grey
+// colour profile cannot describe colour pixels: the greys are taken as sRGB's.
+VImage inColour(const VImage& grey) {
+    const bool deep = grey.format() == VIPS_FORMAT_USHORT;
+    VImage colour = grey.copy(VImage::option()->set(
+                                  "interpretation", deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W))
+                        .colourspace(deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB);
+    if (colour.get_typeof(VIPS_META_ICC_NAME) != 0) colour.remove(VIPS_META_ICC_NAME);
+    return colour;
+}
+
 VipsRect toVips(const markRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
 
 // The rectangles the watermark covers on this picture, uncut.
@@ -173,7 +184,8 @@ std::vector<markRect> markRects(const VImage& picture, const watermarkPlacement&
 
 }  // namespace
 
-VImage applyWatermark(const VImage& original, const watermarkImage& watermark, const watermarkPlacement& placement) {
+VImage applyWatermark(const VImage& given, const watermarkImage& watermark, const watermarkPlacement& placement) {
+    const VImage original = placement.keepColour && given.bands() <= 2 ? inColour(given) : given;
     const bool grey = original.bands() <= 2;
     const VImage mark = grey ? watermark.grey() : watermark.colourFor(original);
     const markSize size =
@@ -203,7 +215,7 @@ VImage applyWatermark(const VImage& original, const watermarkImage& watermark, c
 
 std::vector<markRect> coveredRects(const VImage& picture, const watermarkImage& watermark,
                                    const watermarkPlacement& placement) {
-    const VImage& mark = picture.bands() <= 2 ? watermark.grey() : watermark.colour();
+    const VImage& mark = picture.bands() <= 2 && !placement.keepColour ? watermark.grey() : watermark.colour();
     return markRects(picture, placement,
                      sizeOnPicture(placement, {picture.width(), picture.height()}, {mark.width(), mark.height()}));
 }

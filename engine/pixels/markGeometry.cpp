@@ -21,6 +21,27 @@ int offsetAlong(int place, int pictureSide, int markSide, int margin) {
     }
 }
 
+// Tiles finer than this show as grain, and more of them than this take minutes and gigabytes (a
+// 100-megapixel picture tiled at 0.01 % would hold over a billion).
+constexpr int smallestTileSide = 8;
+constexpr double mostTiles = 100'000;
+
+double tilesAlong(int pictureSide, double markSide, int margin) {
+    return std::ceil(std::max(0, pictureSide - margin) / (markSide + margin));
+}
+
+// How much a tile of width x height (before rounding) grows, keeping its shape, so that its
+// shorter side is at least 8 pixels and the picture holds at most 100,000 of it.
+double tileGrowth(markSize picture, double width, double height, int margin) {
+    double scale = std::max(1.0, double(smallestTileSide) / std::min(width, height));
+    for (;;) {
+        const double tiles =
+            tilesAlong(picture.width, width * scale, margin) * tilesAlong(picture.height, height * scale, margin);
+        if (tiles <= mostTiles) return scale;
+        scale *= std::max(1.01, std::sqrt(tiles / mostTiles));
+    }
+}
+
 }  // namespace
 
 markSize sizeOnPicture(const watermarkPlacement& placement, markSize picture, markSize watermark) {
@@ -29,7 +50,9 @@ markSize sizeOnPicture(const watermarkPlacement& placement, markSize picture, ma
     const double boxWidth = picture.width * *size / 100.0;
     const double boxHeight = picture.height * *size / 100.0;
     const double scale = std::min(boxWidth / watermark.width, boxHeight / watermark.height);
-    return {roundedSide(watermark.width * scale), roundedSide(watermark.height * scale)};
+    const double width = watermark.width * scale, height = watermark.height * scale;
+    const double growth = placement.tile ? tileGrowth(picture, width, height, marginOnPicture(placement, picture)) : 1;
+    return {roundedSide(width * growth), roundedSide(height * growth)};
 }
 
 int marginOnPicture(const watermarkPlacement& placement, markSize picture) {

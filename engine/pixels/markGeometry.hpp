@@ -26,7 +26,8 @@ struct markSize {
 // The watermark's size on a width x height picture: the picture's own size without a size
 // setting; otherwise the largest size keeping the watermark's aspect ratio that fits a box of
 // P % of the picture's width by P % of its height, each side rounded to the nearest pixel, at
-// least 1.
+// least 1. A tile is at least 8 pixels on its shorter side, and at most 100,000 of them cover the
+// picture: a smaller one is grown, keeping its shape.
 markSize sizeOnPicture(const watermarkPlacement& placement, markSize picture, markSize watermark);
 
 // The margin in pixels: M % of the picture's shorter side, rounded to the nearest pixel.

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,8 @@ void atomicFile::openNamed(const fs::path& folder) {
     }
     fd_.reset(fd);
     temporary_ = pattern;
+    // Held while it is written: a later batch removes a named file only where no one holds it.
+    ::flock(fd, LOCK_EX);
     // mkstemp makes 0600 files; a picture gets the usual permissions of a new file.
     ::fchmod(fd, 0666 & ~currentUmask());
 }

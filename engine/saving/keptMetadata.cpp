@@ -2,11 +2,13 @@
 
 #include "saving/exifBlock.hpp"
 #include "saving/exifThumbnail.hpp"
+#include "saving/xmpOrientation.hpp"
 
 #include <glib.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pelmora {
@@ -65,7 +67,7 @@ std::string keptXmp(const VImage& image, metadataKeeping keeping) {
     std::string xmp = blobOf(image, VIPS_META_XMP_NAME);
     // XMP may repeat the position in its own words; without parsing it, drop it whole.
     if (keeping == metadataKeeping::noGps && xmp.find("GPS") != std::string::npos) return {};
-    return xmp;
+    return withXmpOrientation(std::move(xmp), orientationOf(image));
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include "png/bufferedFdWriter.hpp"
 #include "png/savePng.hpp"
 #include "saving/keptMetadata.hpp"
-#include "saving/markedXmp.hpp"
 #include "pixelWatch.hpp"
 #include "saving/noResolution.hpp"
+#include "saving/xmpPacket.hpp"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace pelmora {
 
@@ -19,6 +22,31 @@ namespace fs = std::filesystem;
 using vips::VImage;
 
 namespace {
+
+// libvips says why a write failed as "...; unix error: <strerror>": the cause in the words every
+// other failed write of ours uses, where it is one of those.
+std::string writeCause(const std::string& message) {
+    std::string line = oneLine(message);
+    constexpr std::array<int, 7> causes{ENOSPC, EDQUOT, EFBIG, EROFS, EPIPE, EACCES, EPERM};
+    for (const int cause : causes)
+        if (line.find(std::string("unix error: ") + std::strerror(cause)) != std::string::npos)
+            return describeErrno(cause);
+    return line;
+}
+
+VImage withXmpAdded(VImage image, const std::string& description) {
+    if (description.empty()) return image;
+    image = image.copy();  // its own header, whatever else shares the pixels
+    std::string xmp;
+    if (image.get_typeof(VIPS_META_XMP_NAME) != 0) {
+        std::size_t length = 0;
+        const void* data = image.get_blob(VIPS_META_XMP_NAME, &length);
+        xmp.assign(static_cast<const char*>(data), length);
+    }
+    xmp = withXmpDescription(std::move(xmp), description);
+    vips_image_set_blob_copy(image.get_image(), VIPS_META_XMP_NAME, xmp.data(), xmp.size());
+    return image;
+}
 
 bool hasAlpha(const VImage& image) { return image.bands() == 2 || image.bands() == 4; }
 
@@ -37,21 +65,6 @@ VImage onWhite(const VImage& image) {
         .flatten(VImage::option()->set("background", std::vector<double>(std::size_t(image.bands() - 1), white)))
         .cast(image.format())
         .copy(VImage::option()->set("interpretation", image.interpretation()));
-}
-
-// The kept metadata, with the mark that tells a later batch which source this result is of.
-VImage withMark(const VImage& image, const std::string& mark) {
-    if (mark.empty()) return image;
-    std::string xmp;
-    if (image.get_typeof(VIPS_META_XMP_NAME) != 0) {
-        std::size_t length = 0;
-        const void* data = image.get_blob(VIPS_META_XMP_NAME, &length);
-        xmp.assign(static_cast<const char*>(data), length);
-    }
-    const std::string packet = withResultMark(std::move(xmp), mark);
-    VImage marked = image.copy();
-    vips_image_set_blob_copy(marked.get_image(), VIPS_META_XMP_NAME, packet.data(), packet.size());
-    return marked;
 }
 
 void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice) {
@@ -106,13 +119,14 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
             try {
                 if (choice.context.beforeWriting) choice.context.beforeWriting();
                 vips::VTarget output = vips::VTarget::new_to_descriptor(file.descriptor());
-                encode(withMark(withKeptMetadata(pixels.image(), choice.metadata), choice.resultMark), output, choice);
+                encode(withXmpAdded(withKeptMetadata(pixels.image(), choice.metadata), choice.xmpDescription), output,
+                       choice);
             } catch (const vips::VError& error) {
                 clearImageLibraryError();
                 if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
                 // A picture whose rows cannot be decoded is the source's fault, not the file's.
                 if (pixels.pixelsFailed()) throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
-                throw cannotWrite(target, oneLine(error.what()));
+                throw cannotWrite(target, writeCause(error.what()));
             }
         });
     } catch (const vips::VError& error) {

@@ -21,7 +21,9 @@ struct saveChoice {
     int quality = 90;  // for the lossy formats
     metadataKeeping metadata = metadataKeeping::off;
     std::vector<pngText> texts;  // PNG only
-    std::string resultMark{};    // the other formats: the source an XMP mark names; empty: none
+    // An rdf:Description element added to the XMP the file keeps, in the formats other than PNG
+    // that hold XMP; empty: none.
+    std::string xmpDescription = {};
     writeContext context = {};  // what the file is written beside
 };
 

@@ -77,6 +77,7 @@ private slots:
     void closingDuringABatchStopsAfterThePicture();
     void quitWithoutABatchClosesAtOnce();
     void controlCharactersInNamesShowEscaped();
+    void copiesNotWrittenMakeTheBatchFail();
 };
 
 void watermarkGUITests::layoutFollowsTheTables_data() {
@@ -565,6 +566,29 @@ void watermarkGUITests::controlCharactersInNamesShowEscaped() {
     const QString text = desktop.warnings.constFirst().text;
     QVERIFY2(text.contains(shown + "-logo.png"), qPrintable(text));
     QVERIFY(!holdsControlCharacters(text));
+}
+
+// A batch that ran to its end without some of its copies (a full disk) has not done its job: a
+// warning names them and the cause, not the "Done!" box.
+void watermarkGUITests::copiesNotWrittenMakeTheBatchFail() {
+    fakeDesktop desktop;
+    windowSeams seams = desktop.seams();
+    seams.runBatch = [](const directoryManager&, batchObserver& observer) {
+        observer.copyNotWritten("a.jpg.png", "cannot write pictures/a.jpg.png: no space left on the disk");
+        observer.copyNotWritten("sub/b.gif.png", "cannot write pictures/sub/b.gif.png: no space left on the disk");
+    };
+    watermarkGUI window(seams);
+    window.show();
+    for (const char* field : {"inputDir_entry", "watermarkDir_entry", "outputDir_entry"})
+        child<QLineEdit>(window, field).setText(QStringLiteral("x"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pelmora: .+"));
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.warnings.size(), 1, batchTimeoutMs);
+    QCOMPARE(desktop.warnings.constFirst().title, QStringLiteral("Watermarking failed"));
+    QCOMPARE(desktop.warnings.constFirst().text,
+             QStringLiteral("The batch ran to its end, but these copies could not be written: a.jpg.png, "
+                            "sub/b.gif.png (cannot write pictures/a.jpg.png: no space left on the disk)"));
+    QVERIFY(desktop.informations.isEmpty());
 }
 
 QTEST_MAIN(watermarkGUITests)

@@ -1,5 +1,6 @@
 // The whole batch through imageManager::watermark: what it writes, what it refuses, what it leaves.
 #include "pelmora.hpp"
+#include "png/workerPool.hpp"
 #include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"
 
@@ -489,11 +490,13 @@ TEST_F(batchTest, onlyNonPictureEntriesWriteNothingAndSucceed) {
 }
 
 // A stop keeps what is finished by then, in listing order, each file heard of; the rest is not
-// begun or is dropped unnamed.
+// begun or is dropped unnamed. No more pictures than the pool has threads are ever made ahead of
+// the last one named, so with twice as many some are left however slowly the batch is named.
 TEST_F(batchTest, stopRequestKeepsTheFinishedPrefix) {
     save(stripedMask({200, 100, 50}), mark);
-    const std::vector<std::string> names{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png"};
-    for (const std::string& name : names) save(noisePicture(600, 400, 3, int(name[0])), base / name);
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < std::max(8u, 2 * poolThreads(0) + 2); ++i) names.push_back("p" + std::to_string(100 + i) + ".png");
+    for (std::size_t i = 0; i < names.size(); ++i) save(noisePicture(600, 400, 3, int(i)), base / names[i]);
     recordingObserver observer;
     observer.stopAfter = 1;
     ASSERT_FALSE(runBatch(base, mark, out, &observer).error);

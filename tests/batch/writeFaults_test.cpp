@@ -218,6 +218,11 @@ TEST_P(unwritableFolder, isReportedAndLosesNothing) {
             << copy << "\n" << context;
     }
     EXPECT_EQ(run.out, skipLines) << context;
+    const std::string summary = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+    for (const std::string& copy : row.refusedCopies) {
+        EXPECT_NE(summary.find("copies not written:"), std::string::npos) << context;
+        EXPECT_NE(summary.find(" " + copy), std::string::npos) << copy << "\n" << context;
+    }
     if (row.batchFails) {
         const std::size_t at = run.err.find("pelmora-cli: cannot write " + folders.out.native() + "/");
         ASSERT_NE(at, std::string::npos) << context;
@@ -231,8 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Copies are made in the base folder; the first picture ends the batch.
         folderRow{"outputFolder", false, false, 1, {}, true},
-        // Every copy is refused with a skip line; the pictures are still watermarked into the output.
-        folderRow{"baseFolder", true, false, 0, {"small.jpg.png", "large.jpg.png"}, false},
+        // Every copy is refused with a skip line; the pictures are still watermarked into the output,
+        // and the batch fails at its end, its summary naming the copies it could not write.
+        folderRow{"baseFolder", true, false, 1, {"small.jpg.png", "large.jpg.png"}, false},
         // Written in place: copies refused, then the first picture ends the batch, originals untouched.
         folderRow{"baseFolderAsOutput", true, true, 1, {"small.jpg.png", "large.jpg.png"}, true}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -369,6 +375,8 @@ TEST_P(directPassFault, endsTheBatchAndKeepsWhatWasFinished) {
     const std::size_t at = run.err.find(error);
     ASSERT_NE(at, std::string::npos) << context;
     EXPECT_NE(run.err.find(row.cause, at + error.size()), std::string::npos) << context;
+    // The cause in our words, as for PNG, not libvips's own text.
+    EXPECT_EQ(run.err.find("unix error"), std::string::npos) << context;
     EXPECT_EQ(run.err.find("skipped: cannot write"), std::string::npos) << context;
     // Entries before the fault in the listing: skipped if unreadable, written whole otherwise.
     expectSkippedOnlyTheUnreadable(run, folders.base, SIZE_MAX, context);
@@ -385,14 +393,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(directRow{"noCopiesOverTheSizeLimit", {"--no-copies"}, writeFault::fileSizeLimit, "large.jpg.png",
                                 "the file is too large for this disk or account"},
                       directRow{"jpegOverTheSizeLimit", {"--format", "jpeg"}, writeFault::fileSizeLimit, "large.jpg",
-                                "File too large"},
+                                "the file is too large for this disk or account"},
                       directRow{"webpOverTheSizeLimit", {"--format", "webp"}, writeFault::fileSizeLimit, "large.webp",
-                                "File too large"},
+                                "the file is too large for this disk or account"},
                       directRow{"noCopiesOnAFullDisk", {"--no-copies"}, writeFault::fullDisk, "large.jpg.png",
                                 "no space left on the disk"},
                       directRow{"sameOnAFullDisk", {"--format", "same"}, writeFault::fullDisk, "large.jpg",
-                                "No space left on device"}),
+                                "no space left on the disk"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// --- A picture damaged half-way, where files must have names while they are written --------------
+
+TEST(namedTemporaryFiles, aResultGivenUpHalfWayLeavesNoHiddenFile) {
+    struct row {
+        const char* label;
+        std::vector<std::string> options;
+        const char* result;  // what a whole picture would have been written as
+    };
+    const row rows[] = {
+        {"png result", {}, "cut.png"},
+        {"jpeg result", {"--format", "jpeg"}, "cut.jpg"},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const tempDir scratch;
+        const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+        save(solid(16, 16, {255, 0, 0, 128}), mark);
+        // Its first rows decode, so its result is under way when the damage shows.
+        writeBytes(base / "cut.png", firstHalf(pngOf(incompressibleNoise(900, 600, 5))));
+        std::vector<std::string> command{PELMORA_CLI_PATH};
+        command.insert(command.end(), row.options.begin(), row.options.end());
+        command.insert(command.end(), {base.native(), mark.native(), out.native()});
+        const limitedCommandResult run = runCommandWithin(command, runLimit, refuseUnnamedFiles);
+        if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no seccomp filter here";
+        const std::string context = describe(run);
+        ASSERT_FALSE(run.timedOut) << context;
+        EXPECT_EQ(run.exitCode, 1) << context;
+        EXPECT_NE(run.err.find("pelmora-cli: cannot read " + (base / "cut.png").native() + ": "), std::string::npos)
+            << context;
+        EXPECT_EQ(namesIn(out), std::set<std::string>{}) << "neither " << row.result << " nor a hidden file\n"
+                                                         << context;
+    }
+}
 
 // --- The output folder goes away between two pictures ------------------------------------------------
 
