@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markLookOptions.hpp"
 #include "pelmora.hpp"
 
 #include <CLI/CLI.hpp>
@@ -14,6 +15,7 @@ namespace pelmora {
 struct placementOptions {
     std::optional<std::string> size, position, margin, opacity, text, font, colour;
     bool tile = false;
+    markLookOptions look;
 };
 
 void addPlacementOptions(CLI::App& app, placementOptions& options);

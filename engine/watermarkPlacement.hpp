@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placementModes.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -46,6 +48,24 @@ struct watermarkPlacement {
     std::string font;
     // The glyphs' colour for `text`: red, green, blue.
     std::array<std::uint8_t, 3> colour{255, 255, 255};
+
+    // Which of the picture's sides `size` is a percentage of.
+    markSizeBy sizeBy = markSizeBy::fit;
+    // `margin` counts pixels (0..100000) instead of percent.
+    bool marginInPixels = false;
+    // The margin at the top and bottom when it differs from the one at the sides (`margin`), in
+    // percent of the shorter side or, with `marginYInPixels`, in pixels.
+    std::optional<double> marginY;
+    bool marginYInPixels = false;
+    // Degrees (-180..180) the mark turns about its centre, counter-clockwise; needs a size. Tiles
+    // turn as one pattern.
+    double rotation = 0;
+    // Percent (0..1000) of the mark's width across and of its height down left between tiles;
+    // none: one margin.
+    std::optional<double> tileGap;
+    // Every other row of tiles shifted by half a tile.
+    bool tileStagger = false;
+    blendMode blend = blendMode::normal;
 
     bool isText() const { return !text.empty(); }
     // The size in effect: the given one, or the text's default for text.

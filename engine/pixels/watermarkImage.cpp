@@ -28,9 +28,12 @@ struct colourAndMask {
 };
 
 // Grey and one-bit pictures without alpha are their own mask. Views of `image`, nothing copied.
-colourAndMask splitMask(const fs::path& file, const VImage& image) {
+colourAndMask splitMask(const fs::path& file, const VImage& image, maskWithoutAlpha rule) {
     const double maximum = channelMaximum(image);
     const auto unit = [&](const VImage& band) { return band.cast(VIPS_FORMAT_FLOAT) / maximum; };
+    const bool hasAlpha = image.bands() == 2 || image.bands() == 4;
+    if (rule == maskWithoutAlpha::opaque && !hasAlpha && (image.bands() == 1 || image.bands() == 3))
+        return {image, VImage::black(image.width(), image.height()).cast(VIPS_FORMAT_FLOAT) + 1.0};
     switch (image.bands()) {
         case 1:
             return {image, unit(image)};
@@ -74,7 +77,7 @@ VImage premultipliedUnit(const VImage& unit, const VImage& mask) { return (unit 
 
 // The file decoded once, now, into its PNG-ready pixels at 8 or 16 bits per channel: a damaged
 // watermark must stop the batch before anything is written, and this is all the memory it holds.
-VImage compactPixels(const fs::path& file) {
+VImage compactPixels(const fs::path& file, maskWithoutAlpha rule) {
     picture opened = [&] {
         try {
             // Read once, top to bottom, straight into the one copy kept.
@@ -98,7 +101,8 @@ VImage compactPixels(const fs::path& file) {
     VImage ready = withoutSourceMetadata(decodeNow(pngReady));
     // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
     const bool hasAlpha = ready.bands() == 2 || ready.bands() == 4;
-    if (opened.format == pictureFormat::gif && hasAlpha && ready[ready.bands() - 1].min() >= channelMaximum(ready))
+    if (rule == maskWithoutAlpha::ownGrey && opened.format == pictureFormat::gif && hasAlpha &&
+        ready[ready.bands() - 1].min() >= channelMaximum(ready))
         refuse(file, "it is a palette picture without transparency; give it a transparent colour");
     return ready;
 }
@@ -136,9 +140,9 @@ VImage watermarkImage::colourFor(const VImage& picture) const {
     return converted_->form;
 }
 
-watermarkImage watermarkImage::open(const fs::path& file) {
+watermarkImage watermarkImage::open(const fs::path& file, maskWithoutAlpha rule) {
     try {
-        const auto [colour, mask] = splitMask(file, compactPixels(file));
+        const auto [colour, mask] = splitMask(file, compactPixels(file, rule), rule);
         return fromColourAndMask(colour, mask);
     } catch (const vips::VError& error) {
         refuseUnreadable(file, error.what());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placementModes.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -13,11 +15,19 @@ namespace pelmora {
 // two premultiplied float forms, channel values and alpha in [0, 1]: colour (R, G, B, A) for
 // colour pictures and grey (Y, A) for grey ones; and its plain colour with its profile, for
 // pictures in other colour spaces than sRGB.
+// What a watermark without alpha masks with: its own grey (a colour one is refused), or nothing,
+// every pixel opaque (for the blend modes that have a colour of their own that changes nothing).
+enum class maskWithoutAlpha { ownGrey, opaque };
+
+constexpr maskWithoutAlpha maskRuleFor(blendMode mode) {
+    return mode == blendMode::normal ? maskWithoutAlpha::ownGrey : maskWithoutAlpha::opaque;
+}
+
 class watermarkImage {
 public:
     // Throws pelmoraError when the file cannot be read or cannot serve as a mask (no
     // transparency: colour or palette without alpha, CMYK).
-    static watermarkImage open(const std::filesystem::path& file);
+    static watermarkImage open(const std::filesystem::path& file, maskWithoutAlpha rule = maskWithoutAlpha::ownGrey);
     // From decoded pixels: `colour` grey or RGB at 8 or 16 bits, `mask` one float band in [0, 1].
     static watermarkImage fromColourAndMask(const vips::VImage& colour, const vips::VImage& mask);
 
