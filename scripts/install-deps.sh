@@ -17,7 +17,7 @@ build_packages=(
 
 test_packages=(
   libgtest-dev libgmock-dev libpng-dev
-  libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl
+  libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl librsvg2-bin
   xvfb xauth x11-apps x11-utils
   xdotool
   desktop-file-utils appstream man-db

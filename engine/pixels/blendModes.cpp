@@ -57,8 +57,8 @@ void mixRowIn(const blendRow& row, const T* picture, const float* mark, T* out, 
 }
 
 template <typename T>
-void mixRowAs(blendMode mode, const blendRow& row, const T* picture, const float* mark, T* out, int width) {
-    switch (mode) {
+void mixRowAs(const blendRow& row, const T* picture, const float* mark, T* out, int width) {
+    switch (row.mode) {
         case blendMode::multiply:
             return mixRowIn<T, blendMode::multiply>(row, picture, mark, out, width);
         case blendMode::screen:
@@ -72,14 +72,12 @@ void mixRowAs(blendMode mode, const blendRow& row, const T* picture, const float
 
 }  // namespace
 
-void blendRowFor(blendMode mode, const blendRow& row, const std::uint8_t* picture, const float* mark,
-                 std::uint8_t* out, int width) {
-    mixRowAs(mode, row, picture, mark, out, width);
+void blendRowFor(const blendRow& row, const std::uint8_t* picture, const float* mark, std::uint8_t* out, int width) {
+    mixRowAs(row, picture, mark, out, width);
 }
 
-void blendRowFor(blendMode mode, const blendRow& row, const std::uint16_t* picture, const float* mark,
-                 std::uint16_t* out, int width) {
-    mixRowAs(mode, row, picture, mark, out, width);
+void blendRowFor(const blendRow& row, const std::uint16_t* picture, const float* mark, std::uint16_t* out, int width) {
+    mixRowAs(row, picture, mark, out, width);
 }
 
 }  // namespace pelmora

@@ -74,8 +74,7 @@ void mixRowFor(const mixPlan& plan, const T* picture, const float* mark, T* out,
     const mixLayout& layout = plan.layout;
     const float maximum = layout.maximum;
     if (plan.blend != blendMode::normal) {
-        blendRowFor(plan.blend, {layout.colourBands, layout.hasAlpha, maximum, plan.opacity}, picture, mark, out,
-                    width);
+        blendRowFor({plan.blend, layout.colourBands, layout.hasAlpha, maximum, plan.opacity}, picture, mark, out, width);
         return;
     }
     if (layout.colourBands == 1)
@@ -192,9 +191,12 @@ VImage resampledMark(const VImage& mark, markSize size, double rotation) {
 
 VImage applyWatermark(const VImage& original, const watermarkImage& watermark, const watermarkPlacement& placement) {
     const bool grey = original.bands() <= 2;
-    const VImage mark = grey ? watermark.grey() : watermark.colourFor(original);
+    const VImage shape = grey ? watermark.grey() : watermark.colourFor(original);
     const markSize size =
-        sizeOnPicture(placement, {original.width(), original.height()}, {mark.width(), mark.height()});
+        sizeOnPicture(placement, {original.width(), original.height()}, {shape.width(), shape.height()});
+    // A drawing is drawn afresh at this size; the resampling below then leaves it as it is.
+    const watermarkImage drawn = watermark.drawnAt(size.width, size.height);
+    const VImage mark = !watermark.isDrawing() ? shape : grey ? drawn.grey() : drawn.colourFor(original);
     // Choosing a corner reads the picture before the mix does, so it must be at hand twice.
     const bool measures =
         placement.sizeInEffect() && !placement.tile && placement.position == watermarkPosition::automatic;

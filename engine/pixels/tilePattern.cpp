@@ -76,8 +76,8 @@ std::vector<markRect> tilePattern(const watermarkPlacement& placement, markSize 
     for (long row = range.firstRow; row <= range.lastRow; ++row) {
         const double shift = placement.tileStagger && row % 2 != 0 ? step.x / 2 : 0.0;
         for (long column = range.firstColumn; column <= range.lastColumn; ++column) {
-            const point centre = turn.apply({margins.x + shift + column * step.x + mark.width / 2.0,
-                                             margins.y + row * step.y + mark.height / 2.0});
+            const point centre = turn.apply({margins.x + shift + double(column) * step.x + mark.width / 2.0,
+                                             margins.y + double(row) * step.y + mark.height / 2.0});
             const markRect rect{int(std::lround(centre.x - box.width / 2.0)),
                                 int(std::lround(centre.y - box.height / 2.0)), box.width, box.height};
             if (touches(rect, picture)) tiles.push_back(rect);

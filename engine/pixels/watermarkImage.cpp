@@ -3,10 +3,12 @@
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/colourProfiles.hpp"
+#include "pixels/vectorWatermark.hpp"
 #include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
 #include "reading/sourceMetadata.hpp"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <string_view>
@@ -140,7 +142,51 @@ VImage watermarkImage::colourFor(const VImage& picture) const {
     return converted_->form;
 }
 
+// The drawing and its renders at the sizes last asked for: a batch's pictures mostly share a
+// few sizes, and drawing takes long.
+struct watermarkImage::drawingSource {
+    static constexpr std::size_t keptSizes = 4;
+    struct drawn {
+        int width, height;
+        watermarkImage mark;
+    };
+
+    explicit drawingSource(vectorDrawing drawing) : drawing(std::move(drawing)) {}
+
+    vectorDrawing drawing;
+    std::mutex guard;
+    std::vector<drawn> recent;  // newest last
+};
+
+watermarkImage watermarkImage::fromStraightRgba(const VImage& rgba) {
+    const VImage rgb = rgba.extract_band(0, VImage::option()->set("n", 3));
+    return fromColourAndMask(rgb, rgba[3].cast(VIPS_FORMAT_FLOAT) / 255.0);
+}
+
+watermarkImage watermarkImage::fromDrawing(const fs::path& file) {
+    vectorDrawing drawing = vectorDrawing::open(file);
+    const double scale = 1024.0 / std::max(drawing.width(), drawing.height());
+    const int width = std::max(1, int(std::lround(drawing.width() * scale)));
+    const int height = std::max(1, int(std::lround(drawing.height() * scale)));
+    watermarkImage mark = fromStraightRgba(drawing.drawnAt(width, height));
+    mark.drawing_ = std::make_shared<drawingSource>(std::move(drawing));
+    return mark;
+}
+
+watermarkImage watermarkImage::drawnAt(int width, int height) const {
+    if (!drawing_) return *this;
+    const std::lock_guard<std::mutex> held(drawing_->guard);
+    auto& recent = drawing_->recent;
+    const auto found = std::find_if(recent.begin(), recent.end(),
+                                    [&](const drawingSource::drawn& d) { return d.width == width && d.height == height; });
+    if (found != recent.end()) return found->mark;
+    if (recent.size() == drawingSource::keptSizes) recent.erase(recent.begin());
+    recent.push_back({width, height, fromStraightRgba(drawing_->drawing.drawnAt(width, height))});
+    return recent.back().mark;
+}
+
 watermarkImage watermarkImage::open(const fs::path& file, maskWithoutAlpha rule) {
+    if (looksLikeSvg(file)) return fromDrawing(file);
     try {
         const auto [colour, mask] = splitMask(file, compactPixels(file, rule), rule);
         return fromColourAndMask(colour, mask);

@@ -38,9 +38,17 @@ public:
     // one; otherwise colour() itself.
     vips::VImage colourFor(const vips::VImage& picture) const;
 
+    // An SVG watermark: its forms above are drawn with its longer side 1024 pixels, for its shape;
+    // drawnAt gives it drawn afresh at a mark's size (vectorDrawing::drawnAt), the last few sizes
+    // kept. Any other watermark is only itself.
+    bool isDrawing() const { return drawing_ != nullptr; }
+    watermarkImage drawnAt(int width, int height) const;
+
 private:
     watermarkImage(vips::VImage colour, vips::VImage grey, vips::VImage plain, vips::VImage mask)
         : colour_(std::move(colour)), grey_(std::move(grey)), plain_(std::move(plain)), mask_(std::move(mask)) {}
+    static watermarkImage fromDrawing(const std::filesystem::path& file);
+    static watermarkImage fromStraightRgba(const vips::VImage& rgba);
 
     // The colour form last made for another profile: a batch's pictures mostly share one, and
     // converting a large watermark takes long.
@@ -55,6 +63,8 @@ private:
     vips::VImage plain_;  // RGB as decoded, with the file's profile attached if it has one
     vips::VImage mask_;
     std::shared_ptr<convertedForm> converted_ = std::make_shared<convertedForm>();
+    struct drawingSource;
+    std::shared_ptr<drawingSource> drawing_;
 };
 
 }  // namespace pelmora
