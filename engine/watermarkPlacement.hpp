@@ -36,7 +36,8 @@ struct watermarkPlacement {
     // aspect ratio, fits into; none: stretched to exactly the picture's size.
     std::optional<double> size;
     watermarkPosition position = watermarkPosition::center;
-    // Percent (0..50) of the picture's shorter side kept free at the edges and between tiles.
+    // Percent (0..50) of the picture's shorter side kept free at the edges and between tiles (or
+    // pixels, with `marginInPixels`; at the top and bottom `marginY` where given).
     double margin = 3;
     // Percent (0..100) the mask is multiplied by.
     double opacity = 100;

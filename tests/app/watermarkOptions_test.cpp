@@ -366,6 +366,10 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
             child<QSlider>(d, "size_slider").setValue(40);
             QTest::mouseClick(&child<QAbstractButton>(d, "position_bottomLeft"), Qt::LeftButton);
             child<QDoubleSpinBox>(d, "margin").setValue(5);
+            child<QDoubleSpinBox>(d, "margin_y").setValue(2.5);
+            choose(child<QComboBox>(d, "size_by"), "Longer side");
+            choose(child<QComboBox>(d, "blend"), "Screen");
+            child<QSpinBox>(d, "rotation").setValue(15);
             child<QSlider>(d, "opacity_slider").setValue(70);
             child<QLineEdit>(d, "text").setText(QString::fromUtf8("\u00a9 Ann"));
             QTest::mouseClick(&child<QToolButton>(d, "text_colour"), Qt::LeftButton);
@@ -379,6 +383,8 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
         chosen = first.accepted;
     }
     QCOMPARE(chosen.placement.size, std::optional<double>(40));
+    QCOMPARE(chosen.placement.rotation, 15.0);
+    QCOMPARE(chosen.placement.blend, blendMode::screen);
     QCOMPARE(chosen.output.quality, 75);
     QCOMPARE(chosen.placement.colour, (std::array<std::uint8_t, 3>{200, 30, 40}));
 
@@ -450,6 +456,11 @@ void watermarkOptionsTests::badKeptValuesFallBackToDefaults_data() {
     QTest::newRow("unknown format")     << "output/format"      << QVariant("bmp");
     QTest::newRow("quality zero")       << "output/quality"     << QVariant(0);
     QTest::newRow("unknown metadata")   << "output/metadata"    << QVariant("some");
+    QTest::newRow("unknown side")       << "placement/sizeBy"   << QVariant("diagonal");
+    QTest::newRow("unknown blend")      << "placement/blend"    << QVariant("darken");
+    QTest::newRow("top margin above 50") << "placement/marginY" << QVariant(80);
+    QTest::newRow("turn without size")  << "placement/rotation" << QVariant(30);
+    QTest::newRow("gap without tiles")  << "placement/tileGap"  << QVariant(50);
     // clang-format on
 }
 
