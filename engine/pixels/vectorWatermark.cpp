@@ -4,6 +4,8 @@
 #include "pelmoraError.hpp"
 #include "reading/fileBytes.hpp"
 
+#include <librsvg/rsvg.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
@@ -35,6 +37,27 @@ VImage svgFrom(const std::string& bytes, double scale) {
     }
 }
 
+// A drawing wider or taller than libvips's largest image would be given some other size, with
+// warnings on the terminal: its own size is asked of librsvg first (parsing only, nothing loaded).
+bool isTooLargeToDraw(const std::string& bytes) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+    if (!handle) {
+        g_clear_error(&error);
+        return false;  // svgload says what is wrong with it
+    }
+    double width = 0, height = 0;
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgLength givenWidth{}, givenHeight{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &givenWidth, &hasHeight, &givenHeight, &hasViewBox,
+                                         &viewBox);
+    const bool sized = rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) != FALSE;
+    g_object_unref(handle);
+    const double largest = sized ? std::max(width, height) : hasViewBox ? std::max(viewBox.width, viewBox.height) : 0;
+    return largest > VIPS_MAX_COORD;
+}
+
 [[noreturn]] void refuseDrawing(const fs::path& file, const vips::VError& error) {
     std::string why = takeImageLibraryError();
     if (why.empty()) why = oneLine(error.what());
@@ -55,6 +78,8 @@ bool looksLikeSvg(const fs::path& file) {
 
 vectorDrawing vectorDrawing::open(const fs::path& file) {
     auto bytes = std::make_shared<const std::string>(readWholeFile(file, largestDrawing));
+    if (isTooLargeToDraw(*bytes))
+        throw cannotRead(file, "the drawing is larger than " + std::to_string(VIPS_MAX_COORD) + " pixels across");
     try {
         const VImage natural = svgFrom(*bytes, 1.0);
         vectorDrawing drawing(file, std::move(bytes), natural.width(), natural.height());
