@@ -240,7 +240,10 @@ void optionsDialog::buildOutput() {
     metadata.setToolTip(tr("EXIF, XMP and IPTC: copyright, description, camera"));
     withoutGps.setText(tr("Leave out the GPS location"));
     withoutGps.setObjectName(QStringLiteral("metadata_noGps"));
-    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps}) outputForm.addRow(QString(), box);
+    watchBase.setText(tr("Keep watching the base directory"));
+    watchBase.setObjectName(QStringLiteral("watch"));
+    watchBase.setToolTip(tr("After the batch, watermark each picture that arrives, until Stop"));
+    for (QCheckBox* box : {&copies, &recursive, &metadata, &withoutGps, &watchBase}) outputForm.addRow(QString(), box);
 
     connect(&format, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
     connect(&quality, &QSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
@@ -248,7 +251,7 @@ void optionsDialog::buildOutput() {
         if (copies.isEnabled()) copiesWanted = checked;
         optionsChanged();
     });
-    for (QCheckBox* box : {&recursive, &metadata, &withoutGps})
+    for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &watchBase})
         connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
 }
 
@@ -355,6 +358,7 @@ watermarkOptions optionsDialog::options() const {
     output.metadata = !metadata.isChecked()    ? metadataKeeping::off
                       : withoutGps.isChecked() ? metadataKeeping::noGps
                                                : metadataKeeping::all;
+    options.watch = watchBase.isChecked();
     return options;
 }
 
@@ -385,6 +389,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     recursive.setChecked(output.recursive);
     metadata.setChecked(output.metadata != metadataKeeping::off);
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
+    watchBase.setChecked(options.watch);
     settingOptions = false;
     optionsChanged();
 }

@@ -109,6 +109,7 @@ private:
     QCheckBox recursive;
     QCheckBox metadata;
     QCheckBox withoutGps;
+    QCheckBox watchBase;
 
     QGroupBox previewGroup;
     QVBoxLayout previewColumn;

@@ -213,6 +213,8 @@ void watermarkGUI::runScript() {
     // The fields exactly as they stand: the engine reports what is wrong with them.
     directoryManager job(pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text()),
                          pathFromField(outputDir.entry.text()), options.placement, options.output);
+    if (options.watch)
+        job.setScope({.shard = std::nullopt, .listedFiles = std::nullopt, .skipDone = false, .watch = true});
     showBatchRunning(true);
     runner.start(std::move(job));
 }

@@ -100,7 +100,7 @@ auto outputFields(const outputSettings& o) { return std::tie(o.copies, o.format,
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
            lookFields(a.placement) == lookFields(b.placement) &&
-           outputFields(a.output) == outputFields(b.output);
+           outputFields(a.output) == outputFields(b.output) && a.watch == b.watch;
 }
 
 bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
@@ -138,6 +138,7 @@ watermarkOptions loadOptions(QSettings& settings) {
         numberIn(settings.value(QStringLiteral("quality")), lowestQuality, highestQuality, defaults.output.quality));
     output.recursive = settings.value(QStringLiteral("recursive"), defaults.output.recursive).toBool();
     output.metadata = valueNamed(metadataNames, settings.value(QStringLiteral("metadata")), output.metadata);
+    options.watch = settings.value(QStringLiteral("watch"), defaults.watch).toBool();
     settings.endGroup();
     return options;
 }
@@ -167,6 +168,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("quality"), output.quality);
     settings.setValue(QStringLiteral("recursive"), output.recursive);
     settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));
+    settings.setValue(QStringLiteral("watch"), options.watch);
     settings.endGroup();
 }
 

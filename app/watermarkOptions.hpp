@@ -11,6 +11,7 @@ namespace pelmora {
 struct watermarkOptions {
     watermarkPlacement placement;
     outputSettings output;
+    bool watch = false;  // after the batch, keep watching the base directory until Stop
 };
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b);

@@ -4,6 +4,8 @@
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
 #include "progressReporter.hpp"
+#include "reportWriter.hpp"
+#include "scopeOptions.hpp"
 #include "standardOutput.hpp"
 
 #include <CLI/CLI.hpp>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -98,6 +101,40 @@ int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
     return stopSignal != 0 ? 128 + stopSignal : status;
 }
 
+// The report's summary line; a report that lost a line fails the run, as lost skip lines do.
+int finishReport(pelmora::reportWriter& report, int status, const std::string& failure) {
+    const int stopSignal = pelmora::stopSignalReceived();
+    const int exitStatus = stopSignal != 0 ? 128 + stopSignal : status;
+    report.writeSummary(exitStatus, stopSignal != 0 ? signalName(stopSignal) : "", failure);
+    if (report.firstError() == 0) return status;
+    sayFailure("cannot write the report: " + pelmora::describeErrno(report.firstError()));
+    return 1;
+}
+
+// Runs the batch, with its report where --report asks for one; the exit status before signals.
+int runReported(pelmora::directoryManager batch, const pelmora::scopeOptions& sharing,
+                pelmora::progressReporter& progress) {
+    std::unique_ptr<pelmora::reportFile> reportTo;
+    std::unique_ptr<pelmora::reportWriter> report;
+    std::string failure;
+    int status = 0;
+    try {
+        if (sharing.report()) reportTo = std::make_unique<pelmora::reportFile>(*sharing.report());
+        if (reportTo) report = std::make_unique<pelmora::reportWriter>(progress, reportTo->fd());
+        // The report on standard output takes the skip lines' place there: each is in the report.
+        if (reportTo && reportTo->isStandardOutput()) std::cout.rdbuf(nullptr);
+        batch.setScope(sharing.scope());
+        batch.runScript(report ? static_cast<pelmora::batchObserver*>(report.get()) : &progress);
+        progress.finish();
+    } catch (const std::exception& error) {
+        progress.finish();
+        sayFailure(error.what());
+        failure = error.what();
+        status = 1;
+    }
+    return report ? finishReport(*report, status, failure) : status;
+}
+
 }  // namespace
 
 // What can still escape is the argument parser's own set-up failing or memory running out; the
@@ -123,6 +160,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::placementOptions options;
     pelmora::addPlacementOptions(app, options);
     const pelmora::outputOptions writing(app);
+    const pelmora::scopeOptions sharing(app);
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
@@ -131,6 +169,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
         job = pathsFor(paths, placement.isText());
+        sharing.check();
     } catch (const CLI::ParseError& error) {
         return refuseArguments(app, error);
     }
@@ -139,15 +178,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
-    int status = 0;
-    try {
-        pelmora::directoryManager(job.base, job.watermark, job.output, placement, settings).runScript(&progress);
-        progress.finish();
-    } catch (const std::exception& error) {
-        progress.finish();
-        sayFailure(error.what());
-        status = 1;
-    }
+    int status = runReported(pelmora::directoryManager(job.base, job.watermark, job.output, placement, settings),
+                             sharing, progress);
     std::cout.flush();
     std::cout.rdbuf(plainOutput);
     // The skip lines are the batch's answer on stdout: losing them is a failure too.

@@ -1,10 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace pelmora {
+
+// What one entry of a batch came to, told once as it ends (for a report programs read).
+struct entryReport {
+    enum class kind { copy, result, skipped };  // skipped: neither, e.g. not a picture
+    enum class outcome { done, skipped, failed, upToDate };
+    std::filesystem::path source;  // relative to the base, as the observer hears it elsewhere
+    kind what = kind::skipped;
+    std::filesystem::path target{};  // relative to the folder written into; empty where none
+    outcome end = outcome::skipped;
+    std::string message{};           // why it was skipped or failed
+    std::uintmax_t bytes = 0;        // written under the target's name
+    std::uint64_t milliseconds = 0;  // from the start of its making to its name
+};
 
 // Optional listener for a batch: progress for a window or terminal, and a way to stop between
 // entries. Every call comes from the thread that runs the batch.
@@ -26,6 +40,8 @@ public:
     virtual void pictureStarted(const std::filesystem::path& /*name*/) {}
     // One PNG-named entry was watermarked and written.
     virtual void pictureDone(const std::filesystem::path& /*name*/) {}
+    // An entry ended: made, skipped, failed or found already done.
+    virtual void entryEnded(const entryReport& /*report*/) {}
     // Asked between entries; true stops the batch there, leaving finished files in place.
     virtual bool stopRequested() { return false; }
 };

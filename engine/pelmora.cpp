@@ -2,6 +2,7 @@
 
 #include "batch/batch.hpp"
 #include "batch/preview.hpp"
+#include "batch/watchedBatch.hpp"
 #include "imageLibrary.hpp"
 #include "temporaryFiles.hpp"
 
@@ -26,13 +27,16 @@ namespace {
 void runWith(const batchRequest& request, batchObserver* observer) {
     startImageLibrary();
     batchObserver silent;
-    runBatch(request, observer ? *observer : silent);
+    if (request.scope.watch)
+        runWatchedBatch(request, observer ? *observer : silent);
+    else
+        runBatch(request, observer ? *observer : silent);
 }
 
 }  // namespace
 
 void directoryManager::runScript(batchObserver* observer) const {
-    runWith({dir, watermarkdir, outputdir, placement, output}, observer);
+    runWith({dir, watermarkdir, outputdir, placement, output, scope}, observer);
 }
 
 void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }

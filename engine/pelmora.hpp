@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batchObserver.hpp"
+#include "batchScope.hpp"
 #include "outputSettings.hpp"
 #include "pelmoraError.hpp"
 #include "previewPixels.hpp"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace pelmora {
 
@@ -25,6 +27,9 @@ public:
     const std::filesystem::path& returnOutputDir() const { return outputdir; }
     const watermarkPlacement& returnPlacement() const { return placement; }
     const outputSettings& returnOutputSettings() const { return output; }
+    // Which sources the batch takes (by default every entry of the folder, on one machine).
+    void setScope(batchScope given) { scope = std::move(given); }
+    const batchScope& returnScope() const { return scope; }
 
     // Runs the batch, the watermark placed as `placement` says (with text, `watermarkdir` is not
     // used) and written as `output` says; a failure throws pelmoraError to the caller.
@@ -36,6 +41,7 @@ private:
     std::filesystem::path outputdir;
     watermarkPlacement placement;
     outputSettings output;
+    batchScope scope;
 };
 
 // For a program's entry, once: SIGINT, SIGTERM and SIGHUP first remove the temporary file a batch

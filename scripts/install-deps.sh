@@ -13,6 +13,7 @@ build_packages=(
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
   fonts-dejavu-core
   dpkg-dev file
+  nlohmann-json3-dev
 )
 
 test_packages=(
@@ -24,6 +25,7 @@ test_packages=(
   time hyperfine util-linux
   clang libclang-rt-14-dev
   clang-tidy cppcheck
+  slurmctld slurmd slurm-client munge
 )
 
 # Wallpapers that are photographs, from which bench/make_bench_pictures cuts its folders.

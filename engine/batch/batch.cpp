@@ -1,7 +1,9 @@
 #include "batch/batch.hpp"
 
 #include "batch/batchJob.hpp"
+#include "batch/batchPlan.hpp"
 #include "batch/conversionPass.hpp"
+#include "batch/listedFiles.hpp"
 #include "batch/watermarkPass.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/textWatermark.hpp"
@@ -28,17 +30,32 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
     watermarkImage mark = openedWatermark(request);
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (request.outputdir.empty()) throw pelmoraError("no output directory given");
+    if (request.scope.listedFiles && request.dir.empty()) throw pelmoraError("no base directory given");
     workerPool pool(poolThreads(request.output.threads));
-    const batchJob job{.dir = request.dir,
-                       .outputdir = request.outputdir,
-                       .walk = walkFolders(request.dir, request.outputdir, request.output.recursive),
-                       .watermark = std::move(mark),
-                       .placement = request.placement,
-                       // Neither pass ever writes over the watermark, whatever name leads to it.
-                       .watermarkFile = request.placement.isText() ? keptFile() : keptFile(request.watermarkdir),
-                       .output = request.output,
-                       .observer = observer,
-                       .pool = pool};
+    batchJob job{
+        .dir = request.dir,
+        .outputdir = request.outputdir,
+        .walk = walkFolders(request.dir, request.outputdir, request.output.recursive && !request.scope.listedFiles),
+        .watermark = std::move(mark),
+        .placement = request.placement,
+        // Neither pass ever writes over the watermark, whatever name leads to it.
+        .watermarkFile = request.placement.isText() ? keptFile() : keptFile(request.watermarkdir),
+        .output = request.output,
+        .observer = observer,
+        .pool = pool,
+        .scope = {.shard = request.scope.shard,
+                  .listedFiles = std::nullopt,
+                  .skipDone = request.scope.skipDone,
+                  .watch = false}};
+    std::optional<doneManifest> done;
+    if (request.scope.skipDone) {
+        checkOutputFolder(request.outputdir);
+        done.emplace(request.outputdir, request.scope.shard,
+                     settingsKey(request.placement, request.output, request.watermarkdir));
+        job.done = &*done;
+    }
+    job.walk.shard = request.scope.shard;
+    if (request.scope.listedFiles) job.scope.listedFiles = acceptedListedFiles(job, *request.scope.listedFiles);
     if (!request.output.makesCopies()) {
         runDirectPass(job);
         return;

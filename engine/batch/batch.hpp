@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batchObserver.hpp"
+#include "batchScope.hpp"
 #include "outputSettings.hpp"
 #include "watermarkPlacement.hpp"
 
@@ -16,6 +17,7 @@ struct batchRequest {
     std::filesystem::path outputdir;
     watermarkPlacement placement;
     outputSettings output;
+    batchScope scope{};
 };
 
 // One whole batch: open the watermark, make the PNG copies, watermark every PNG picture of `dir`

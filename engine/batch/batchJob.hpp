@@ -1,9 +1,11 @@
 #pragma once
 
+#include "batch/doneManifest.hpp"
 #include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
 #include "batch/stepRunner.hpp"
 #include "batchObserver.hpp"
+#include "batchScope.hpp"
 #include "outputSettings.hpp"
 #include "pixels/watermarkImage.hpp"
 #include "png/workerPool.hpp"
@@ -25,7 +27,9 @@ struct batchJob {
     keptFile watermarkFile;  // never written over, whatever name leads to it
     outputSettings output;
     batchObserver& observer;
-    workerPool& pool;  // made once for the batch: no picture pays for starting threads
+    workerPool& pool;    // made once for the batch: no picture pays for starting threads
+    batchScope scope{};  // the sources it takes: its shard, the files listed (checked) instead of the folders
+    doneManifest* done = nullptr;  // with skip-done: what earlier batches made
 
     // How many steps run at once: PNG files take the pool for their strips, so a few pictures
     // beside each other keep it busy; libvips's own encoders run on their picture's lane, so

@@ -28,6 +28,9 @@ struct batchStep {
 
 using batchPlan = std::vector<batchStep>;
 
+// Throws pelmoraError unless `outputdir` is an existing folder this process may write into.
+void checkOutputFolder(const std::filesystem::path& outputdir);
+
 // What a refused step comes to: its skip line, with its reason, at its turn.
 entryOutcome refusalOf(const batchJob& job, const batchStep& step);
 

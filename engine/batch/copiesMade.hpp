@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace pelmora {
 
@@ -19,6 +20,13 @@ public:
         const auto found = sources_.find(name);
         if (found == sources_.end()) return std::nullopt;
         return found->second;
+    }
+
+    // Every copy recorded, by name.
+    std::vector<std::filesystem::path> names() const {
+        std::vector<std::filesystem::path> copies;
+        for (const auto& [copy, source] : sources_) copies.push_back(copy);
+        return copies;
     }
 
 private:

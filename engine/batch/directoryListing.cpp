@@ -1,5 +1,6 @@
 #include "batch/directoryListing.hpp"
 
+#include "batch/doneManifest.hpp"
 #include "pelmoraError.hpp"
 #include "png/atomicFile.hpp"
 
@@ -31,7 +32,7 @@ std::vector<fs::path> listDirectory(const fs::path& dir) {
     for (fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
         // Another batch's file in the making, or one a killed batch left: not the user's picture.
-        if (isTemporaryName(it->path().filename())) continue;
+        if (isTemporaryName(it->path().filename()) || isDoneManifestName(it->path().filename())) continue;
         names.push_back(it->path().filename());
     }
     if (error) throw notListable(dir, error);

@@ -74,7 +74,7 @@ std::vector<fs::path> folderWalk::allEntries(const fs::path& base, batchObserver
             entries.insert(entries.end(), names.begin(), names.end());
         } catch (const pelmoraError& error) {
             if (folder.empty()) throw;
-            skipEntry(observer, folder, error.what());
+            if (!shard || shard->owns(folder)) skipEntry(observer, folder, error.what());
         }
     }
     return entries;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "batchObserver.hpp"
+#include "batchScope.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -12,6 +14,7 @@ namespace pelmora {
 struct folderWalk {
     std::vector<std::filesystem::path> folders;
     std::set<std::filesystem::path> walked;  // the sub-folders among `folders`
+    std::optional<batchShard> shard{};       // a sub-folder that cannot be listed is reported by its own shard
 
     // The entries of `folder` as paths relative to the base, in listing order, without the
     // sub-folders walked on their own. Throws pelmoraError when the folder cannot be listed.

@@ -7,8 +7,13 @@ namespace pelmora {
 void writeSkipLine() { std::cout << skipLine << std::endl; }
 
 void skipEntry(batchObserver& observer, const std::filesystem::path& name, const std::string& why) {
+    skipEntry(observer, {.source = name, .message = why});
+}
+
+void skipEntry(batchObserver& observer, const entryReport& report) {
     writeSkipLine();
-    observer.entrySkipped(name, why);
+    observer.entrySkipped(report.source, report.message);
+    observer.entryEnded(report);
 }
 
 }  // namespace pelmora

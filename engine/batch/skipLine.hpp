@@ -16,4 +16,7 @@ void writeSkipLine();
 // Passes an entry over: the skip line, then the observer hears why.
 void skipEntry(batchObserver& observer, const std::filesystem::path& name, const std::string& why);
 
+// The same for a copy or result refused or failed at its turn: `report` says which, and why.
+void skipEntry(batchObserver& observer, const entryReport& report);
+
 }  // namespace pelmora

@@ -184,6 +184,7 @@ private slots:
     void previewTurnsAndBlends();
     void previewSaysWhatIsWrong_data();
     void previewSaysWhatIsWrong();
+    void keepWatchingHandlesArrivalsUntilStop();
 };
 
 void watermarkOptionsTests::defaultsAreThePlainBatch() {
@@ -627,6 +628,32 @@ void watermarkOptionsTests::previewSaysWhatIsWrong() {
     if (what != "none" && what != "empty") settledPreview(dialog);
     const QString status = child<QLabel>(dialog, "preview_status").text();
     QVERIFY2(status.contains(QRegularExpression(expected)), qPrintable(status));
+}
+
+// "Keep watching the base directory": after the batch, a picture put into the base directory is
+// watermarked too, and Stop ends the watch; the choice is kept like every other.
+void watermarkOptionsTests::keepWatchingHandlesArrivalsUntilStop() {
+    batchFolders folders;
+    folders.addPicture("a.png");
+    changedWindow changed([](optionsDialog& d) { tick(child<QCheckBox>(d, "watch")); });
+    changed.openOptions();
+    QVERIFY(changed.accepted.watch);
+    QCOMPARE(child<QPushButton>(changed.window, "buttonOptions").text(), QStringLiteral("Options (changed)..."));
+    fillFields(changed.window, folders);
+    auto& go = child<QPushButton>(changed.window, "buttonGo");
+
+    QTest::mouseClick(&go, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(folders.written(), QStringList({"a.png"}), batchTimeoutMs);
+    QVERIFY(changed.desktop.batchOptions.constFirst().watch);
+    folders.addPicture("late.png");
+    QTRY_COMPARE_WITH_TIMEOUT(folders.written(), QStringList({"a.png", "late.png"}), batchTimeoutMs);
+    QCOMPARE(go.text(), QStringLiteral("Stop"));
+
+    QTest::mouseClick(&go, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(go.text(), QStringLiteral("Watermark!"), batchTimeoutMs);
+    QVERIFY(changed.desktop.warnings.isEmpty());
+    QSettings kept;
+    QVERIFY(loadOptions(kept).watch);
 }
 
 QTEST_MAIN(watermarkOptionsTests)

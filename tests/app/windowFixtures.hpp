@@ -137,7 +137,7 @@ struct fakeDesktop {
             return dialogAction(dialog);
         };
         fake.runBatch = [this](const directoryManager& job, batchObserver& observer) {
-            batchOptions.append({job.returnPlacement(), job.returnOutputSettings()});
+            batchOptions.append({job.returnPlacement(), job.returnOutputSettings(), job.returnScope().watch});
             if (!runsEngine) {
                 return;
             }
