@@ -170,6 +170,7 @@ private slots:
     void defaultsAreThePlainBatch();
     void defaultOptionsWriteWhatThePlainJobWrites();
     void chosenOptionsShapeTheRealBatch();
+    void tilesGiveWayWhenTheWatermarkIsStretchedAgain();
     void dialogHasItsTitleButtonsAndPlace();
     void eachControlReachesTheEngineSettings();
     void unusedControlsAreGreyed();
@@ -273,6 +274,33 @@ void watermarkOptionsTests::chosenOptionsShapeTheRealBatch() {
     QVERIFY(near(a.pixelColor(10, 10), Qt::blue, 12));
     QVERIFY(near(a.pixelColor(56, 45), Qt::red, 40));
     QVERIFY(near(a.pixelColor(75, 45), Qt::blue, 40));
+}
+
+// Tiles need a size: back on "Stretch over the picture" the ticked, greyed box tiles nothing, and
+// the batch runs stretched instead of being refused.
+void watermarkOptionsTests::tilesGiveWayWhenTheWatermarkIsStretchedAgain() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {80, 60});
+    changedWindow changed([](optionsDialog& d) {
+        QTest::mouseClick(&child<QAbstractButton>(d, "sizing_fit"), Qt::LeftButton);
+        child<QCheckBox>(d, "tile").setChecked(true);
+        QTest::mouseClick(&child<QAbstractButton>(d, "sizing_stretch"), Qt::LeftButton);
+    });
+    changed.openOptions();
+    QVERIFY(!changed.accepted.placement.tile);
+    QVERIFY(!changed.accepted.placement.size);
+    fillFields(changed.window, folders);
+
+    QTest::mouseClick(&child<QPushButton>(changed.window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(changed.desktop.informations.size(), 1, batchTimeoutMs);
+    QVERIFY(changed.desktop.warnings.isEmpty());
+    QCOMPARE(folders.written(), QStringList({"a.png"}));
+    // Stretched: red over the whole left half, the picture's blue on the right.
+    const QImage a(QDir(folders.output).filePath("a.png"));
+    QVERIFY(near(a.pixelColor(5, 5), Qt::red));
+    QVERIFY(near(a.pixelColor(5, 55), Qt::red));
+    QVERIFY(near(a.pixelColor(75, 30), Qt::blue));
 }
 
 void watermarkOptionsTests::dialogHasItsTitleButtonsAndPlace() {

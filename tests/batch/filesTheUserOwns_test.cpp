@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace pelmora::testing {
@@ -279,7 +280,9 @@ TEST(replacedFiles, keepTheirModeAndOwner) {
         const char* name;
         mode_t mode;
     };
-    const row rows[] = {{"private.png", 0600}, {"group.png", 0640}, {"open.png", 0664}, {"odd.png", 0604}};
+    const row rows[] = {{"private.png", 0600}, {"group.png", 0640}, {"open.png", 0664}, {"odd.png", 0604},
+                        // A shared folder's files may carry set-group-ID and sticky bits; they stay.
+                        {"setgid.png", 02664}, {"sticky.png", 01644}, {"both.png", 03640}};
     for (const row& row : rows) {
         save(solid(20, 10, {1, 2, 3}), base / row.name);
         ::chmod((base / row.name).c_str(), row.mode);
@@ -314,6 +317,54 @@ TEST(replacedFiles, keepTheirModeAndOwner) {
         }
     }
     EXPECT_NE(readBytes(base / "private.png"), before) << "replaced in place";
+}
+
+// Someone who is not root replacing a file of a group they share keeps that group, also where the
+// file is another member's: only root may give a file away, a member may still give it the group.
+TEST(replacedFiles, keepTheirGroupWhenSomeoneElseReplacesThem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of two other users and to run the batch as one";
+    constexpr uid_t user = 4321, colleague = 4323;
+    constexpr gid_t ownGroup = 4321, sharedGroup = 4322;
+    const tempDir scratch;
+    const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+    save(solid(16, 16, {255, 0, 0, 128}), mark);
+    struct row {
+        const char* name;
+        uid_t owner;  // before; afterwards the user, who wrote it
+    };
+    const row rows[] = {{"own.png", user}, {"colleagues.png", colleague}};
+    for (const row& row : rows) {
+        save(solid(20, 10, {1, 2, 3}), base / row.name);
+        save(solid(20, 10, {9, 9, 9}), out / row.name);
+        ASSERT_EQ(::chown((out / row.name).c_str(), row.owner, sharedGroup), 0);
+        ::chmod((out / row.name).c_str(), 0664);
+    }
+    // The output folder is the group's; everything else only readable by the user.
+    ASSERT_EQ(::chown(out.c_str(), colleague, sharedGroup), 0);
+    ::chmod(out.c_str(), 0775);
+    for (const fs::path& readable : {scratch.path(), base}) ::chmod(readable.c_str(), 0755);
+    const std::string cli = PELMORA_CLI_PATH;
+
+    // Raw system calls: each changes this one thread, the child's only one.
+    const limitedCommandResult run = runCommandWithin({cli, base, mark, out}, 60s, [] {
+        const gid_t groups[] = {ownGroup, sharedGroup};
+        return ::syscall(SYS_setgroups, 2, groups) == 0 &&
+               ::syscall(SYS_setresgid, ownGroup, ownGroup, ownGroup) == 0 &&
+               ::syscall(SYS_setresuid, user, user, user) == 0;
+    });
+    ASSERT_NE(run.exitCode, childSetupFailed) << "could not become user " << user;
+    if (run.exitCode != 0 && run.err.find("ermission denied") != std::string::npos)
+        GTEST_SKIP() << "user " << user << " cannot reach the test's folder: " << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        struct stat info {};
+        ASSERT_EQ(::stat((out / row.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, user);
+        EXPECT_EQ(info.st_gid, sharedGroup) << "not the user's own group " << ownGroup;
+        EXPECT_EQ(info.st_mode & 07777, mode_t(0664));
+        EXPECT_NE(pixelAt(load(out / row.name), 15, 5), (std::vector<double>{9, 9, 9})) << "replaced";
+    }
 }
 
 TEST(newFiles, getTheUsualModeOfANewFile) {

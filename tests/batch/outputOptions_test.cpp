@@ -1,11 +1,15 @@
 // The batch with output settings: no copies, other formats, sub-folders. Each table row makes its
 // own folder; results are told apart by their bytes (signatures, JPEG markers), not by libvips.
+#include "batch/conversionPass.hpp"
+#include "batch/watermarkPass.hpp"
 #include "pelmora.hpp"
+#include "support/passJob.hpp"
 #include "support/testSupport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -407,6 +411,46 @@ TEST_F(recursiveTest, withoutCopiesAResultFolderThatCannotBeMadeEndsTheBatch) {
     }
 }
 
+// A sub-folder walked at the start and gone by the time a pass lists it is named, not passed over
+// in silence: its pictures are missing from the results.
+TEST_F(recursiveTest, aSubFolderThatVanishedBeforeAPassGetsASkipLineNamingIt) {
+    struct reasonsHeard : recordingObserver {
+        std::vector<std::string> reasons;
+        void entrySkipped(const fs::path& name, const std::string& reason) override {
+            recordingObserver::entrySkipped(name, reason);
+            reasons.push_back(reason);
+        }
+    };
+    struct row {
+        const char* pass;
+        bool copies;
+        std::function<void(const batchJob&)> run;
+    };
+    const row rows[] = {
+        {"conversion", true, [](const batchJob& job) { runConversionPass(job); }},
+        {"watermark", true, [](const batchJob& job) { runWatermarkPass(job, copiesMade{}); }},
+        {"without copies", false, [](const batchJob& job) { runDirectPass(job); }},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.pass);
+        const fs::path out = dir.folder(std::string("out ") + row.pass);
+        save(solid(10, 10, {4, 5, 6}), dir.folder("Pictures/sub/deeper") / "c.png");
+        reasonsHeard heard;
+        outputSettings settings = settingsWith(outputFormat::png, row.copies, true);
+        const passJob pass(base, out, watermarkImage::open(mark), heard, 1, settings);
+        ASSERT_TRUE(pass.job.walk.walked.contains("sub/deeper"));
+        fs::remove_all(base / "sub" / "deeper");
+        const capturedBatch run = captureBatch([&] { row.run(pass.job); });
+        ASSERT_FALSE(run.error) << *run.error;
+        const auto at = std::find(heard.skipped.begin(), heard.skipped.end(), "sub/deeper");
+        ASSERT_NE(at, heard.skipped.end()) << ::testing::PrintToString(heard.skipped);
+        const std::string& reason = heard.reasons[std::size_t(at - heard.skipped.begin())];
+        EXPECT_NE(reason.find((base / "sub" / "deeper").native()), std::string::npos) << reason;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), std::ptrdiff_t(heard.skipped.size()))
+            << "a skip line for each";
+    }
+}
+
 }  // namespace
 }  // namespace pelmora
 
@@ -511,6 +555,46 @@ TEST_F(keptMetadataTest, exifXmpAndIptcAsAsked) {
         EXPECT_EQ(result.width(), 48);
         EXPECT_EQ(result.height(), 64);
     }
+}
+
+// Without GPS means no position anywhere: neither EXIF's GPS block nor XMP's own GPS tags, in each
+// format that holds them. exiftool names every tag whose name says GPS, in whichever block.
+TEST_F(keptMetadataTest, withoutGpsNoPositionIsLeftInAnyFormat) {
+    if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    struct row {
+        outputFormat format;
+        const char* source;
+        const char* result;
+    };
+    const row rows[] = {{outputFormat::jpeg, "p.jpg", "p.jpg"},
+                        {outputFormat::webp, "p.jpg", "p.webp"},
+                        {outputFormat::avif, "p.jpg", "p.avif"},
+                        {outputFormat::same, "p.tif", "p.tif"}};
+    for (const char* source : {"tagged.jpg", "tagged.tif"}) {
+        save(quadrants(24, 16), dir / source);
+        const commandResult tagged =
+            runCommand({"exiftool", "-q", "-overwrite_original", "-GPSLatitude=48.85", "-GPSLatitudeRef=N",
+                        "-XMP-exif:GPSLatitude=48.85 N", "-XMP-dc:Description=a stamped view", dir / source});
+        ASSERT_EQ(tagged.exitCode, 0) << tagged.err;
+    }
+    int n = 0;
+    for (const row& row : rows)
+        for (const metadataKeeping keeping : {metadataKeeping::all, metadataKeeping::noGps}) {
+            const bool withGps = keeping == metadataKeeping::all;
+            SCOPED_TRACE(std::string(row.result) + (withGps ? ", all" : ", no gps"));
+            const fs::path base = dir.folder("gps base" + std::to_string(n));
+            const fs::path out = dir.folder("gps out" + std::to_string(n));
+            ++n;
+            fs::copy_file(dir / (std::string("tagged") + fs::path(row.source).extension().native()), base / row.source);
+            outputSettings settings = settingsWith(row.format, false);
+            settings.metadata = keeping;
+            const batchRun run = runWith(base, mark, out, settings);
+            ASSERT_FALSE(run.error) << *run.error;
+            const commandResult tags = runCommand({"exiftool", "-a", "-G1", "-s", "-*GPS*", out / row.result});
+            ASSERT_EQ(tags.exitCode, 0) << tags.err;
+            // With everything kept the position is there, so its absence below is the option's doing.
+            EXPECT_EQ(tags.out.find("GPSLatitude") != std::string::npos, withGps) << tags.out;
+        }
 }
 
 // A PNG-named picture is turned upright like any other, so its kept tag must no longer turn it.

@@ -178,6 +178,15 @@ TEST(resolution, isWrittenOnlyWhereTheSourceHasOne) {
         {"metre.PNG", [](const fs::path& f) { writeBytes(f, handMadePng({2, 8}, {{"pHYs", physData(2000, 2000, 1)}})); },
          physData(2000, 2000, 1)},
         {"none.PNG", [](const fs::path& f) { writeBytes(f, handMadePng({2, 8}, {})); }, noPhys},
+        // 72 dpi is 2834.6 pixels a metre: rounded, not cut off.
+        {"dpi72.tiff", [](const fs::path& f) { convertTo(f, {"-units", "PixelsPerInch", "-density", "72"}); },
+         physData(2835, 2835, 1)},
+        {"dpi72.jpg",
+         [](const fs::path& f) {
+             const double dpi72 = 72 / 25.4;
+             solid(12, 8, {1, 2, 3}).copy(VImage::option()->set("xres", dpi72)->set("yres", dpi72)).jpegsave(f.c_str());
+         },
+         physData(2835, 2835, 1)},
     };
     const folders place;
     for (const row& row : rows) row.make(place.base / row.name);

@@ -394,6 +394,40 @@ INSTANTIATE_TEST_SUITE_P(
                                 "No space left on device"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// --- A picture damaged half-way, where files must have names while they are written --------------
+
+TEST(namedTemporaryFiles, aResultGivenUpHalfWayLeavesNoHiddenFile) {
+    struct row {
+        const char* label;
+        std::vector<std::string> options;
+        const char* result;  // what a whole picture would have been written as
+    };
+    const row rows[] = {
+        {"png result", {}, "cut.png"},
+        {"jpeg result", {"--format", "jpeg"}, "cut.jpg"},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const tempDir scratch;
+        const fs::path base = scratch.folder("base"), out = scratch.folder("out"), mark = scratch / "mark.png";
+        save(solid(16, 16, {255, 0, 0, 128}), mark);
+        // Its first rows decode, so its result is under way when the damage shows.
+        writeBytes(base / "cut.png", firstHalf(pngOf(incompressibleNoise(900, 600, 5))));
+        std::vector<std::string> command{PELMORA_CLI_PATH};
+        command.insert(command.end(), row.options.begin(), row.options.end());
+        command.insert(command.end(), {base.native(), mark.native(), out.native()});
+        const limitedCommandResult run = runCommandWithin(command, runLimit, refuseUnnamedFiles);
+        if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no seccomp filter here";
+        const std::string context = describe(run);
+        ASSERT_FALSE(run.timedOut) << context;
+        EXPECT_EQ(run.exitCode, 1) << context;
+        EXPECT_NE(run.err.find("pelmora-cli: cannot read " + (base / "cut.png").native() + ": "), std::string::npos)
+            << context;
+        EXPECT_EQ(namesIn(out), std::set<std::string>{}) << "neither " << row.result << " nor a hidden file\n"
+                                                         << context;
+    }
+}
+
 // --- The output folder goes away between two pictures ------------------------------------------------
 
 enum class disappearance { removed, movedAway, replacedByFile };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -219,6 +220,26 @@ TEST_F(commandLine, lookOptionsReachTheWrittenPictures) {
     const double faint = reddest({"--text", "Pelmora", "--tile"}, true).avg();
     const double full = reddest({"--text", "Pelmora", "--tile", "--opacity", "100"}, true).avg();
     EXPECT_NEAR(faint / full, 0.4, 0.02);
+}
+
+// Hex digits in either case, with or without "#", name the same colour: every letter a digit here.
+TEST_F(commandLine, textColourTakesHexInEitherCaseWithOrWithoutAHash) {
+    const tempDir place;
+    const fs::path grey = place.folder("grey");
+    save(solid(60, 60, {128, 128, 128}), grey / "p.png");
+    std::optional<std::string> first;
+    for (const char* spelling : {"abcdef", "ABCDEF", "#abcdef", "#ABCDEF", "#aBcDeF"}) {
+        SCOPED_TRACE(spelling);
+        const fs::path marked = place.folder(std::string("marked ") + spelling);
+        // A full block fills its box: its middle shows the glyphs' own colour.
+        const commandResult run =
+            runCommand({cli, "--text", "\u2588", "--size", "100", "--color", spelling, grey, marked});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(pixelAt(load(marked / "p.png"), 30, 30), (std::vector<double>{0xab, 0xcd, 0xef}));
+        const std::string written = readBytes(marked / "p.png");
+        if (!first) first = written;
+        EXPECT_TRUE(written == *first) << "another colour than the first spelling's";
+    }
 }
 
 TEST_F(commandLine, everyBadPlacementValueIsAUsageErrorAndNothingIsWritten) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace pelmora {
 namespace {
 
@@ -140,6 +142,31 @@ TEST_F(outputOptionsCommand, aBadPelmoraThreadsIsAUsageErrorUnlessThreadsIsGiven
             EXPECT_TRUE(namesIn(out).empty());
         } else {
             EXPECT_EQ(namesIn(out), (std::set<std::string>{"a.jpg.png", "b.png"}));
+        }
+    }
+}
+
+// A PNG name promises a picture: one that is none ends the batch, with copies or without, after
+// the pictures before it. (Going on past it is for an option of its own.)
+TEST_F(outputOptionsCommand, aPngNamedEntryThatIsNoPictureEndsTheBatchWithOrWithoutCopies) {
+    writeBytes(base / "notes.png", "not a picture\n");
+    std::optional<commandResult> withCopies;
+    using arguments = std::vector<std::string>;
+    for (const arguments& options : {arguments{}, arguments{"--no-copies"}}) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        fs::remove_all(out);
+        fs::create_directory(out);
+        fs::remove(base / "a.jpg.png");
+        const commandResult result = run(options);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find("pelmora-cli: cannot read " + (base / "notes.png").native() + ": not a picture\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(namesIn(out), (std::set<std::string>{"a.jpg.png", "b.png"})) << "the pictures before it";
+        if (!withCopies) {
+            withCopies = result;
+        } else {
+            EXPECT_EQ(result.out, withCopies->out) << "the same skip lines";
         }
     }
 }

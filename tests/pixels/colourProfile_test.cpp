@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ profileBytes proPhoto() {
 }
 
 profileBytes srgb() { return saved(cmsCreate_sRGBProfile()); }
+
+// Adobe RGB (1998): its primaries, D65 white and a gamma of 563/256.
+profileBytes adobeRgb() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    return saved(profile);
+}
 
 VImage tagged(const VImage& image, const profileBytes& profile) {
     VImage copy = image.copy();
@@ -92,6 +104,32 @@ TEST(colourProfile, theWatermarksRedShowsAsThatRedOnAProPhotoPicture) {
         expectNear(shownAt(result, 100, 50), {220, 20, 20}, 2.5);
         const VImage plain = watermarked(row.picture.copy(), solid(1, 1, {0, 0, 0, 0}));
         EXPECT_EQ(shownAt(result, 5, 5), shownAt(plain, 5, 5));
+    }
+}
+
+// One batch, pictures in several profiles side by side and in turn: each shows the watermark's red,
+// taken into its own profile, not into the one of the picture before it.
+TEST(colourProfile, eachPictureOfABatchGetsTheWatermarkInItsOwnProfile) {
+    struct row {
+        const char* name;
+        std::optional<profileBytes> profile;  // none: untagged, the plain mix
+    };
+    const row rows[] = {{"a.png", proPhoto()}, {"b.png", adobeRgb()}, {"c.png", std::nullopt},
+                        {"d.png", proPhoto()}, {"e.png", adobeRgb()}, {"f.png", adobeRgb()}};
+    tempDir dir;
+    const fs::path base = dir.folder("base"), out = dir.folder("out");
+    for (const row& row : rows) {
+        const VImage picture = solid(200, 100, {90, 110, 130});
+        save(row.profile ? tagged(picture, *row.profile) : picture, base / row.name);
+    }
+    save(solid(40, 20, {220, 20, 20, 255}), dir / "mark.png");
+    watermarkPlacement placement;
+    placement.size = 50;
+    directoryManager(base, dir / "mark.png", out, placement).runScript();
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const VImage result = load(out / row.name);
+        expectNear(row.profile ? shownAt(result, 100, 50) : result.getpoint(100, 50), {220, 20, 20}, 2.5);
     }
 }
 

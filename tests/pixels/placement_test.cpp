@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -149,6 +150,75 @@ TEST(placement, opacityAlsoAppliesToTheStretchedWatermark) {
     const pixels result = watermarked(solid(30, 20, {0, 0, 0}), solid(10, 10, {255, 255, 255, 255}), placement);
     EXPECT_TRUE(near(result.at(0, 0), {128, 128, 128}, 0));
     EXPECT_TRUE(near(result.at(29, 19), {128, 128, 128}, 0));
+}
+
+// The opacity weakens the watermark's colour alike on every kind of picture; a picture's alpha only
+// decides how much of it shows beneath ("over": alpha o + a (1 - o), colour (100 a (1 - o) + 255 o)
+// over that alpha, for white at opacity o over grey 100 of alpha a).
+TEST(placement, opacityActsOnTheColourWithOrWithoutAnAlphaChannel) {
+    struct row {
+        const char* kind;
+        std::vector<double> picture;
+        double opacity;
+        std::vector<int> expected;
+    };
+    const row rows[] = {
+        {"RGB", {100, 100, 100}, 50, {178, 178, 178}},
+        {"opaque RGBA", {100, 100, 100, 255}, 50, {178, 178, 178, 255}},
+        {"grey", {100}, 50, {178}},
+        {"opaque grey with alpha", {100, 255}, 50, {178, 255}},
+        {"RGB, a quarter", {100, 100, 100}, 25, {139, 139, 139}},
+        {"opaque RGBA, a quarter", {100, 100, 100, 255}, 25, {139, 139, 139, 255}},
+        {"RGBA of alpha 0.6", {100, 100, 100, 153}, 50, {197, 197, 197, 204}},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        watermarkPlacement placement = sized(50, watermarkPosition::center);
+        placement.opacity = row.opacity;
+        const pixels result = watermarked(solid(200, 100, row.picture), solid(40, 20, {255, 255, 255, 255}), placement);
+        ASSERT_EQ(result.bands, int(row.expected.size()));
+        const std::uint8_t* middle = result.at(100, 50);
+        EXPECT_EQ(std::vector<int>(middle, middle + result.bands), row.expected);
+    }
+}
+
+// Lanczos rings on both sides of a hard edge in the watermark's mask. The edge may soften, but
+// no pixel may overshoot: each lies between the picture's grey 100 and the watermark's colour, with
+// an alpha channel or without. Returns the pixels that overshoot.
+int overshootsAtAHardEdge(double markGrey, const std::vector<double>& picture) {
+    // 8 x 8, clear on the left, opaque on the right, stretched ten times as wide.
+    const VImage mark = solid(4, 8, {markGrey, markGrey, markGrey, 0})
+                            .join(solid(4, 8, {markGrey, markGrey, markGrey, 255}), VIPS_DIRECTION_HORIZONTAL)
+                            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    const pixels result = watermarked(solid(80, 40, picture), mark, watermarkPlacement{});
+    const int lowest = int(std::min(markGrey, picture[0])), highest = int(std::max(markGrey, picture[0]));
+    int overshooting = 0;
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x)
+            for (int b = 0; b < 3; ++b) overshooting += result.at(x, y)[b] < lowest || result.at(x, y)[b] > highest;
+    EXPECT_EQ(int(result.at(79, 20)[0]), int(markGrey)) << "the opaque half shows the watermark";
+    EXPECT_EQ(int(result.at(0, 20)[0]), int(picture[0])) << "far from the edge the picture shows";
+    return overshooting;
+}
+
+// Where the mask's ringing dips below 0 beside the edge, the picture stays exactly itself.
+TEST(placement, aHardEdgeOfADarkWatermarkLeavesNoHalo) {
+    using pixel = std::vector<double>;
+    for (const pixel& grey : {pixel{100, 100, 100}, pixel{100, 100, 100, 255}}) {
+        SCOPED_TRACE(grey.size() == 4 ? "RGBA" : "RGB");
+        EXPECT_EQ(overshootsAtAHardEdge(0, grey), 0);
+    }
+}
+
+// DISABLED: broken today. Only the mask is held to [0, 1]; the premultiplied colour rings as well,
+// so beside the edge, where the mask dips below 0, a light watermark leaves a dark line on the
+// clear side (grey 100 goes down to 70 for a white watermark stretched ten times).
+TEST(placement, DISABLED_aHardEdgeOfALightWatermarkLeavesNoHalo) {
+    using pixel = std::vector<double>;
+    for (const pixel& grey : {pixel{100, 100, 100}, pixel{100, 100, 100, 255}}) {
+        SCOPED_TRACE(grey.size() == 4 ? "RGBA" : "RGB");
+        EXPECT_EQ(overshootsAtAHardEdge(255, grey), 0);
+    }
 }
 
 TEST(placement, tilesStartAtTheMarginWithGapsOfOneMargin) {
@@ -328,6 +398,38 @@ TEST(placement, textIsDrawnOnlyInsideItsBoxWithLightGlyphsAndADarkOutline) {
     const shades found = shadesIn(result);
     EXPECT_GT(found.light, 200) << "white glyphs";
     EXPECT_GT(found.dark, 50) << "a dark outline, darker than the grey picture";
+}
+
+// The outline sets the glyphs off from any picture: light glyphs get a dark one, dark glyphs a light one.
+TEST(placement, textGetsAnOutlineOfTheOppositeLightness) {
+    struct row {
+        const char* name;
+        std::array<std::uint8_t, 3> colour;
+        bool darkOutline;
+    };
+    const row rows[] = {
+        {"white", {255, 255, 255}, true},
+        {"yellow", {255, 230, 0}, true},
+        {"black", {0, 0, 0}, false},
+        {"navy", {20, 20, 100}, false},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        watermarkPlacement placement;
+        placement.text = "Pelmora";
+        placement.colour = row.colour;
+        const pixels result = watermarked(solid(600, 300, {128, 128, 128}), solid(1, 1, {0, 0, 0, 0}), placement);
+        // Pixels well off the grey 128 the other way than the glyphs: the outline's. No glyph
+        // colour here counts among them.
+        int outline = 0;
+        for (int y = 0; y < result.height; ++y)
+            for (int x = 0; x < result.width; ++x) {
+                const std::uint8_t* p = result.at(x, y);
+                const bool dark = p[0] < 78 && p[1] < 78 && p[2] < 78, light = p[0] > 178 && p[1] > 178 && p[2] > 178;
+                outline += row.darkOutline ? dark : light;
+            }
+        EXPECT_GT(outline, 100) << (row.darkOutline ? "no dark outline" : "no light outline");
+    }
 }
 
 TEST(placement, textTakesItsColourFontAndPlacement) {

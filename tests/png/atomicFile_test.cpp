@@ -42,14 +42,22 @@ mode_t modeOf(const fs::path& file) {
 }
 
 TEST(newFiles, getTheUsualPermissionsOfANewFile) {
-    for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{027}, mode_t{077}}) {
-        SCOPED_TRACE("umask " + std::to_string(mask));
+    struct row {
+        mode_t mask;
+        bool named;  // as where the file system refuses unnamed files: under a temporary name first
+    };
+    for (const row row : {row{022, false}, row{002, false}, row{027, false}, row{077, false}, row{022, true},
+                          row{027, true}}) {
+        const mode_t mask = row.mask;
+        SCOPED_TRACE("umask " + std::to_string(mask) + (row.named ? ", named temporary files" : ""));
         const folders at;
+        const bool named = row.named;
         const limitedCommandResult run =
-            runCommandWithin({PELMORA_CLI_PATH, at.base.native(), at.mark.native(), at.out.native()}, runLimit, [mask] {
+            runCommandWithin({PELMORA_CLI_PATH, at.base.native(), at.mark.native(), at.out.native()}, runLimit, [=] {
                 ::umask(mask);
-                return true;
+                return !named || refuseUnnamedFiles();
             });
+        if (run.exitCode == childSetupFailed) GTEST_SKIP() << "no seccomp filter here";
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(modeOf(at.base / "a.jpg.png"), 0666 & ~mask) << "the copy";
         EXPECT_EQ(modeOf(at.out / "a.jpg.png"), 0666 & ~mask) << "the copy's result";

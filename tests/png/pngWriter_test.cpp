@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 #include <vips/vips8>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 using pelmora::pelmoraError;
@@ -230,6 +231,82 @@ TEST(pngWriter, grainyAndSmoothPicturesRoundTripOverManyStrips) {
         writeFile(input->image(), file);
         expectSamePixels(*input, decodeWithLibpng(file), input == &grainy ? "grainy, libpng" : "smooth, libpng");
     }
+}
+
+// The filter byte of every row, from the file's IDAT data inflated whole.
+std::vector<int> filterTypesOf(const fs::path& path, std::size_t rowBytes) {
+    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    std::vector<std::uint8_t> compressed;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::size_t length = std::size_t(bytes[at]) << 24 | std::size_t(bytes[at + 1]) << 16 |
+                                   std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), bytes.begin() + std::ptrdiff_t(at + 8),
+                              bytes.begin() + std::ptrdiff_t(at + 8 + length));
+        at += 12 + length;
+    }
+    std::vector<std::uint8_t> filtered(64 * 1024 * 1024);
+    uLongf size = filtered.size();
+    if (uncompress(filtered.data(), &size, compressed.data(), compressed.size()) != Z_OK) return {};
+    std::vector<int> types;
+    for (std::size_t at = 0; at < size; at += rowBytes + 1) types.push_back(filtered[at]);
+    return types;
+}
+
+std::uint8_t paethPredictor(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The filter that wins on the first rows of strips 1 to 5 (Up, Average, Paeth, Sub, None).
+constexpr int seamWinners[] = {2, 3, 4, 1, 0};
+
+// Grey noise whose strips each begin with a row that one filter predicts (nearly) exactly from
+// the rows above it (None: near zero, Sub: a ramp, Up: the row above again, Average and Paeth:
+// their own predictions), so each filter wins there and the strip must know the last row of the one before.
+picture seamPicture(int width, int strip) {
+    picture result{{width, 6 * strip, 1, false}, {}};
+    std::mt19937 random(12);
+    result.bytes.resize(std::size_t(width) * result.shape.height);
+    for (std::uint8_t& byte : result.bytes) byte = std::uint8_t(random());
+    for (int k = 1; k <= 5; ++k) {
+        std::uint8_t* row = result.bytes.data() + std::size_t(k) * strip * width;
+        const std::uint8_t* above = row - width;
+        for (int x = 0; x < width; ++x) {
+            const int left = x > 0 ? row[x - 1] : 0, upLeft = x > 0 ? above[x - 1] : 0;
+            switch (seamWinners[k - 1]) {
+            case 0: row[x] = std::uint8_t(x % 2 * 3); break;
+            case 1: row[x] = std::uint8_t(100 + x); break;
+            case 2: row[x] = above[x]; break;
+            case 3: row[x] = std::uint8_t((left + above[x]) / 2); break;
+            // Now and then off its prediction, or the row would only repeat the one above.
+            default: row[x] = std::uint8_t(paethPredictor(left, above[x], upLeft) + (x % 16 == 0 ? 60 : 0)); break;
+            }
+        }
+    }
+    return result;
+}
+
+TEST(pngWriter, stripsJoinWithoutASeamWhateverFilterTheirFirstRowTakes) {
+    const int width = 1000, strip = rowsPerStrip(width, 1, false);
+    const picture input = seamPicture(width, strip);
+    const pelmora::testing::tempDir dir;
+    const fs::path file = dir / "seams.png";
+    writeFile(input.image(), file);
+    const std::vector<int> types = filterTypesOf(file, std::size_t(width));
+    ASSERT_EQ(types.size(), std::size_t(input.shape.height));
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(types[std::size_t(k * strip)], seamWinners[k - 1]) << "strip " << k << "'s first row";
+    expectSamePixels(input, decodeWithLibpng(file), "libpng");
+    // netpbm too: a plain grey picture's raw samples after its header.
+    const fs::path pgm = dir / "seams.pgm";
+    ASSERT_EQ(std::system(("pngtopnm '" + file.string() + "' > '" + pgm.string() + "'").c_str()), 0);
+    const std::vector<std::uint8_t> pnm = fileBytes(pgm);
+    const std::string header = "P5\n" + std::to_string(width) + " " + std::to_string(input.shape.height) + "\n255\n";
+    ASSERT_GE(pnm.size(), header.size());
+    EXPECT_EQ(std::string(pnm.begin(), pnm.begin() + std::ptrdiff_t(header.size())), header);
+    EXPECT_TRUE(std::equal(input.bytes.begin(), input.bytes.end(), pnm.begin() + std::ptrdiff_t(header.size()),
+                           pnm.end()));
 }
 
 TEST(pngWriter, oneThreadAndManyWriteTheSameFile) {

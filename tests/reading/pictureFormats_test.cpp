@@ -461,6 +461,119 @@ TEST(pngWithExifOrientation, isWatermarkedUpright) {
     EXPECT_TRUE(!result.get_typeof(VIPS_META_ORIENTATION) || result.get_int(VIPS_META_ORIENTATION) == 1);
 }
 
+// Every EXIF orientation, the mirrored ones too: the stored rows are the upright quadrants turned
+// and mirrored back, so that a viewer applying the tag shows them upright. Their copies (from
+// JPEG) and results (from JPEG and PNG) are upright without any tag.
+TEST(exifOrientations, allEightGiveUprightCopiesAndResults) {
+    const VImage upright = quadrants(64, 48);
+    struct row {
+        int orientation;
+        VImage stored;
+    };
+    const row rows[] = {
+        {1, upright},
+        {2, upright.fliphor()},
+        {3, upright.rot180()},
+        {4, upright.flipver()},
+        {5, upright.rot90().fliphor()},  // transposed
+        {6, upright.rot270()},
+        {7, upright.rot90().flipver()},  // transposed the other way
+        {8, upright.rot90()},
+    };
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out"), seen = temp.folder("seen");
+    for (const row& row : rows) {
+        const std::string stem = std::to_string(row.orientation);
+        VImage tagged = row.stored.copy();
+        tagged.set(VIPS_META_ORIENTATION, row.orientation);
+        tagged.jpegsave((base / (stem + ".jpg")).c_str(), VImage::option()->set("Q", 95));
+        void* data = nullptr;
+        std::size_t size = 0;
+        row.stored.write_to_buffer(".png", &data, &size);
+        const std::string png(static_cast<const char*>(data), size);
+        writeBytes(base / (stem + ".png"), withExifOrientation(png, row.orientation));
+        g_free(data);
+        // The fixture as ImageMagick shows it.
+        ASSERT_TRUE(imageMagickConvert({base / (stem + ".jpg"), "-auto-orient", seen / (stem + ".png")}));
+        expectShowsPicture(load(seen / (stem + ".png")), upright, 25, "orientation " + stem + " in ImageMagick");
+    }
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    for (const row& row : rows) {
+        const std::string stem = std::to_string(row.orientation);
+        SCOPED_TRACE("orientation " + stem);
+        for (const fs::path& file : {base / (stem + ".jpg.png"), out / (stem + ".jpg.png")})
+            expectShowsPicture(load(file), upright, 25, file.string());
+        const VImage fromPng = load(out / (stem + ".png"));
+        expectShowsPicture(fromPng, upright, 0, "the PNG's result");
+        EXPECT_TRUE(!fromPng.get_typeof(VIPS_META_ORIENTATION) || fromPng.get_int(VIPS_META_ORIENTATION) == 1);
+    }
+}
+
+// --- PNM headers with comments ------------------------------------------------------------------------
+
+// A 6 x 4 picture in PNM kind `kind` (1 to 6), built by hand; with `comments`, comment lines
+// between every two fields of the header, two in a row after the magic number as GIMP writes.
+std::string handMadePnm(int kind, bool comments) {
+    const int width = 6, height = 4;
+    const bool bitmap = kind == 1 || kind == 4, ascii = kind <= 3;
+    const int samples = kind == 3 || kind == 6 ? 3 : 1;
+    std::string text = "P" + std::to_string(kind) + "\n" + (comments ? "# made by hand\n#\n" : "") +
+                       std::to_string(width) + (comments ? " # width\n# then height\n" : " ") +
+                       std::to_string(height) + "\n";
+    if (!bitmap) text += std::string(comments ? "# the maximum\n" : "") + "255\n";
+    for (int y = 0; y < height; ++y) {
+        int packed = 0;
+        for (int x = 0; x < width; ++x) {
+            if (bitmap) {
+                const int black = (x + y) % 3 == 0;
+                if (ascii) text += std::to_string(black) + " ";
+                packed |= black << (7 - x);
+                continue;
+            }
+            for (int band = 0; band < samples; ++band) {
+                const int value = (x * 40 + y * 30 + band * 70) % 256;
+                if (ascii)
+                    text += std::to_string(value) + " ";
+                else
+                    text += char(value);
+            }
+        }
+        if (bitmap && !ascii) text += char(packed);
+        if (ascii) text += "\n";
+    }
+    return text;
+}
+
+TEST(pnmComments, inEveryKindCopyExactlyLikeTheirTwinsWithout) {
+    tempDir temp;
+    const fs::path base = temp.folder("base"), out = temp.folder("out");
+    for (int kind = 1; kind <= 6; ++kind)
+        for (const bool comments : {false, true})
+            writeBytes(base / ("p" + std::to_string(kind) + (comments ? "-comments" : "") + ".pnm"),
+                       handMadePnm(kind, comments));
+
+    ::testing::internal::CaptureStdout();
+    imageManager::watermark(base, invisibleWatermark(temp), out);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    for (int kind = 1; kind <= 6; ++kind) {
+        SCOPED_TRACE("P" + std::to_string(kind));
+        const std::string stem = "p" + std::to_string(kind);
+        const VImage plain = load(base / (stem + ".pnm.png")), commented = load(base / (stem + "-comments.pnm.png"));
+        ASSERT_EQ(commented.width(), 6);
+        ASSERT_EQ(commented.height(), 4);
+        ASSERT_EQ(commented.bands(), plain.bands());
+        EXPECT_EQ((commented.cast(VIPS_FORMAT_FLOAT) - plain.cast(VIPS_FORMAT_FLOAT)).abs().max(), 0.0);
+        // And both are the picture that was written: (1, 1) black in a bitmap, 70 in the others.
+        EXPECT_EQ(pixelAt(plain, 1, 1)[0], kind == 1 || kind == 4 ? 255.0 : 70.0);
+        EXPECT_EQ(pixelAt(plain, 2, 1)[0], kind == 1 || kind == 4 ? 0.0 : 110.0);
+    }
+}
+
 // --- TIFF samples wider than 16 bits -----------------------------------------------------------------
 
 // A one-row grey TIFF, built by hand: uncompressed, little-endian, `bits` per sample of
