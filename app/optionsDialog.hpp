@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markLookControls.hpp"
 #include "previewRenderer.hpp"
 #include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
@@ -116,6 +117,8 @@ private:
     QComboBox picture;
     QLabel previewImage;
     QLabel previewStatus;
+    // In the preview's column: declared after it, so destroyed before it.
+    markLookControls look;
     QDialogButtonBox buttons;
     // What the user wants for copies while a format without copies is chosen.
     bool copiesWanted = true;

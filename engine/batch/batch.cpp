@@ -21,7 +21,7 @@ namespace {
 watermarkImage openedWatermark(const batchRequest& request) {
     if (request.placement.isText()) return renderTextWatermark(request.placement);
     if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
-    return watermarkImage::open(request.watermarkdir);
+    return watermarkImage::open(request.watermarkdir, maskRuleFor(request.placement.blend));
 }
 
 // Named temporary files a batch killed outright left in the folders this one writes into.
