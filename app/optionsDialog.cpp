@@ -142,7 +142,13 @@ void optionsDialog::buildPlacement() {
 
     connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
     connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
-    connect(&tile, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
+    connect(&tile, &QCheckBox::toggled, this, [this](bool tiled) {
+        // Tiled text at full strength buries the picture.
+        if (tiled && !settingOptions && !text.text().trimmed().isEmpty() && opacity.value() == 100) {
+            opacity.setValue(40);
+        }
+        optionsChanged();
+    });
 }
 
 // A line of text instead of the watermark file, and the colour of its glyphs.
@@ -271,6 +277,10 @@ void optionsDialog::buildPreview() {
     previewColumn.addWidget(&picture);
     previewColumn.addWidget(&previewImage);
     previewColumn.addWidget(&previewStatus);
+    // Beside the taller settings, below the preview: the dialog grows no taller for it.
+    look.setObjectName(QStringLiteral("look"));
+    previewColumn.addWidget(&look);
+    connect(&look, &markLookControls::changed, this, &optionsDialog::optionsChanged);
     previewColumn.addStretch(1);
     connect(&picture, &QComboBox::currentIndexChanged, this, &optionsDialog::showPictureChosen);
 }
@@ -314,6 +324,7 @@ void optionsDialog::updateEnabled() {
     sizeValue.setText(tr("%1 %").arg(size.value()));
     tile.setEnabled(sized);
     for (QToolButton& button : positionButtons) button.setEnabled(sized && !tile.isChecked());
+    look.updateEnabled(sized, tile.isChecked());
     margin.setEnabled(sized);
     textColour.setEnabled(drawsInk(text));
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
@@ -346,6 +357,7 @@ watermarkOptions optionsDialog::options() const {
                             std::uint8_t(chosenColour.blue())};
     }
     placement.tile = tile.isChecked() && placement.sizeInEffect().has_value();
+    look.applyTo(placement);
 
     outputSettings& output = options.output;
     output.format = outputFormat(format.currentData().toInt());
@@ -372,6 +384,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     margin.setValue(placement.margin);
     opacity.setValue(int(std::lround(placement.opacity)));
     tile.setChecked(placement.tile);
+    look.setFrom(placement);
     text.setText(QString::fromStdString(placement.text));
     chosenColour = QColor(placement.colour[0], placement.colour[1], placement.colour[2]);
     showTextColour();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presetRow.hpp"
+#include "markLookControls.hpp"
 #include "previewRenderer.hpp"
 #include "publishingRows.hpp"
 #include "watermarkOptions.hpp"
@@ -125,6 +126,8 @@ private:
     QComboBox picture;
     QLabel previewImage;
     QLabel previewStatus;
+    // In the preview's column: declared after it, so destroyed before it.
+    markLookControls look;
     QDialogButtonBox buttons;
     // What the user wants for copies while a format without copies is chosen.
     bool copiesWanted = true;

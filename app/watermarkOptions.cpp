@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -47,6 +48,51 @@ auto placementFields(const watermarkPlacement& p) {
     return std::tie(p.size, p.position, p.margin, p.opacity, p.tile, p.text, p.font, p.colour);
 }
 
+auto lookFields(const watermarkPlacement& p) {
+    return std::tie(p.sizeBy, p.marginInPixels, p.marginY, p.marginYInPixels, p.rotation, p.tileGap, p.tileStagger,
+                    p.blend);
+}
+
+std::optional<double> optionalNumberIn(const QVariant& stored, double highest) {
+    if (!stored.isValid()) return std::nullopt;
+    const double value = numberIn(stored, 0, highest, -1);
+    return value >= 0 ? std::optional<double>(value) : std::nullopt;
+}
+
+// In the placement group. The sides and the blend as the command line's words.
+void loadLook(QSettings& settings, watermarkPlacement& placement) {
+    const std::string by = settings.value(QStringLiteral("sizeBy")).toString().toStdString();
+    placement.sizeBy = sizeByNamed(by).value_or(markSizeBy::fit);
+    const std::string blend = settings.value(QStringLiteral("blend")).toString().toStdString();
+    placement.blend = blendModeNamed(blend).value_or(blendMode::normal);
+    placement.marginY = optionalNumberIn(settings.value(QStringLiteral("marginY")), largestMarginPercent);
+    if (placement.sizeInEffect()) {
+        placement.rotation = numberIn(settings.value(QStringLiteral("rotation")), -largestRotationDegrees,
+                                      largestRotationDegrees, 0);
+    }
+    if (placement.tile) {
+        placement.tileGap = optionalNumberIn(settings.value(QStringLiteral("tileGap")), largestTileGapPercent);
+        placement.tileStagger = settings.value(QStringLiteral("tileStagger"), false).toBool();
+    }
+}
+
+void saveOptional(QSettings& settings, const QString& key, const std::optional<double>& value) {
+    if (value) {
+        settings.setValue(key, *value);
+    } else {
+        settings.remove(key);
+    }
+}
+
+void saveLook(QSettings& settings, const watermarkPlacement& placement) {
+    settings.setValue(QStringLiteral("sizeBy"), fromWord(sizeByName(placement.sizeBy)));
+    settings.setValue(QStringLiteral("blend"), fromWord(blendModeName(placement.blend)));
+    saveOptional(settings, QStringLiteral("marginY"), placement.marginYInPixels ? std::nullopt : placement.marginY);
+    settings.setValue(QStringLiteral("rotation"), placement.rotation);
+    saveOptional(settings, QStringLiteral("tileGap"), placement.tileGap);
+    settings.setValue(QStringLiteral("tileStagger"), placement.tileStagger);
+}
+
 auto outputFields(const outputSettings& o) {
     return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata, o.keepGoing);
 }
@@ -57,8 +103,8 @@ auto publishingFields(const outputSettings& o) { return std::tie(o.maxSize, o.sh
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
-           outputFields(a.output) == outputFields(b.output) && publishingFields(a.output) == publishingFields(b.output) &&
-           a.watch == b.watch;
+           lookFields(a.placement) == lookFields(b.placement) && outputFields(a.output) == outputFields(b.output) &&
+           publishingFields(a.output) == publishingFields(b.output) && a.watch == b.watch;
 }
 
 bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
@@ -84,6 +130,7 @@ watermarkOptions loadOptions(QSettings& settings) {
     if (const QColor colour(settings.value(QStringLiteral("colour")).toString()); colour.isValid()) {
         placement.colour = {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
     }
+    loadLook(settings, placement);
     settings.endGroup();
 
     outputSettings& output = options.output;
@@ -121,6 +168,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("text"), QString::fromStdString(placement.text));
     settings.setValue(QStringLiteral("colour"),
                       QColor(placement.colour[0], placement.colour[1], placement.colour[2]).name());
+    saveLook(settings, placement);
     settings.endGroup();
 
     const outputSettings& output = options.output;

@@ -84,9 +84,12 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
                    "where a sized watermark goes: " + positionWords() +
                        " (the corner with the least detail, per picture); default center")
         ->type_name("POS");
-    app.add_option("--margin", options.margin, "margin of M % of the picture's shorter side (0..50, default 3)")
+    app.add_option("--margin", options.margin,
+                   "margin of M % of the picture's shorter side (0..50, default 3), or of pixels (40px); X,Y for "
+                   "the sides and the top and bottom apart (40px,24px)")
         ->type_name("M");
-    app.add_option("--opacity", options.opacity, "the watermark's opacity in % (0..100, default 100)")->type_name("O");
+    app.add_option("--opacity", options.opacity, "the watermark's opacity in % (0..100, default 100; 40 for tiled text)")
+        ->type_name("O");
     app.add_flag("--tile", options.tile, "repeat the sized watermark over the whole picture, gaps of one margin")
         ->disable_flag_override();
     app.add_flag("--keep-colour", options.keepColour,
@@ -97,6 +100,7 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
         ->type_name("TEXT");
     app.add_option("--font", options.font, "the font for --text (default a bold sans)")->type_name("NAME");
     app.add_option("--color", options.colour, "the colour of the text's glyphs (default FFFFFF)")->type_name("RRGGBB");
+    addMarkLookOptions(app, options.look);
 }
 
 watermarkPlacement placementFrom(const placementOptions& options) {
@@ -111,9 +115,7 @@ watermarkPlacement placementFrom(const placementOptions& options) {
                                        "expects one of " + positionWords() + "; not " + quoted(*options.position));
         placement.position = *position;
     }
-    if (options.margin)
-        placement.margin =
-            percentage("--margin", *options.margin, {0, largestMarginPercent, false, "a percentage from 0 to 50"});
+    if (options.margin) applyMargins(*options.margin, placement);
     if (options.opacity)
         placement.opacity =
             percentage("--opacity", *options.opacity, {0, largestOpacityPercent, false, "a percentage from 0 to 100"});
@@ -140,6 +142,9 @@ watermarkPlacement placementFrom(const placementOptions& options) {
     placement.keepColour = options.keepColour;
     if (placement.tile && !placement.sizeInEffect())
         throw CLI::ValidationError("--tile", "needs --size, the size of each tile");
+    applyMarkLook(options.look, placement);
+    // Tiled text at full strength buries the picture.
+    if (placement.tile && placement.isText() && !options.opacity) placement.opacity = 40;
     refuseUnusedPlacement(options, placement);
     // What is left for the engine's own check is the text's encoding.
     try {

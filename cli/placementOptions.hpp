@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markLookOptions.hpp"
 #include "pelmora.hpp"
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@ struct placementOptions {
     std::optional<std::string> size, position, margin, opacity, text, font, colour;
     bool tile = false;
     bool keepColour = false;
+    markLookOptions look;
 };
 
 void addPlacementOptions(CLI::App& app, placementOptions& options);

@@ -20,10 +20,12 @@ namespace {
 // The loader families whose formats Pelmora opens. ImageMagick is among them only through its
 // in-memory loader: the reader hands it files whose signature it has checked itself, while the
 // file loader would let ImageMagick guess a format (and its delegates) from any file at all.
-constexpr std::array<const char*, 12> allowedLoaders{
+// SVG only from memory, for a watermark: with no base file librsvg loads nothing it references.
+constexpr std::array<const char*, 13> allowedLoaders{
     "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif", "VipsForeignLoadTiff",
     "VipsForeignLoadWebp", "VipsForeignLoadJp2k", "VipsForeignLoadPpm",   "VipsForeignLoadHeif",
     "VipsForeignLoadJxl",  "VipsForeignLoadRad",  "VipsForeignLoadVips",  "VipsForeignLoadMagickBuffer",
+    "VipsForeignLoadSvgBuffer",
 };
 
 // Every other loader (PDF, SVG, CSV, matrix, FITS, OpenEXR, OpenSlide, raw, the ImageMagick file

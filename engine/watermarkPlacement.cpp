@@ -46,6 +46,23 @@ bool fontconfigHas(const char* family) {
     return false;
 }
 
+// The margins in pixels, the turn and the tiles' spacing.
+void checkTurnAndRepeat(const watermarkPlacement& placement) {
+    if (placement.marginInPixels && !within(placement.margin, 0, largestMarginPixels))
+        throw pelmoraError("the watermark margin must be from 0 to 100000 pixels");
+    if (placement.marginY && !within(*placement.marginY, 0,
+                                     placement.marginYInPixels ? largestMarginPixels : largestMarginPercent))
+        throw pelmoraError(placement.marginYInPixels
+                               ? "the watermark's vertical margin must be from 0 to 100000 pixels"
+                               : "the watermark's vertical margin must be a percentage from 0 to 50");
+    if (!within(placement.rotation, -largestRotationDegrees, largestRotationDegrees))
+        throw pelmoraError("the watermark's rotation must be from -180 to 180 degrees");
+    if (placement.rotation != 0 && !placement.sizeInEffect())
+        throw pelmoraError("rotating the watermark needs a watermark size");
+    if (placement.tileGap && !within(*placement.tileGap, 0, largestTileGapPercent))
+        throw pelmoraError("the gap between tiles must be a percentage from 0 to 1000");
+}
+
 }  // namespace
 
 bool isInstalledFont(const std::string& name) {
@@ -66,8 +83,9 @@ void checkPlacement(const watermarkPlacement& placement) {
     if (placement.size &&
         (!within(*placement.size, smallestSizePercent, largestSizePercent) || *placement.size == smallestSizePercent))
         throw pelmoraError("the watermark size must be a percentage above 0 and at most 100");
-    if (!within(placement.margin, 0, largestMarginPercent))
+    if (!placement.marginInPixels && !within(placement.margin, 0, largestMarginPercent))
         throw pelmoraError("the watermark margin must be a percentage from 0 to 50");
+    checkTurnAndRepeat(placement);
     if (!within(placement.opacity, 0, largestOpacityPercent))
         throw pelmoraError("the watermark opacity must be a percentage from 0 to 100");
     if (placement.tile && !placement.sizeInEffect()) throw pelmoraError("tiling the watermark needs a watermark size");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placementModes.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,7 +36,8 @@ struct watermarkPlacement {
     // aspect ratio, fits into; none: stretched to exactly the picture's size.
     std::optional<double> size;
     watermarkPosition position = watermarkPosition::center;
-    // Percent (0..50) of the picture's shorter side kept free at the edges and between tiles.
+    // Percent (0..50) of the picture's shorter side kept free at the edges and between tiles (or
+    // pixels, with `marginInPixels`; at the top and bottom `marginY` where given).
     double margin = 3;
     // Percent (0..100) the mask is multiplied by.
     double opacity = 100;
@@ -49,6 +52,24 @@ struct watermarkPlacement {
     // A grey or one-bit picture becomes a colour one under a colour watermark, instead of the
     // watermark turning grey.
     bool keepColour = false;
+
+    // Which of the picture's sides `size` is a percentage of.
+    markSizeBy sizeBy = markSizeBy::fit;
+    // `margin` counts pixels (0..100000) instead of percent.
+    bool marginInPixels = false;
+    // The margin at the top and bottom when it differs from the one at the sides (`margin`), in
+    // percent of the shorter side or, with `marginYInPixels`, in pixels.
+    std::optional<double> marginY;
+    bool marginYInPixels = false;
+    // Degrees (-180..180) the mark turns about its centre, counter-clockwise; needs a size. Tiles
+    // turn as one pattern.
+    double rotation = 0;
+    // Percent (0..1000) of the mark's width across and of its height down left between tiles;
+    // none: one margin.
+    std::optional<double> tileGap;
+    // Every other row of tiles shifted by half a tile.
+    bool tileStagger = false;
+    blendMode blend = blendMode::normal;
 
     bool isText() const { return !text.empty(); }
     // The size in effect: the given one, or the text's default for text.

@@ -10,6 +10,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake pkg-config
   libvips-dev libtiff-dev liblcms2-dev libexif-dev libexiv2-dev zlib1g-dev libcli11-dev libtomlplusplus-dev
+  librsvg2-dev
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
   fonts-dejavu-core
   dpkg-dev file
@@ -18,7 +19,7 @@ build_packages=(
 
 test_packages=(
   libgtest-dev libgmock-dev libpng-dev
-  libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl
+  libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl librsvg2-bin
   xvfb xauth x11-apps x11-utils
   xdotool
   desktop-file-utils appstream man-db

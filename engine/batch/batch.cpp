@@ -28,7 +28,7 @@ watermarkImage openedWatermark(const batchRequest& request) {
         return renderTextWatermark(literal);
     }
     if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
-    return watermarkImage::open(request.watermarkdir);
+    return watermarkImage::open(request.watermarkdir, maskRuleFor(request.placement.blend));
 }
 
 // Named temporary files a batch killed outright left in the folders this one writes into.

@@ -67,12 +67,14 @@ const watermarkImage& previewWatermark::forPlacement(const fs::path& watermarkdi
     }
     std::error_code unknown;  // an unreadable time opens the file, which then says what is wrong
     const fs::file_time_type time = fs::last_write_time(watermarkdir, unknown);
-    if (!opened || text || watermarkdir != file || unknown || time != fileTime) {
+    const maskWithoutAlpha rule = maskRuleFor(placement.blend);
+    if (!opened || text || watermarkdir != file || unknown || time != fileTime || rule != maskRule) {
         opened.reset();
         text.reset();
-        opened = watermarkImage::open(watermarkdir);
+        opened = watermarkImage::open(watermarkdir, rule);
         file = watermarkdir;
         fileTime = time;
+        maskRule = rule;
     }
     return *opened;
 }

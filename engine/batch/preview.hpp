@@ -41,6 +41,7 @@ private:
     // What `opened` was made from: a file and its time, or a text.
     std::filesystem::path file;
     std::filesystem::file_time_type fileTime;
+    maskWithoutAlpha maskRule = maskWithoutAlpha::ownGrey;
     std::optional<textSource> text;
     std::optional<watermarkImage> opened;
 };

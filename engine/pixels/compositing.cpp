@@ -1,8 +1,11 @@
 #include "pixels/compositing.hpp"
 
+#include "pixels/blendModes.hpp"
 #include "pixels/lanczosResampler.hpp"
 #include "pixels/markGeometry.hpp"
+#include "pixels/markRotation.hpp"
 #include "pixels/quietCorner.hpp"
+#include "pixels/tilePattern.hpp"
 #include "pelmoraError.hpp"
 #include "reading/pngPixels.hpp"
 
@@ -29,6 +32,7 @@ struct mixLayout {
 struct mixPlan {
     mixLayout layout;
     float opacity;  // multiplies the mask
+    blendMode blend = blendMode::normal;
     std::vector<VipsRect> marks;
     std::vector<VipsRect> markOrigins;  // each mark's whole rectangle, uncut
 };
@@ -69,6 +73,10 @@ template <typename T>
 void mixRowFor(const mixPlan& plan, const T* picture, const float* mark, T* out, int width) {
     const mixLayout& layout = plan.layout;
     const float maximum = layout.maximum;
+    if (plan.blend != blendMode::normal) {
+        blendRowFor({plan.blend, layout.colourBands, layout.hasAlpha, maximum, plan.opacity}, picture, mark, out, width);
+        return;
+    }
     if (layout.colourBands == 1)
         layout.hasAlpha ? mixRow<T, 1, true>(picture, mark, out, width, maximum, plan.opacity)
                         : mixRow<T, 1, false>(picture, mark, out, width, maximum, plan.opacity);
@@ -171,15 +179,23 @@ VImage inColour(const VImage& grey) {
 
 VipsRect toVips(const markRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
 
-// The rectangles the watermark covers on this picture, uncut.
+// The rectangles the watermark covers on this picture, uncut: for a turned mark, its turned box.
 std::vector<markRect> markRects(const VImage& picture, const watermarkPlacement& placement, markSize mark) {
     const markSize pictureSize{picture.width(), picture.height()};
     if (!placement.sizeInEffect()) return {{0, 0, pictureSize.width, pictureSize.height}};
-    const int margin = marginOnPicture(placement, pictureSize);
-    if (placement.tile) return tileRects(pictureSize, mark, margin);
-    const watermarkPosition position =
-        placement.position == watermarkPosition::automatic ? quietestCorner(picture, mark, margin) : placement.position;
-    return {rectAt(position, pictureSize, mark, margin)};
+    const markMargins margins = marginsOnPicture(placement, pictureSize);
+    if (placement.tile) return tilePattern(placement, pictureSize, mark, margins);
+    const markSize box = turnedBox(mark, placement.rotation);
+    const watermarkPosition position = placement.position == watermarkPosition::automatic
+                                           ? quietestCorner(picture, box, margins)
+                                           : placement.position;
+    return {rectAt(position, pictureSize, box, margins)};
+}
+
+// The premultiplied mark at its size on this picture, turned where asked: one resampling.
+VImage resampledMark(const VImage& mark, markSize size, double rotation) {
+    if (rotation == 0) return resizeLanczos3(mark, size.width, size.height);
+    return turnedLanczos3(mark, size, rotation, turnedBox(size, rotation));
 }
 
 }  // namespace
@@ -187,9 +203,12 @@ std::vector<markRect> markRects(const VImage& picture, const watermarkPlacement&
 VImage applyWatermark(const VImage& given, const watermarkImage& watermark, const watermarkPlacement& placement) {
     const VImage original = placement.keepColour && given.bands() <= 2 ? inColour(given) : given;
     const bool grey = original.bands() <= 2;
-    const VImage mark = grey ? watermark.grey() : watermark.colourFor(original);
+    const VImage shape = grey ? watermark.grey() : watermark.colourFor(original);
     const markSize size =
-        sizeOnPicture(placement, {original.width(), original.height()}, {mark.width(), mark.height()});
+        sizeOnPicture(placement, {original.width(), original.height()}, {shape.width(), shape.height()});
+    // A drawing is drawn afresh at this size; the resampling below then leaves it as it is.
+    const watermarkImage drawn = watermark.drawnAt(size.width, size.height);
+    const VImage mark = !watermark.isDrawing() ? shape : grey ? drawn.grey() : drawn.colourFor(original);
     // Choosing a corner reads the picture before the mix does, so it must be at hand twice.
     const bool measures =
         placement.sizeInEffect() && !placement.tile && placement.position == watermarkPosition::automatic;
@@ -198,6 +217,7 @@ VImage applyWatermark(const VImage& given, const watermarkImage& watermark, cons
     auto plan = std::make_unique<mixPlan>();
     plan->layout = {grey ? 1 : 3, picture.bands() == 2 || picture.bands() == 4, float(channelMaximum(picture))};
     plan->opacity = static_cast<float>(placement.opacity / 100.0);
+    plan->blend = placement.blend;
     const VipsRect whole{0, 0, picture.width(), picture.height()};
     for (const markRect& rect : markRects(picture, placement, size)) {
         VipsRect origin = toVips(rect), cut;
@@ -208,7 +228,7 @@ VImage applyWatermark(const VImage& given, const watermarkImage& watermark, cons
     }
     // Resample the premultiplied watermark to its size on this picture; only what is covered is
     // ever computed. Tiles read the same pixels many times, so those are computed once.
-    VImage stretched = resizeLanczos3(mark, size.width, size.height);
+    VImage stretched = resampledMark(mark, size, placement.rotation);
     if (plan->marks.size() > 1) stretched = stretched.copy_memory();
     return mixed(picture, stretched, std::move(plan));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pelmora {
 
@@ -42,29 +43,85 @@ double tileGrowth(markSize picture, double width, double height, int margin) {
     }
 }
 
+// The scale that makes the watermark P % (`share`) of the side `by` names.
+double scaleBy(markSizeBy by, double share, markSize picture, markSize watermark) {
+    const double longerSide = std::max(watermark.width, watermark.height);
+    switch (by) {
+        case markSizeBy::fit:
+            return std::min(picture.width * share / watermark.width, picture.height * share / watermark.height);
+        case markSizeBy::shorter:
+            return std::min(picture.width, picture.height) * share / longerSide;
+        case markSizeBy::longer:
+            return std::max(picture.width, picture.height) * share / longerSide;
+        case markSizeBy::width:
+            return picture.width * share / watermark.width;
+        case markSizeBy::height:
+            return picture.height * share / watermark.height;
+    }
+    return 1;
+}
+
+double turnedWidth(double width, double height, double degrees) {
+    const double radians = degrees * std::numbers::pi / 180.0;
+    return std::abs(std::cos(radians)) * width + std::abs(std::sin(radians)) * height;
+}
+
+// The watermark's scale for a share of the picture: within a box of the share of both sides, or
+// by the side `sizeBy` names, shrunk where a single turned mark's box would pass the picture.
+double scaleOnPicture(const watermarkPlacement& placement, double share, markSize picture, markSize watermark) {
+    if (placement.sizeBy == markSizeBy::fit && placement.rotation == 0) {
+        const double boxWidth = picture.width * share;
+        const double boxHeight = picture.height * share;
+        return std::min(boxWidth / watermark.width, boxHeight / watermark.height);
+    }
+    const double turn = placement.tile ? 0.0 : placement.rotation;
+    const double widest = turnedWidth(watermark.width, watermark.height, turn);
+    const double tallest = turnedWidth(watermark.height, watermark.width, turn);
+    return std::min({scaleBy(placement.sizeBy, share, picture, watermark), picture.width / widest,
+                     picture.height / tallest});
+}
+
 }  // namespace
 
 markSize sizeOnPicture(const watermarkPlacement& placement, markSize picture, markSize watermark) {
     const auto size = placement.sizeInEffect();
     if (!size) return picture;
-    const double boxWidth = picture.width * *size / 100.0;
-    const double boxHeight = picture.height * *size / 100.0;
-    const double scale = std::min(boxWidth / watermark.width, boxHeight / watermark.height);
+    const double scale = scaleOnPicture(placement, *size / 100.0, picture, watermark);
     const double width = watermark.width * scale, height = watermark.height * scale;
     const double growth = placement.tile ? tileGrowth(picture, width, height, marginOnPicture(placement, picture)) : 1;
     return {roundedSide(width * growth), roundedSide(height * growth)};
+}
+
+markSize turnedBox(markSize mark, double degrees) {
+    if (degrees == 0) return mark;
+    // A hair under a whole pixel is float noise, not a pixel more (90 degrees stays exact).
+    const auto side = [](double length) { return std::max(1, static_cast<int>(std::ceil(length - 1e-6))); };
+    return {side(turnedWidth(mark.width, mark.height, degrees)), side(turnedWidth(mark.height, mark.width, degrees))};
 }
 
 int marginOnPicture(const watermarkPlacement& placement, markSize picture) {
     return static_cast<int>(std::lround(placement.margin / 100.0 * std::min(picture.width, picture.height)));
 }
 
+markMargins marginsOnPicture(const watermarkPlacement& placement, markSize picture) {
+    const auto inPixels = [&](double value, bool pixels) {
+        const double shorter = std::min(picture.width, picture.height);
+        return static_cast<int>(std::lround(pixels ? value : value / 100.0 * shorter));
+    };
+    const int x = inPixels(placement.margin, placement.marginInPixels);
+    return {x, placement.marginY ? inPixels(*placement.marginY, placement.marginYInPixels) : x};
+}
+
 markRect rectAt(watermarkPosition position, markSize picture, markSize mark, int margin) {
+    return rectAt(position, picture, mark, markMargins{margin, margin});
+}
+
+markRect rectAt(watermarkPosition position, markSize picture, markSize mark, markMargins margins) {
     const int index = static_cast<int>(position);  // row-major over the 3 x 3 grid of positions
     const int column = index % 3;
     const int row = index / 3;
-    return {offsetAlong(column, picture.width, mark.width, margin),
-            offsetAlong(row, picture.height, mark.height, margin), mark.width, mark.height};
+    return {offsetAlong(column, picture.width, mark.width, margins.x),
+            offsetAlong(row, picture.height, mark.height, margins.y), mark.width, mark.height};
 }
 
 std::vector<markRect> tileRects(markSize picture, markSize mark, int margin) {

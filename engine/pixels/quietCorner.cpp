@@ -33,7 +33,7 @@ double luminanceVariance(const VImage& picture, const markRect& area) {
     return deviation * deviation;
 }
 
-watermarkPosition quietestCorner(const VImage& picture, markSize mark, int margin) {
+watermarkPosition quietestCorner(const VImage& picture, markSize mark, markMargins margin) {
     const markSize pictureSize{picture.width(), picture.height()};
     watermarkPosition best = cornerChoices.front();
     double lowest = luminanceVariance(picture, rectAt(best, pictureSize, mark, margin));

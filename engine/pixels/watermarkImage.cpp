@@ -3,10 +3,12 @@
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/colourProfiles.hpp"
+#include "pixels/vectorWatermark.hpp"
 #include "reading/pictureReader.hpp"
 #include "reading/pngPixels.hpp"
 #include "reading/sourceMetadata.hpp"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <string_view>
@@ -28,9 +30,12 @@ struct colourAndMask {
 };
 
 // Grey and one-bit pictures without alpha are their own mask. Views of `image`, nothing copied.
-colourAndMask splitMask(const fs::path& file, const VImage& image) {
+colourAndMask splitMask(const fs::path& file, const VImage& image, maskWithoutAlpha rule) {
     const double maximum = channelMaximum(image);
     const auto unit = [&](const VImage& band) { return band.cast(VIPS_FORMAT_FLOAT) / maximum; };
+    const bool hasAlpha = image.bands() == 2 || image.bands() == 4;
+    if (rule == maskWithoutAlpha::opaque && !hasAlpha && (image.bands() == 1 || image.bands() == 3))
+        return {image, VImage::black(image.width(), image.height()).cast(VIPS_FORMAT_FLOAT) + 1.0};
     switch (image.bands()) {
         case 1:
             return {image, unit(image)};
@@ -74,7 +79,7 @@ VImage premultipliedUnit(const VImage& unit, const VImage& mask) { return (unit 
 
 // The file decoded once, now, into its PNG-ready pixels at 8 or 16 bits per channel: a damaged
 // watermark must stop the batch before anything is written, and this is all the memory it holds.
-VImage compactPixels(const fs::path& file) {
+VImage compactPixels(const fs::path& file, maskWithoutAlpha rule) {
     picture opened = [&] {
         try {
             // Read once, top to bottom, straight into the one copy kept.
@@ -98,7 +103,8 @@ VImage compactPixels(const fs::path& file) {
     VImage ready = withoutSourceMetadata(decodeNow(pngReady));
     // The GIF decoder always adds alpha; a GIF without a transparent colour has nothing to mask with.
     const bool hasAlpha = ready.bands() == 2 || ready.bands() == 4;
-    if (opened.format == pictureFormat::gif && hasAlpha && ready[ready.bands() - 1].min() >= channelMaximum(ready))
+    if (rule == maskWithoutAlpha::ownGrey && opened.format == pictureFormat::gif && hasAlpha &&
+        ready[ready.bands() - 1].min() >= channelMaximum(ready))
         refuse(file, "it is a palette picture without transparency; give it a transparent colour");
     return ready;
 }
@@ -136,9 +142,53 @@ VImage watermarkImage::colourFor(const VImage& picture) const {
     return converted_->form;
 }
 
-watermarkImage watermarkImage::open(const fs::path& file) {
+// The drawing and its renders at the sizes last asked for: a batch's pictures mostly share a
+// few sizes, and drawing takes long.
+struct watermarkImage::drawingSource {
+    static constexpr std::size_t keptSizes = 4;
+    struct drawn {
+        int width, height;
+        watermarkImage mark;
+    };
+
+    explicit drawingSource(vectorDrawing drawing) : drawing(std::move(drawing)) {}
+
+    vectorDrawing drawing;
+    std::mutex guard;
+    std::vector<drawn> recent;  // newest last
+};
+
+watermarkImage watermarkImage::fromStraightRgba(const VImage& rgba) {
+    const VImage rgb = rgba.extract_band(0, VImage::option()->set("n", 3));
+    return fromColourAndMask(rgb, rgba[3].cast(VIPS_FORMAT_FLOAT) / 255.0);
+}
+
+watermarkImage watermarkImage::fromDrawing(const fs::path& file) {
+    vectorDrawing drawing = vectorDrawing::open(file);
+    const double scale = 1024.0 / std::max(drawing.width(), drawing.height());
+    const int width = std::max(1, int(std::lround(drawing.width() * scale)));
+    const int height = std::max(1, int(std::lround(drawing.height() * scale)));
+    watermarkImage mark = fromStraightRgba(drawing.drawnAt(width, height));
+    mark.drawing_ = std::make_shared<drawingSource>(std::move(drawing));
+    return mark;
+}
+
+watermarkImage watermarkImage::drawnAt(int width, int height) const {
+    if (!drawing_) return *this;
+    const std::lock_guard<std::mutex> held(drawing_->guard);
+    auto& recent = drawing_->recent;
+    const auto found = std::find_if(recent.begin(), recent.end(),
+                                    [&](const drawingSource::drawn& d) { return d.width == width && d.height == height; });
+    if (found != recent.end()) return found->mark;
+    if (recent.size() == drawingSource::keptSizes) recent.erase(recent.begin());
+    recent.push_back({width, height, fromStraightRgba(drawing_->drawing.drawnAt(width, height))});
+    return recent.back().mark;
+}
+
+watermarkImage watermarkImage::open(const fs::path& file, maskWithoutAlpha rule) {
+    if (looksLikeSvg(file)) return fromDrawing(file);
     try {
-        const auto [colour, mask] = splitMask(file, compactPixels(file));
+        const auto [colour, mask] = splitMask(file, compactPixels(file, rule), rule);
         return fromColourAndMask(colour, mask);
     } catch (const vips::VError& error) {
         refuseUnreadable(file, error.what());

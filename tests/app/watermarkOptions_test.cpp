@@ -128,6 +128,21 @@ std::vector<controlCase> controlCases() {
          [](o x) { return x.output.namePattern == "{stem}-web.{ext}"; }},
         {"names taken: keep both", [](optionsDialog& d) { choose(child<QComboBox>(d, "onConflict"), "Keep both"); },
          [](o x) { return x.output.onConflict == conflictChoice::unique; }},
+        {"size by the shorter side", fitThen([](optionsDialog& d) { choose(child<QComboBox>(d, "size_by"), "Shorter side"); }),
+         [](o x) { return x.placement.sizeBy == markSizeBy::shorter; }},
+        {"multiply", [](optionsDialog& d) { choose(child<QComboBox>(d, "blend"), "Multiply"); },
+         [](o x) { return x.placement.blend == blendMode::multiply && !x.placement.size; }},
+        {"turned", fitThen([](optionsDialog& d) { child<QSpinBox>(d, "rotation").setValue(-30); }),
+         [](o x) { return x.placement.rotation == -30.0; }},
+        {"a margin of its own at the top and bottom", fitThen([](optionsDialog& d) { child<QDoubleSpinBox>(d, "margin_y").setValue(8); }),
+         [](o x) { return x.placement.marginY == 8.0 && x.placement.margin == 3.0; }},
+        {"tiles with a gap, staggered", fitThen([](optionsDialog& d) { child<QCheckBox>(d, "tile").setChecked(true);
+                                                                        child<QSpinBox>(d, "tile_gap").setValue(50);
+                                                                        child<QCheckBox>(d, "tile_stagger").setChecked(true); }),
+         [](o x) { return x.placement.tile && x.placement.tileGap == 50.0 && x.placement.tileStagger; }},
+        {"tiled text at 40 %", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "Ann");
+                                                      child<QCheckBox>(d, "tile").setChecked(true); },
+         [](o x) { return x.placement.tile && x.placement.opacity == 40.0; }},
     };
     // clang-format on
 }
@@ -180,6 +195,8 @@ private slots:
     void previewShowsTheBatchResult();
     void previewFollowsThePlacement();
     void previewFollowsTheLatestChange();
+    void lookControlsMakeTheDialogNoTaller();
+    void previewTurnsAndBlends();
     void previewSaysWhatIsWrong_data();
     void previewSaysWhatIsWrong();
     void keepWatchingHandlesArrivalsUntilStop();
@@ -392,6 +409,10 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
             child<QSlider>(d, "size_slider").setValue(40);
             QTest::mouseClick(&child<QAbstractButton>(d, "position_bottomLeft"), Qt::LeftButton);
             child<QDoubleSpinBox>(d, "margin").setValue(5);
+            child<QDoubleSpinBox>(d, "margin_y").setValue(2.5);
+            choose(child<QComboBox>(d, "size_by"), "Longer side");
+            choose(child<QComboBox>(d, "blend"), "Screen");
+            child<QSpinBox>(d, "rotation").setValue(15);
             child<QSlider>(d, "opacity_slider").setValue(70);
             child<QLineEdit>(d, "text").setText(QString::fromUtf8("\u00a9 Ann"));
             QTest::mouseClick(&child<QToolButton>(d, "text_colour"), Qt::LeftButton);
@@ -409,6 +430,8 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
         chosen = first.accepted;
     }
     QCOMPARE(chosen.placement.size, std::optional<double>(40));
+    QCOMPARE(chosen.placement.rotation, 15.0);
+    QCOMPARE(chosen.placement.blend, blendMode::screen);
     QCOMPARE(chosen.output.quality, 75);
     QCOMPARE(chosen.output.maxSize, std::optional<sizeLimit>(sizeLimit{1200, 1200}));
     QCOMPARE(chosen.output.onConflict, conflictChoice::skip);
@@ -482,6 +505,11 @@ void watermarkOptionsTests::badKeptValuesFallBackToDefaults_data() {
     QTest::newRow("unknown format")     << "output/format"      << QVariant("bmp");
     QTest::newRow("quality zero")       << "output/quality"     << QVariant(0);
     QTest::newRow("unknown metadata")   << "output/metadata"    << QVariant("some");
+    QTest::newRow("unknown side")       << "placement/sizeBy"   << QVariant("diagonal");
+    QTest::newRow("unknown blend")      << "placement/blend"    << QVariant("darken");
+    QTest::newRow("top margin above 50") << "placement/marginY" << QVariant(80);
+    QTest::newRow("turn without size")  << "placement/rotation" << QVariant(30);
+    QTest::newRow("gap without tiles")  << "placement/tileGap"  << QVariant(50);
     // clang-format on
 }
 
@@ -576,6 +604,46 @@ void watermarkOptionsTests::previewFollowsTheLatestChange() {
         pictures.setCurrentIndex(i % 2);
     }
     QCOMPARE(settledPreview(dialog).image.size(), QSize(150, 300));
+}
+
+// They sit under the preview, beside the taller column of settings.
+void watermarkOptionsTests::lookControlsMakeTheDialogNoTaller() {
+    optionsDialog dialog({}, {});
+    showAsTheUserSeesIt(dialog);
+    const int withLook = dialog.sizeHint().height();
+    child<QWidget>(dialog, "look").hide();
+    QCOMPARE(withLook, dialog.sizeHint().height());
+    // And greyed where they mean nothing: all but the blend without a size, the tiles' without tiles.
+    child<QWidget>(dialog, "look").show();
+    for (const char* name : {"size_by", "rotation", "margin_y", "tile_gap", "tile_stagger"}) {
+        QVERIFY2(!child<QWidget>(dialog, name).isEnabled(), name);
+    }
+    QVERIFY(child<QWidget>(dialog, "blend").isEnabled());
+    QTest::mouseClick(&child<QAbstractButton>(dialog, "sizing_fit"), Qt::LeftButton);
+    QVERIFY(child<QWidget>(dialog, "rotation").isEnabled() && !child<QWidget>(dialog, "tile_gap").isEnabled());
+    child<QCheckBox>(dialog, "tile").setChecked(true);
+    QVERIFY(child<QWidget>(dialog, "tile_gap").isEnabled() && child<QWidget>(dialog, "tile_stagger").isEnabled());
+}
+
+void watermarkOptionsTests::previewTurnsAndBlends() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {800, 600});
+    optionsDialog dialog({}, {pathOf(folders.base), pathOf(folders.watermark)});
+    settledPreview(dialog, [&] { showAsTheUserSeesIt(dialog); });
+    settledPreview(dialog, [&] { QTest::mouseClick(&child<QAbstractButton>(dialog, "sizing_fit"), Qt::LeftButton); });
+    // The 90 x 90 square turned by 45 degrees takes a box of 128 x 128 about the same centre.
+    const previewResult turned = settledPreview(dialog, [&] { child<QSpinBox>(dialog, "rotation").setValue(45); });
+    QCOMPARE(turned.marks, QList<QRect>{QRect(136, 86, 128, 128)});
+    // Counter-clockwise, the red left half goes down to the left of the centre, the clear one up
+    // to the right; the box's corners stay bare.
+    QVERIFY(near(turned.image.pixelColor(182, 168), Qt::red, 16));  // an 8-pixel logo enlarged: soft
+    QVERIFY(near(turned.image.pixelColor(218, 132), Qt::blue));
+    QVERIFY(near(turned.image.pixelColor(140, 90), Qt::blue));
+    // Red multiplied into blue: nothing is left.
+    const previewResult multiplied =
+        settledPreview(dialog, [&] { choose(child<QComboBox>(dialog, "blend"), "Multiply"); });
+    QVERIFY(near(multiplied.image.pixelColor(182, 168), Qt::black, 16));
+    QVERIFY(near(multiplied.image.pixelColor(218, 132), Qt::blue));
 }
 
 void watermarkOptionsTests::previewSaysWhatIsWrong_data() {

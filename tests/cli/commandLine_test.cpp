@@ -171,6 +171,9 @@ TEST_F(commandLine, placementOptionsAndTheTextForm) {
         {"tiled logo", {"--size", "10", "--tile"}, false},
         {"text", {"--text", "© Pelmora", "--color", "#ff8800", "--font", "DejaVu Serif"}, true},
         {"tiled text", {"--tile", "--text", "Pelmora", "--opacity", "40"}, true},
+        {"alike on every side", {"--size", "20", "--size-by", "shorter", "--margin", "40px,2"}, false},
+        {"turned and multiplied", {"--size", "30", "--rotate", "-45", "--blend", "multiply"}, false},
+        {"a turned pattern", {"--text", "P", "--tile", "--rotate", "30", "--tile-gap", "50", "--tile-stagger"}, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -186,6 +189,37 @@ TEST_F(commandLine, placementOptionsAndTheTextForm) {
         fs::remove_all(out);
         fs::create_directory(out);
     }
+}
+
+// The options reach the pixels: margins per axis in pixels, and tiled text at 40 % unless told.
+TEST_F(commandLine, lookOptionsReachTheWrittenPictures) {
+    tempDir here;
+    const fs::path pictures = here.folder("in"), marked = here.folder("out");
+    save(solid(200, 100, {0, 0, 0}), pictures / "p.png");
+    save(solid(40, 20, {255, 0, 0, 255}), here / "red.png");
+    const auto reddest = [&](const std::vector<std::string>& options, bool text) {
+        std::vector<std::string> command{cli};
+        command.insert(command.end(), options.begin(), options.end());
+        if (text)
+            command.insert(command.end(), {pictures, marked});
+        else
+            command.insert(command.end(), {pictures, here / "red.png", marked});
+        const commandResult run = runCommand(command);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return load(marked / "p.png");
+    };
+    // 10 % of the width: 20 x 10, its bottom-right corner 10 from the right and 4 from the bottom.
+    const vips::VImage placed =
+        reddest({"--size", "10", "--size-by", "width", "--position", "bottom-right", "--margin", "10px,4px"}, false);
+    EXPECT_EQ(pixelAt(placed, 170, 86)[0], 255);
+    EXPECT_EQ(pixelAt(placed, 189, 95)[0], 255);
+    EXPECT_EQ(pixelAt(placed, 169, 90)[0], 0);
+    EXPECT_EQ(pixelAt(placed, 180, 96)[0], 0);
+    EXPECT_EQ(pixelAt(placed, 190, 90)[0], 0);
+    // On black, the light glyphs at 40 % give 0.4 times the light of the same glyphs at full strength.
+    const double faint = reddest({"--text", "Pelmora", "--tile"}, true).avg();
+    const double full = reddest({"--text", "Pelmora", "--tile", "--opacity", "100"}, true).avg();
+    EXPECT_NEAR(faint / full, 0.4, 0.02);
 }
 
 // Hex digits in either case, with or without "#", name the same colour: every letter a digit here.
@@ -226,6 +260,18 @@ TEST_F(commandLine, everyBadPlacementValueIsAUsageErrorAndNothingIsWritten) {
         {{"--margin", "abc"}, "--margin: expects a percentage from 0 to 50"},
         {{"--margin", "51"}, "--margin: expects a percentage from 0 to 50"},
         {{"--tile"}, "--tile: needs --size"},
+        {{"--margin", "3,51"}, "--margin: expects a percentage from 0 to 50"},
+        {{"--margin", "40pt"}, "--margin: expects a percentage from 0 to 50 of the picture's shorter side, or pixels"},
+        {{"--margin", "-1px"}, "--margin: expects"},
+        {{"--margin", "1,2,3"}, "--margin: expects"},
+        {{"--size", "10", "--size-by", "diagonal"}, "--size-by: expects one of fit, shorter, longer, width, height"},
+        {{"--blend", "darken"}, "--blend: expects one of normal, multiply, screen, overlay"},
+        {{"--size", "10", "--rotate", "181"}, "--rotate: expects degrees from -180 to 180"},
+        {{"--size", "10", "--rotate", "nan"}, "--rotate: expects degrees"},
+        {{"--rotate", "10"}, "--rotate: needs --size"},
+        {{"--size", "10", "--tile-gap", "10"}, "--tile-gap: is only for tiles (--tile)"},
+        {{"--size", "10", "--tile-stagger"}, "--tile-stagger: is only for tiles (--tile)"},
+        {{"--size", "10", "--tile", "--tile-gap", "1001"}, "--tile-gap: expects a percentage from 0 to 1000"},
         {{"--color", "ff0000"}, "--color: is only for a text watermark"},
         {{"--font", "Sans"}, "--font: is only for a text watermark"},
         {{"--size"}, "--size"},

@@ -388,7 +388,15 @@ INSTANTIATE_TEST_SUITE_P(
         badWatermark{"garbage", bytesOf([] { return garbage(2000, 30); }), "not a picture"},
         badWatermark{"text", bytesOf([] { return std::string("hello"); }), "not a picture"},
         badWatermark{"document", bytesOf([] { return std::string(minimalPdf); }), "not a picture"},
-        badWatermark{"drawing", bytesOf([] { return std::string(smallSvg); }), "not a picture"},
+        // A drawing is a watermark now; a damaged or empty one is refused like any damaged picture.
+        badWatermark{"drawing", bytesOf([] { return std::string(smallSvg.substr(0, smallSvg.size() - 10)); }),
+                     "not a picture or damaged (", "mark.svg"},
+        badWatermark{"drawingOfNoSize",
+                     bytesOf([] { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"/>"); }),
+                     "not a picture or damaged (", "mark.svg"},
+        badWatermark{"drawingTooLarge",
+                     bytesOf([] { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000000000\" height=\"10\"/>"); }),
+                     "the drawing is larger than 10000000 pixels across", "mark.svg"},
         // The decompression bomb: refused from its header, before a pixel is decoded.
         badWatermark{"claimsHugeSize", bytesOf([] { return pngClaiming(100000, 100000); }), "100000 x 100000"},
         badWatermark{"huge_bmp", bytesOf([] { return claimingHugeSize("bmp"); }), "100000 x 100000"},

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "pelmora.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+
+#include <array>
+
+namespace pelmora {
+
+// The options dialog's compact group for marks that look alike on every picture: which side the
+// size follows, the blend, the turn, a margin of its own at the top and bottom, the tiles' gap
+// and stagger.
+class markLookControls : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit markLookControls(QWidget* parent = nullptr);
+
+    void setFrom(const watermarkPlacement& placement);
+    // Sets this group's settings on `placement`, which holds the rest.
+    void applyTo(watermarkPlacement& placement) const;
+    // Greys what the placement makes meaningless: sizing and the turn without a size, the tiles'
+    // spacing without tiles.
+    void updateEnabled(bool sized, bool tiled);
+
+signals:
+    void changed();
+
+private:
+    void addRow(int row, int column, const QString& label, QWidget& field);
+
+    QGridLayout grid;
+    std::array<QLabel, 5> labels;
+    std::size_t labelsUsed = 0;
+    QComboBox sizeBy;
+    QComboBox blend;
+    QSpinBox rotation;
+    QDoubleSpinBox marginY;
+    QSpinBox tileGap;
+    QCheckBox tileStagger;
+};
+
+}  // namespace pelmora
