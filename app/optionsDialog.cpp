@@ -95,6 +95,7 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     settingsColumn.addStretch(1);
     columns.addWidget(&previewGroup, 0, Qt::AlignTop);
     columns.addLayout(&settingsColumn, 1);
+    page.addLayout(&presetChoice.layout());
     page.addLayout(&columns);
     page.addWidget(&buttons);
     buttons.setObjectName(QStringLiteral("buttons"));
@@ -260,6 +261,7 @@ void optionsDialog::buildOutput() {
     });
     for (QCheckBox* box : {&recursive, &metadata, &withoutGps, &watchBase, &keepGoing})
         connect(box, &QCheckBox::toggled, this, &optionsDialog::optionsChanged);
+    publishing.addTo(outputForm);
 }
 
 void optionsDialog::buildPreview() {
@@ -366,6 +368,7 @@ watermarkOptions optionsDialog::options() const {
     output.metadata = !metadata.isChecked()    ? metadataKeeping::off
                       : withoutGps.isChecked() ? metadataKeeping::noGps
                                                : metadataKeeping::all;
+    publishing.readInto(output);
     options.watch = watchBase.isChecked();
     return options;
 }
@@ -398,6 +401,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     keepGoing.setChecked(output.keepGoing);
     metadata.setChecked(output.metadata != metadataKeeping::off);
     withoutGps.setChecked(output.metadata == metadataKeeping::noGps);
+    publishing.show(output);
     watchBase.setChecked(options.watch);
     settingOptions = false;
     optionsChanged();

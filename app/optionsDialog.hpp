@@ -1,7 +1,9 @@
 #pragma once
 
+#include "presetRow.hpp"
 #include "markLookControls.hpp"
 #include "previewRenderer.hpp"
+#include "publishingRows.hpp"
 #include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
 
@@ -109,6 +111,13 @@ private:
     QCheckBox recursive;
     QCheckBox metadata;
     QCheckBox withoutGps;
+    publishingRows publishing{[this] { optionsChanged(); }};
+    presetRow presetChoice{*this, [this] { return options(); },
+                           [this](const watermarkOptions& preset) {
+                               watermarkOptions shown = preset;
+                               shown.output.threads = options().output.threads;
+                               setOptions(shown);
+                           }};
     QCheckBox watchBase;
     QCheckBox keepGoing;
 

@@ -97,12 +97,14 @@ auto outputFields(const outputSettings& o) {
     return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata, o.keepGoing);
 }
 
+auto publishingFields(const outputSettings& o) { return std::tie(o.maxSize, o.sharpen, o.namePattern, o.onConflict); }
+
 }  // namespace
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
-           lookFields(a.placement) == lookFields(b.placement) &&
-           outputFields(a.output) == outputFields(b.output) && a.watch == b.watch;
+           lookFields(a.placement) == lookFields(b.placement) && outputFields(a.output) == outputFields(b.output) &&
+           publishingFields(a.output) == publishingFields(b.output) && a.watch == b.watch;
 }
 
 bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
@@ -141,6 +143,11 @@ watermarkOptions loadOptions(QSettings& settings) {
     output.recursive = settings.value(QStringLiteral("recursive"), defaults.output.recursive).toBool();
     output.keepGoing = settings.value(QStringLiteral("keepGoing"), defaults.output.keepGoing).toBool();
     output.metadata = valueNamed(metadataNames, settings.value(QStringLiteral("metadata")), output.metadata);
+    output.maxSize = sizeLimitIn(settings.value(QStringLiteral("maxSize")).toString().toStdString());
+    output.sharpen = output.maxSize && settings.value(QStringLiteral("sharpen"), false).toBool();
+    output.namePattern = settings.value(QStringLiteral("namePattern")).toString().toStdString();
+    output.onConflict = conflictChoiceNamed(settings.value(QStringLiteral("onConflict")).toString().toStdString())
+                            .value_or(defaults.output.onConflict);
     options.watch = settings.value(QStringLiteral("watch"), defaults.watch).toBool();
     settings.endGroup();
     return options;
@@ -172,6 +179,11 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("recursive"), output.recursive);
     settings.setValue(QStringLiteral("keepGoing"), output.keepGoing);
     settings.setValue(QStringLiteral("metadata"), nameOf(metadataNames, output.metadata));
+    settings.setValue(QStringLiteral("maxSize"),
+                      output.maxSize ? QString::fromStdString(sizeLimitText(*output.maxSize)) : QString());
+    settings.setValue(QStringLiteral("sharpen"), output.sharpen);
+    settings.setValue(QStringLiteral("namePattern"), QString::fromStdString(output.namePattern));
+    settings.setValue(QStringLiteral("onConflict"), fromWord(conflictChoiceName(output.onConflict)));
     settings.setValue(QStringLiteral("watch"), options.watch);
     settings.endGroup();
 }

@@ -3,8 +3,10 @@
 #include "outputOptions.hpp"
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
+#include "presetOption.hpp"
 #include "plainFlags.hpp"
 #include "progressReporter.hpp"
+#include "publishingOptions.hpp"
 #include "reportWriter.hpp"
 #include "scopeOptions.hpp"
 #include "standardOutput.hpp"
@@ -168,6 +170,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::placementOptions options;
     pelmora::addPlacementOptions(app, options);
     const pelmora::outputOptions writing(app);
+    const pelmora::publishingOptions publishing(app);
+    const pelmora::presetOption preset(app);
     const pelmora::scopeOptions sharing(app);
     jobPaths job;
     pelmora::watermarkPlacement placement;
@@ -177,6 +181,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         app.parse(argc, argv);
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
+        publishing.applyTo(settings);
+        preset.applyTo(app, placement, settings);
         job = pathsFor(paths, placement.isText());
         sharing.check();
     } catch (const CLI::ParseError& error) {

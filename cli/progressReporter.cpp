@@ -57,6 +57,11 @@ void progressReporter::pictureDone(const std::filesystem::path& name) {
     if (interactive_) drawBar("watermarking", watermarked_, toWatermark_, name);
 }
 
+void progressReporter::entryNoted(const std::filesystem::path& /*name*/, const std::string& note) {
+    finish();
+    std::fprintf(stream_, "note: %s\n", printableText(note).c_str());
+}
+
 bool progressReporter::stopRequested() { return stopSignalReceived() != 0; }
 
 void progressReporter::drawBar(const char* what, std::size_t done, std::size_t total,

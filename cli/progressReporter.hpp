@@ -23,6 +23,7 @@ public:
     void watermarkStarted(std::size_t pictures) override;
     void pictureStarted(const std::filesystem::path& name) override;
     void pictureDone(const std::filesystem::path& name) override;
+    void entryNoted(const std::filesystem::path& name, const std::string& note) override;
     // True once SIGINT, SIGTERM or SIGHUP came (see stopBatchesOnSignals).
     bool stopRequested() override;
 

@@ -43,6 +43,8 @@ public:
     virtual void pictureStarted(const std::filesystem::path& /*name*/) {}
     // One PNG-named entry was watermarked and written.
     virtual void pictureDone(const std::filesystem::path& /*name*/) {}
+    // A note on an entry that was still watermarked: a field its text names that it lacks.
+    virtual void entryNoted(const std::filesystem::path& /*name*/, const std::string& /*note*/) {}
     // An entry ended: made, skipped, failed or found already done.
     virtual void entryEnded(const entryReport& /*report*/) {}
     // Asked between entries; true stops the batch there, leaving finished files in place.

@@ -1,6 +1,7 @@
 #include "outputSettings.hpp"
 
 #include "pelmoraError.hpp"
+#include "textTemplate.hpp"
 
 #include <charconv>
 #include <string>
@@ -15,6 +16,24 @@ std::optional<unsigned> threadCountIn(std::string_view text) {
     return count;
 }
 
+std::string_view conflictChoiceName(conflictChoice choice) {
+    switch (choice) {
+        case conflictChoice::skip:
+            return "skip";
+        case conflictChoice::unique:
+            return "unique";
+        case conflictChoice::replace:
+            break;
+    }
+    return "replace";
+}
+
+std::optional<conflictChoice> conflictChoiceNamed(std::string_view name) {
+    for (const conflictChoice choice : {conflictChoice::replace, conflictChoice::skip, conflictChoice::unique})
+        if (conflictChoiceName(choice) == name) return choice;
+    return std::nullopt;
+}
+
 void checkOutputSettings(const outputSettings& output) {
     if (output.quality < lowestQuality || output.quality > highestQuality)
         throw pelmoraError("the quality " + std::to_string(output.quality) + " is not between " +
@@ -22,6 +41,29 @@ void checkOutputSettings(const outputSettings& output) {
     if (output.threads > mostThreads)
         throw pelmoraError("the number of threads " + std::to_string(output.threads) + " is more than " +
                            std::to_string(mostThreads));
+    if (output.maxSize && (output.maxSize->width < 1 || output.maxSize->height < 1 ||
+                           output.maxSize->width > largestSizeLimit || output.maxSize->height > largestSizeLimit))
+        throw pelmoraError("the size limit " + sizeLimitText(*output.maxSize) + " is not between 1 and " +
+                           std::to_string(largestSizeLimit) + " pixels a side");
+    if (output.sharpen && !output.maxSize && output.renditions.empty())
+        throw pelmoraError("sharpening needs a size limit or renditions to shrink into");
+    for (std::size_t i = 0; i < output.renditions.size(); ++i) {
+        const sizeLimit& size = output.renditions[i];
+        if (size.width < 1 || size.height < 1 || size.width > largestSizeLimit || size.height > largestSizeLimit)
+            throw pelmoraError("the rendition " + sizeLimitText(size) + " is not between 1 and " +
+                               std::to_string(largestSizeLimit) + " pixels a side");
+        for (std::size_t j = 0; j < i; ++j)
+            if (output.renditions[j] == size) throw pelmoraError("the rendition " + sizeLimitText(size) + " is given twice");
+    }
+    if (!output.renditions.empty() && output.maxSize)
+        throw pelmoraError("renditions give each result its sizes: a size limit besides them means nothing");
+    if (!output.namePattern.empty()) {
+        try {
+            checkTextTemplate(output.namePattern);
+        } catch (const pelmoraError& error) {
+            throw pelmoraError(std::string("the name pattern: ") + error.what());
+        }
+    }
 }
 
 }  // namespace pelmora

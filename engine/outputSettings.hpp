@@ -1,7 +1,11 @@
 #pragma once
 
+#include "resultSize.hpp"
+
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelmora {
 
@@ -21,6 +25,14 @@ enum class metadataKeeping {
     noGps,  // as `all`, without EXIF's GPS block
 };
 
+// What a batch does where a result's name is already taken by a file or folder it did not make
+// itself from the same source.
+enum class conflictChoice {
+    replace,  // write over it (the three-path job's way)
+    skip,     // leave it, and say so
+    unique,   // write beside it as "name (2).ext", "name (3).ext" ...
+};
+
 // How a batch writes its files; the defaults are the batch of the three-path job.
 struct outputSettings {
     bool copies = true;  // PNG copies of non-PNG pictures beside their sources
@@ -29,6 +41,15 @@ struct outputSettings {
     bool recursive = false;  // walk sub-folders, mirroring them under the output directory
     metadataKeeping metadata = metadataKeeping::off;
     unsigned threads = 0;  // 0: as the system grants (PELMORA_THREADS, the CPU quota, the affinity)
+    std::optional<sizeLimit> maxSize{};  // results shrunk into it before the mark; copies never
+    bool sharpen = false;              // a light sharpening of the shrunk results; needs maxSize
+    conflictChoice onConflict = conflictChoice::replace;
+    // Results' file names made from the fields of a text mark ("{stem}-web.{ext}"); empty: each
+    // named after its source.
+    std::string namePattern{};
+    // Each result written at each of these sizes, into sub-folders named after them ("2048");
+    // not with maxSize.
+    std::vector<sizeLimit> renditions{};
     // A PNG-named picture that cannot be read or decoded is skipped with its reason and the batch
     // goes on, failing at its end with their names; otherwise the first one ends the batch.
     bool keepGoing = false;
@@ -75,8 +96,13 @@ constexpr std::optional<outputFormat> outputFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// The word a user types for a choice ("replace", "skip", "unique"), and the choice a word names.
+std::string_view conflictChoiceName(conflictChoice choice);
+std::optional<conflictChoice> conflictChoiceNamed(std::string_view name);
+
 // Throws pelmoraError naming the setting when `output` cannot be run (a quality out of range,
-// more threads than mostThreads).
+// more threads than mostThreads, a size limit out of range, sharpening without one, a name
+// pattern with an unknown field, renditions with a size limit or twice the same size).
 void checkOutputSettings(const outputSettings& output);
 
 }  // namespace pelmora

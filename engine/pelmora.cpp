@@ -1,6 +1,7 @@
 #include "pelmora.hpp"
 
 #include "batch/batch.hpp"
+#include "batch/filledTextMarks.hpp"
 #include "batch/preview.hpp"
 #include "batch/watchedBatch.hpp"
 #include "imageLibrary.hpp"
@@ -18,7 +19,7 @@ directoryManager::directoryManager(fs::path dir, fs::path watermarkdir, fs::path
       watermarkdir(std::move(watermarkdir)),
       outputdir(std::move(outputdir)),
       placement(std::move(placement)),
-      output(output) {}
+      output(std::move(output)) {}
 
 void directoryManager::displayDirs() const { std::cout << dir.native() << '\n' << watermarkdir.native() << std::endl; }
 
@@ -58,11 +59,12 @@ void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, 
 struct picturePreview::kept {
     vips::VImage shrunk;
     previewWatermark watermark;
+    pictureFacts facts;  // what a text's fields are filled from
 };
 
 picturePreview::picturePreview(const fs::path& picture, int maxWidth, int maxHeight) {
     startImageLibrary();
-    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), {}});
+    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), {}, previewFacts(picture)});
 }
 
 picturePreview::picturePreview(picturePreview&&) noexcept = default;
@@ -73,7 +75,10 @@ int picturePreview::width() const { return state->shrunk.width(); }
 int picturePreview::height() const { return state->shrunk.height(); }
 
 previewPixels picturePreview::render(const fs::path& watermarkdir, const watermarkPlacement& placement) {
-    return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, placement), placement);
+    if (!placement.isText())
+        return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, placement), placement);
+    const watermarkPlacement filled = filledPlacement(placement, state->facts);
+    return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, filled), filled);
 }
 
 }  // namespace pelmora

@@ -4,6 +4,7 @@
 #include "batchScope.hpp"
 #include "outputSettings.hpp"
 #include "pelmoraError.hpp"
+#include "presetFile.hpp"
 #include "previewPixels.hpp"
 #include "textInk.hpp"
 #include "watermarkPlacement.hpp"

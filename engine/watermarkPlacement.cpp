@@ -1,6 +1,7 @@
 #include "watermarkPlacement.hpp"
 
 #include "pelmoraError.hpp"
+#include "textTemplate.hpp"
 #include "textInk.hpp"
 
 #include <fontconfig/fontconfig.h>
@@ -93,6 +94,7 @@ void checkPlacement(const watermarkPlacement& placement) {
         throw pelmoraError("the watermark text is not valid UTF-8");
     if (placement.isText() && !drawsSomething(placement.text))
         throw pelmoraError("the watermark text has nothing to draw: give it a visible character");
+    if (placement.isText()) checkTextTemplate(placement.text);
     if (placement.isText() && !placement.font.empty() && !isInstalledFont(placement.font))
         throw pelmoraError("no font named \"" + placement.font + "\" is installed (fc-list lists those that are)");
     if (placement.isText() && fontNameGivesSize(placement.font))

@@ -127,7 +127,7 @@ constexpr std::optional<watermarkPosition> watermarkPositionNamed(std::string_vi
 
 // Throws pelmoraError naming the setting and what it accepts when `placement` cannot be run: a
 // size, margin or opacity out of range, tiling without a size, text that is not UTF-8 or shows
-// nothing, a font that is not installed.
+// nothing or names an unknown field (textTemplate.hpp), a font that is not installed.
 void checkPlacement(const watermarkPlacement& placement);
 
 // Whether fontconfig has the family that the font name ("DejaVu Serif Bold") asks for, or the

@@ -9,7 +9,8 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake pkg-config
-  libvips-dev libtiff-dev liblcms2-dev libexif-dev zlib1g-dev libcli11-dev librsvg2-dev
+  libvips-dev libtiff-dev liblcms2-dev libexif-dev libexiv2-dev zlib1g-dev libcli11-dev libtomlplusplus-dev
+  librsvg2-dev
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
   fonts-dejavu-core
   dpkg-dev file

@@ -3,6 +3,7 @@
 #include "batch/batchJob.hpp"
 #include "batch/batchPlan.hpp"
 #include "batch/conversionPass.hpp"
+#include "batch/filledTextMarks.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/listedFiles.hpp"
 #include "batch/watermarkPass.hpp"
@@ -17,9 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The watermark picture, or the text drawn as one.
+// The watermark picture, or the text drawn as one; a text whose fields differ by picture is drawn
+// for each, so the batch's own is an empty one.
 watermarkImage openedWatermark(const batchRequest& request) {
-    if (request.placement.isText()) return renderTextWatermark(request.placement);
+    if (request.placement.isText() && textTemplate(request.placement.text).hasFields()) return emptyMark();
+    if (request.placement.isText()) {
+        watermarkPlacement literal = request.placement;
+        literal.text = literalText(request.placement);
+        return renderTextWatermark(literal);
+    }
     if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
     return watermarkImage::open(request.watermarkdir, maskRuleFor(request.placement.blend));
 }
@@ -56,7 +63,8 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
         .scope = {.shard = request.scope.shard,
                   .listedFiles = std::nullopt,
                   .skipDone = request.scope.skipDone,
-                  .watch = false}};
+                  .watch = false},
+        .filledText = filledTextMarksFor(request.placement)};
     std::optional<doneManifest> done;
     if (request.scope.skipDone) {
         checkOutputFolder(request.outputdir);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/filledTextMarks.hpp"
 #include "batch/doneManifest.hpp"
 #include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
@@ -30,6 +31,8 @@ struct batchJob {
     workerPool& pool;    // made once for the batch: no picture pays for starting threads
     batchScope scope{};  // the sources it takes: its shard, the files listed (checked) instead of the folders
     doneManifest* done = nullptr;  // with skip-done: what earlier batches made
+    // Text whose template names fields: each picture draws its own, and `watermark` is unused.
+    std::shared_ptr<const filledTextMarks> filledText{};
 
     // How many steps run at once: PNG files take the pool for their strips, so a few pictures
     // beside each other keep it busy; libvips's own encoders run on their picture's lane, so

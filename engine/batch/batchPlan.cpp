@@ -3,6 +3,8 @@
 #include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/entryOwners.hpp"
+#include "batch/existingTargets.hpp"
+#include "batch/patternedNames.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
@@ -28,12 +30,62 @@ std::vector<fs::path> sourcePaths(const fs::path& dir, const std::vector<fs::pat
     return paths;
 }
 
-batchStep resultStep(const batchJob& job, const fs::path& name, const resultFile& result, resultTargets& targets) {
+// One entry's result as the plan first sees it.
+struct wantedResult {
+    fs::path entry;
+    resultFile file;  // named after the source, as without a pattern
+    std::optional<fs::path> copiedFrom;
+    std::size_t position;  // in the plan, from 1
+    std::size_t pixels = 0;
+    std::optional<sizeLimit> rendition{};
+};
+
+// The name a result takes: the pattern's, in its rendition's folder.
+settledResult namedResult(const batchJob& job, const wantedResult& wanted) {
+    settledResult settled{wanted.file};
+    if (!job.output.namePattern.empty()) {
+        const fs::path source = entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry));
+        const std::optional<sizeLimit> limit = wanted.rendition ? wanted.rendition : job.output.maxSize;
+        patternedName named = namedByPattern(job, {wanted.entry, source, wanted.position, limit}, wanted.file);
+        settled = {named.file.value_or(wanted.file), std::move(named.refusal)};
+    }
+    if (wanted.rendition) settled.file.name = fs::path(sizeLimitText(*wanted.rendition)) / settled.file.name;
+    return settled;
+}
+
+// The result under the name it takes, placed among what the output folder holds.
+batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
+    const fs::path& name = wanted.entry;
+    settledResult settled = namedResult(job, wanted);
+    if (!settled.refusal && job.output.onConflict != conflictChoice::replace)
+        settled.refusal = targets.want(name, settled.file);
+    if (!settled.refusal)
+        settled = settledAmongExisting({job.outputdir, name, wanted.copiedFrom}, settled.file, job.output.onConflict,
+                                       [&](const fs::path& taken) { return targets.taken(taken); });
+    std::optional<std::string> refusal = targets.claim(entryPath(job.dir, name), name, settled.file);
+    if (!refusal || settled.refusal) refusal = settled.refusal;
     return {.entry = name,
             .source = entryPath(job.dir, name),
-            .target = result.name,
-            .format = result.format,
-            .refusal = targets.claim(entryPath(job.dir, name), name, result)};
+            .target = settled.file.name,
+            .format = settled.file.format,
+            .refusal = std::move(refusal),
+            .pixels = wanted.pixels,
+            .rendition = wanted.rendition};
+}
+
+// The result of one entry, or one at each of the output's renditions, all made of one decode.
+std::vector<batchStep> resultSteps(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
+    if (job.output.renditions.empty()) return {resultStep(job, wanted, targets)};
+    const auto decode = std::make_shared<sharedDecode>(entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry)),
+                                                       job.output.renditions.size());
+    std::vector<batchStep> steps;
+    for (const sizeLimit& size : job.output.renditions) {
+        wantedResult rendition = wanted;
+        rendition.rendition = size;
+        steps.push_back(resultStep(job, rendition, targets));
+        steps.back().decode = decode;
+    }
+    return steps;
 }
 
 struct directResult {
@@ -153,18 +205,23 @@ batchPlan planResults(const batchJob& job, std::vector<fs::path> entries, const 
     resultTargets targets(job.outputdir, job.watermarkFile);
     // Sub-folders (or listed files in them) put results at new places; one must never land on a
     // source. Every shard's sources count, so that each shard refuses alike.
-    if (job.output.recursive || job.scope.listedFiles) targets.protect(sourcePaths(job.dir, entries));
+    // So do name patterns.
+    if (job.output.recursive || job.scope.listedFiles || !job.output.namePattern.empty())
+        targets.protect(sourcePaths(job.dir, entries));
     batchPlan plan;
+    std::size_t position = 0;
     for (const fs::path& name : entries) {
         if (!owners.owns(name)) continue;
-        batchStep step = resultStep(job, name, {name, savedFormat::png}, targets);
-        step.copiedFrom = copies.sourceOf(name);
-        if (step.copiedFrom) {
-            step.copyFile = step.source;
-            step.sourceAsCopied = copies.sourceStateOf(name);
-            step.source = entryPath(job.dir, *step.copiedFrom);
+        const std::optional<fs::path> copiedFrom = copies.sourceOf(name);
+        for (batchStep& step : resultSteps(job, {name, {name, savedFormat::png}, copiedFrom, ++position}, targets)) {
+            step.copiedFrom = copiedFrom;
+            if (step.copiedFrom) {
+                step.copyFile = step.source;
+                step.sourceAsCopied = copies.sourceStateOf(name);
+                step.source = entryPath(job.dir, *step.copiedFrom);
+            }
+            plan.push_back(std::move(step));
         }
-        plan.push_back(std::move(step));
     }
     return plan;
 }
@@ -178,19 +235,23 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
     targets.protect(sourcePaths(job.dir, sources));
     const rivalEntries rivals(job.scope, job.output.format, sources);
     batchPlan plan;
+    std::size_t position = 0;
     for (const fs::path& name : sources) {
         // Another shard's entry is planned only where it may claim a name first, and never told.
         const bool ours = job.scope.ownsSource(name);
         if (!ours && !rivals.mayTakeOurs(name)) continue;
         const std::optional<directResult> result = directResultOf(job, name, ours);
         if (!result) continue;
-        batchStep step = resultStep(job, name, result->file, targets);
+        const std::optional<fs::path> copiedFrom = isPngName(name) ? std::nullopt : std::optional<fs::path>(name);
+        std::vector<batchStep> steps =
+            resultSteps(job, {name, result->file, copiedFrom, ours ? ++position : 0, result->pixels}, targets);
         if (!ours) continue;
-        if (!step.refusal) step.refusal = framesLostBy(job, name, *result);
-        if (!step.refusal) step.refusal = tooLargeFor(job, name, *result);
-        step.pixels = result->pixels;
-        if (!isPngName(name)) step.copiedFrom = name;
-        plan.push_back(std::move(step));
+        for (batchStep& step : steps) {
+            if (!step.refusal) step.refusal = framesLostBy(job, name, *result);
+            if (!step.refusal) step.refusal = tooLargeFor(job, name, *result);
+            step.copiedFrom = copiedFrom;
+            plan.push_back(std::move(step));
+        }
     }
     earlier.skipThoseNotReplaced(job, writtenResults(plan));
     return plan;

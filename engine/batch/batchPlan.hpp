@@ -2,11 +2,13 @@
 
 #include "batch/batchJob.hpp"
 #include "batch/copiesMade.hpp"
+#include "batch/sharedDecode.hpp"
 #include "batch/fileState.hpp"
 #include "saving/savedFormat.hpp"
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct batchStep {
     std::filesystem::path copyFile{};
     std::optional<fileState> sourceAsCopied{};
     std::size_t pixels = 0;  // width x height, where the plan read the header; 0: not read
+    std::optional<sizeLimit> rendition{};  // one of the output's renditions: its size
+    std::size_t position = 0;  // in the plan, from 1, once it runs: a text's {n}
+    std::shared_ptr<sharedDecode> decode{};  // the renditions of one source share its decode
 };
 
 using batchPlan = std::vector<batchStep>;

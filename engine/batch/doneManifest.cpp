@@ -167,6 +167,12 @@ std::string settingsKey(const watermarkPlacement& placement, const outputSetting
         << int(placement.colour[0]) << ',' << int(placement.colour[1]) << ',' << int(placement.colour[2]) << '/'
         << outputFormatName(output.format) << '/' << output.quality << '/' << int(output.metadata) << '/'
         << output.copies << '/' << (placement.isText() ? "text" : bytesKey(watermarkFile));
+    // Publishing settings only where given, so that the plain batch's key stays what it was.
+    if (output.maxSize) key << "/max " << sizeLimitText(*output.maxSize);
+    for (const sizeLimit& size : output.renditions) key << "/rendition " << sizeLimitText(size);
+    if (output.sharpen) key << "/sharpened";
+    if (!output.namePattern.empty()) key << "/named " << escaped(output.namePattern);
+    if (output.onConflict != conflictChoice::replace) key << "/marked";
     // The manifest holds the key's hash: the settings' words stay out of it.
     return std::to_string(shardHash(key.str()));
 }

@@ -49,6 +49,11 @@ VImage shrunkForPreview(const fs::path& file, int maxWidth, int maxHeight) {
     }
 }
 
+pictureFacts previewFacts(const fs::path& file) {
+    const VImage pixels = pngReadyPicture(file).image;
+    return {.file = file, .position = 1, .width = pixels.width(), .height = pixels.height()};
+}
+
 const watermarkImage& previewWatermark::forPlacement(const fs::path& watermarkdir,
                                                      const watermarkPlacement& placement) {
     if (placement.isText()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pixels/watermarkImage.hpp"
+#include "reading/pictureFields.hpp"
 #include "previewPixels.hpp"
 #include "watermarkPlacement.hpp"
 
@@ -17,6 +18,10 @@ namespace pelmora {
 // `file` decoded into the pixels the batch would watermark, then shrunk (never enlarged) to fit
 // maxWidth x maxHeight and held in memory. Throws pelmoraError "cannot read <file>: <why>".
 vips::VImage shrunkForPreview(const std::filesystem::path& file, int maxWidth, int maxHeight);
+
+// What a text's fields are filled from for the picture a preview shows: its file and full size,
+// as the first of the listing.
+pictureFacts previewFacts(const std::filesystem::path& file);
 
 // The watermark of a preview, opened (or drawn from its text) once and kept while the same
 // unchanged file, or the same text, is asked for.

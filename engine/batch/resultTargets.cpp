@@ -19,7 +19,18 @@ std::optional<std::pair<dev_t, ino_t>> idOf(const fs::path& file) {
     return std::pair{status.st_dev, status.st_ino};
 }
 
+std::string sharedName(const fs::path& entry, const fs::path& path, const fs::path& first) {
+    return "not watermarked: " + displayPath(entry) + " would be written to " + displayPath(path) +
+           ", already the result of " + displayPath(first) + " in this batch";
+}
+
 }  // namespace
+
+std::optional<std::string> resultTargets::want(const fs::path& entry, const resultFile& result) {
+    const auto [first, isNew] = wanted_.emplace(result.name, entry);
+    if (isNew) return std::nullopt;
+    return sharedName(entry, targetPath(outputdir_, result.name), first->second);
+}
 
 resultTargets::resultTargets(fs::path outputdir, const keptFile& watermark)
     : outputdir_(std::move(outputdir)), watermark_(watermark) {}
@@ -34,9 +45,7 @@ std::optional<std::string> resultTargets::claim(const fs::path& entryFile, const
     const fs::path path = targetPath(outputdir_, result.name);
     if (watermark_.isAt(path)) return "not watermarked: " + displayPath(path) + " is the watermark";
     const auto [first, isNew] = claimed_.emplace(result.name, entry);
-    if (!isNew)
-        return "not watermarked: " + displayPath(entry) + " would be written to " + displayPath(path) +
-               ", already the result of " + displayPath(first->second) + " in this batch";
+    if (!isNew) return sharedName(entry, path, first->second);
     const auto target = idOf(path);
     if (target && sources_.contains(*target) && target != idOf(entryFile)) {
         claimed_.erase(first);

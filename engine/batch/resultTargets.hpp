@@ -35,6 +35,12 @@ public:
     // why it may not be written.
     std::optional<std::string> claim(const std::filesystem::path& entryFile, const std::filesystem::path& entry,
                                      const resultFile& result);
+    // Whether another entry of this batch has claimed the result name `name`.
+    bool taken(const std::filesystem::path& name) const { return claimed_.contains(name); }
+    // Before a result is given another name than its own (a numbered one): says why not when an
+    // entry before it wanted the same name, as claim does for names taken, so that two sources of
+    // one name never both get written.
+    std::optional<std::string> want(const std::filesystem::path& entry, const resultFile& result);
 
 private:
     using fileId = std::pair<dev_t, ino_t>;
@@ -42,6 +48,7 @@ private:
     const keptFile& watermark_;
     std::set<fileId> sources_;
     std::map<std::filesystem::path, std::filesystem::path> claimed_;  // result name -> entry
+    std::map<std::filesystem::path, std::filesystem::path> wanted_;   // result name first wanted -> entry
 };
 
 }  // namespace pelmora

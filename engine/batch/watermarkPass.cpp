@@ -5,13 +5,16 @@
 #include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/listedFiles.hpp"
+#include "batch/remadeThumbnail.hpp"
 #include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
 #include "batch/stepReport.hpp"
+#include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
+#include "pixels/pictureShrink.hpp"
 #include "saving/saveResult.hpp"
 
 #include <algorithm>
@@ -19,8 +22,50 @@
 namespace pelmora {
 
 namespace fs = std::filesystem;
+using vips::VImage;
 
 namespace {
+
+// The pixels the mark is placed on: shrunk first where the output asks, so the mark is sized
+// against what the viewer gets.
+VImage resultPixels(const batchJob& job, const batchStep& step, const VImage& picture) {
+    const std::optional<sizeLimit> limit = step.rendition ? step.rendition : job.output.maxSize;
+    if (!limit) return picture;
+    try {
+        return shrunkToFit(picture, {.limit = *limit, .sharpen = job.output.sharpen});
+    } catch (const vips::VError& error) {
+        clearImageLibraryError();
+        if (isOutOfMemory(error.what())) throw cannotRead(step.source, "not enough memory to shrink it");
+        throw cannotRead(step.source, "damaged picture (" + oneLine(error.what()) + ")");
+    }
+}
+
+// The picture with the job's watermark, or with its own text; the notes on its text besides.
+filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture, const batchStep& step) {
+    if (!job.filledText) return {applyWatermark(picture, job.watermark, job.placement), {}};
+    return job.filledText->apply(
+        picture, {.file = step.source, .position = step.position, .width = picture.width(), .height = picture.height()});
+}
+
+// The source's pixels: read from `file` for this result alone, or the decode its renditions share.
+sourcePixels pixelsOf(const batchStep& step, const fs::path& file) {
+    if (!step.decode) return uprightPixels(file);
+    struct released {
+        sharedDecode& decode;
+        ~released() { decode.release(); }
+    } const done{*step.decode};
+    return step.decode->take();
+}
+
+// The marked pixels to save, with their EXIF thumbnail made again where metadata is kept.
+filledTextMarks::marked resultImage(const batchJob& job, const batchStep& step, const VImage& picture) {
+    filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, picture), step);
+    if (job.output.metadata != metadataKeeping::off)
+        marked.image = withRemadeThumbnail(marked.image, picture, step.source, [&](const VImage& small) {
+            return markedPicture(job, small, step).image;
+        });
+    return marked;
+}
 
 // A result an earlier batch made of the same bytes with the same settings, unchanged since.
 entryOutcome upToDateResult(const batchJob& job, const batchStep& step) {
@@ -36,7 +81,10 @@ entryOutcome upToDateResult(const batchJob& job, const batchStep& step) {
 // as its source's, so that the next batch there does not take it for a picture; PNG results carry
 // the copy's mark, and a source replaced by its own result needs none.
 std::string resultMarkIn(const batchJob& job, const batchStep& step) {
-    if (step.format == savedFormat::png || step.target.filename() == step.entry.filename()) return "";
+    if (step.format == savedFormat::png) return "";
+    // Where the user's files are told from ours, ours say so.
+    if (job.output.onConflict != conflictChoice::replace) return resultMarkDescription(step.entry);
+    if (step.target.filename() == step.entry.filename()) return "";
     if (!writesIntoItsBase(job)) return "";
     return resultMarkDescription(step.entry);
 }
@@ -52,12 +100,15 @@ struct pixelSource {
 // refused step is still read first: a source that cannot be read fails before its refusal counts.
 entryOutcome makeResultFrom(const batchJob& job, const batchStep& step, const pixelSource& from,
                             const writeContext& beside, const stepClock& clock) {
-    const sourcePixels pixels = uprightPixels(from.file);
+    const sourcePixels pixels = pixelsOf(step, from.file);
     if (step.refusal) return refusalOf(job, step);
     const fs::path target = preparedTarget(job.outputdir, step.target);
     std::vector<pngText> texts =
         step.format == savedFormat::png ? keptCopyMark(from.file, step.copiedFrom) : std::vector<pngText>{};
-    return {.file = beginResult(applyWatermark(pixels.image, job.watermark, job.placement), target, from.file,
+    if (job.output.onConflict != conflictChoice::replace && step.format == savedFormat::png)
+        texts.push_back(resultMarkText(step.entry));
+    filledTextMarks::marked marked = resultImage(job, step, pixels.image);
+    return {.file = beginResult(marked.image, target, from.file,
                                 {.format = step.format,
                                  .quality = job.output.quality,
                                  .metadata = job.output.metadata,
@@ -65,7 +116,8 @@ entryOutcome makeResultFrom(const batchJob& job, const batchStep& step, const pi
                                  .xmpDescription = resultMarkIn(job, step),
                                  .context = beside}),
             .done = [&observer = job.observer, name = step.entry, relative = step.target, target, clock,
-                     done = job.done, key = from.key] {
+                     done = job.done, key = from.key, notes = std::move(marked.notes)] {
+                for (const std::string& note : notes) observer.entryNoted(name, note);
                 observer.pictureDone(name);
                 observer.entryEnded(madeReport(name, entryReport::kind::result, relative, target, clock));
                 if (done != nullptr) done->record(resultTarget(relative), target, name, key);
@@ -152,7 +204,9 @@ void runPlan(const batchJob& job, const batchPlan& plan, bool absorbsUnreadable)
     std::vector<fs::path> passedOver;
     std::string firstReason;
     stepRunner runner(job.observer, job.pool, bounds);
-    for (const batchStep& step : plan) {
+    std::size_t position = 0;
+    for (batchStep step : plan) {
+        step.position = ++position;
         stepWork work = resultWork(job, step, absorbsUnreadable);
         work.memory = memoryWhileMade(step);
         // A PNG-named picture passed over only because the batch keeps going is named at its end.

@@ -1,6 +1,7 @@
 #include "saving/keptMetadata.hpp"
 
 #include "saving/exifBlock.hpp"
+#include "saving/exifThumbnail.hpp"
 #include "saving/xmpOrientation.hpp"
 
 #include <glib.h>
@@ -34,7 +35,7 @@ std::vector<std::string> fieldNames(const VImage& image) {
 // Fields libvips's savers turn into EXIF, XMP, IPTC or Photoshop blocks.
 bool isMetadataField(std::string_view name) {
     return name.substr(0, 5) == "exif-" || name == VIPS_META_XMP_NAME || name == VIPS_META_IPTC_NAME ||
-           name == VIPS_META_PHOTOSHOP_NAME || name == "jpeg-thumbnail-data";
+           name == VIPS_META_PHOTOSHOP_NAME || name == "jpeg-thumbnail-data" || name == remadeThumbnailField;
 }
 
 VImage withoutMetadata(const VImage& image) {
@@ -56,7 +57,10 @@ int orientationOf(const VImage& image) {
 }
 
 std::string exifOf(const VImage& image, metadataKeeping keeping) {
-    return keptExif(blobOf(image, VIPS_META_EXIF_NAME), orientationOf(image), keeping == metadataKeeping::noGps);
+    std::string kept =
+        keptExif(blobOf(image, VIPS_META_EXIF_NAME), orientationOf(image), keeping == metadataKeeping::noGps);
+    if (kept.empty() || image.get_typeof(remadeThumbnailField) == 0) return kept;
+    return withExifThumbnail(kept, blobOf(image, remadeThumbnailField));
 }
 
 std::string keptXmp(const VImage& image, metadataKeeping keeping) {

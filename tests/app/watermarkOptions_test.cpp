@@ -121,6 +121,13 @@ std::vector<controlCase> controlCases() {
         {"metadata without GPS", [](optionsDialog& d) { tick(child<QCheckBox>(d, "metadata"));
                                                         tick(child<QCheckBox>(d, "metadata_noGps")); },
          [](o x) { return x.output.metadata == metadataKeeping::noGps; }},
+        {"longest side, sharpened", [](optionsDialog& d) { child<QSpinBox>(d, "maxSize").setValue(2048);
+                                                          tick(child<QCheckBox>(d, "sharpen")); },
+         [](o x) { return x.output.maxSize == sizeLimit{2048, 2048} && x.output.sharpen; }},
+        {"file names", [](optionsDialog& d) { child<QLineEdit>(d, "namePattern").setText("{stem}-web.{ext}"); },
+         [](o x) { return x.output.namePattern == "{stem}-web.{ext}"; }},
+        {"names taken: keep both", [](optionsDialog& d) { choose(child<QComboBox>(d, "onConflict"), "Keep both"); },
+         [](o x) { return x.output.onConflict == conflictChoice::unique; }},
         {"size by the shorter side", fitThen([](optionsDialog& d) { choose(child<QComboBox>(d, "size_by"), "Shorter side"); }),
          [](o x) { return x.placement.sizeBy == markSizeBy::shorter; }},
         {"multiply", [](optionsDialog& d) { choose(child<QComboBox>(d, "blend"), "Multiply"); },
@@ -414,6 +421,10 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
             child<QCheckBox>(d, "recursive").setChecked(true);
             child<QCheckBox>(d, "metadata").setChecked(true);
             child<QCheckBox>(d, "metadata_noGps").setChecked(true);
+            child<QSpinBox>(d, "maxSize").setValue(1200);
+            child<QCheckBox>(d, "sharpen").setChecked(true);
+            child<QLineEdit>(d, "namePattern").setText("{n}-{stem}.{ext}");
+            choose(child<QComboBox>(d, "onConflict"), "Skip");
         });
         first.openOptions();
         chosen = first.accepted;
@@ -422,6 +433,8 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
     QCOMPARE(chosen.placement.rotation, 15.0);
     QCOMPARE(chosen.placement.blend, blendMode::screen);
     QCOMPARE(chosen.output.quality, 75);
+    QCOMPARE(chosen.output.maxSize, std::optional<sizeLimit>(sizeLimit{1200, 1200}));
+    QCOMPARE(chosen.output.onConflict, conflictChoice::skip);
     QCOMPARE(chosen.placement.colour, (std::array<std::uint8_t, 3>{200, 30, 40}));
 
     // The next run of the program.

@@ -1,0 +1,82 @@
+#include "publishingRows.hpp"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+
+#include <array>
+#include <utility>
+
+namespace pelmora {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("pelmora::optionsDialog", text); }
+
+struct conflictItem {
+    conflictChoice choice;
+    const char* text;
+};
+
+constexpr std::array<conflictItem, 3> conflictItems{{
+    {conflictChoice::replace, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Replace")},
+    {conflictChoice::unique, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Keep both")},
+    {conflictChoice::skip, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Skip")},
+}};
+
+}  // namespace
+
+publishingRows::publishingRows(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+void publishingRows::addTo(QFormLayout& form) {
+    const std::function<void()> changed = changed_;
+    longestSide.setObjectName(QStringLiteral("maxSize"));
+    longestSide.setRange(0, largestSizeLimit);
+    longestSide.setSpecialValueText(tr("Full size"));
+    longestSide.setSuffix(tr(" px"));
+    longestSide.setToolTip(tr("Results are shrunk, never enlarged, so that their longer side fits; copies keep "
+                              "their size"));
+    sharpen.setText(tr("Sharpen"));
+    sharpen.setObjectName(QStringLiteral("sharpen"));
+    sizeRow.addWidget(&longestSide, 1);
+    sizeRow.addWidget(&sharpen);
+    form.addRow(tr("Longest side:"), &sizeRow);
+
+    names.setObjectName(QStringLiteral("namePattern"));
+    names.setPlaceholderText(tr("As the source"));
+    names.setToolTip(tr("{name}, {stem}, {ext}, {n}, {width}, {height}, {date:%Y-%m-%d} ... e.g. {stem}-web.{ext}"));
+    form.addRow(tr("File names:"), &names);
+
+    onConflict.setObjectName(QStringLiteral("onConflict"));
+    for (const conflictItem& item : conflictItems) onConflict.addItem(tr(item.text), int(item.choice));
+    onConflict.setToolTip(tr("Where a file that Pelmora did not make from the same picture already has the name"));
+    form.addRow(tr("Names taken:"), &onConflict);
+
+    QObject::connect(&longestSide, &QSpinBox::valueChanged, &longestSide, [this, changed](int side) {
+        if (shownLimit && shownLimit->width != side) shownLimit.reset();
+        sharpen.setEnabled(side > 0);
+        changed();
+    });
+    QObject::connect(&sharpen, &QCheckBox::toggled, &sharpen, [changed] { changed(); });
+    QObject::connect(&names, &QLineEdit::textChanged, &names, [changed] { changed(); });
+    QObject::connect(&onConflict, &QComboBox::currentIndexChanged, &onConflict, [changed] { changed(); });
+}
+
+void publishingRows::readInto(outputSettings& output) const {
+    output.maxSize.reset();
+    if (longestSide.value() > 0) output.maxSize = shownLimit.value_or(sizeLimit{longestSide.value(), longestSide.value()});
+    output.sharpen = output.maxSize && sharpen.isChecked();
+    output.namePattern = names.text().toStdString();
+    output.onConflict = conflictChoice(onConflict.currentData().toInt());
+}
+
+void publishingRows::show(const outputSettings& output) {
+    longestSide.setValue(output.maxSize ? output.maxSize->width : 0);
+    shownLimit = output.maxSize;
+    sharpen.setChecked(output.sharpen);
+    sharpen.setEnabled(output.maxSize.has_value());
+    names.setText(QString::fromStdString(output.namePattern));
+    for (int i = 0; i < onConflict.count(); ++i)
+        if (conflictChoice(onConflict.itemData(i).toInt()) == output.onConflict) onConflict.setCurrentIndex(i);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "pelmora.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <functional>
+#include <optional>
+
+class QFormLayout;
+
+namespace pelmora {
+
+// The options dialog's rows for results made ready for publishing: the longest side they are
+// shrunk to (with sharpening), their file names, and what becomes of names already taken.
+class publishingRows {
+public:
+    // `changed` runs whenever the user changes one of the rows.
+    explicit publishingRows(std::function<void()> changed);
+    void addTo(QFormLayout& form);
+
+    // Sets these rows' settings of `output` from what they show.
+    void readInto(outputSettings& output) const;
+    void show(const outputSettings& output);
+
+private:
+    QHBoxLayout sizeRow;
+    QSpinBox longestSide;  // 0: full size
+    QCheckBox sharpen;
+    QLineEdit names;
+    QComboBox onConflict;
+    std::function<void()> changed_;
+    // A width x height limit (from the command line's words) is kept while the side is not touched.
+    std::optional<sizeLimit> shownLimit;
+};
+
+}  // namespace pelmora

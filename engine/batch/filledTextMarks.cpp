@@ -1,0 +1,110 @@
+#include "batch/filledTextMarks.hpp"
+
+#include "pixels/compositing.hpp"
+#include "pixels/textWatermark.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+// Pictures drawn lately whose texts are kept: enough for the lanes of one batch sharing a credit
+// line, few enough that texts differing by picture ({name}) hold little memory.
+constexpr std::size_t keptDrawings = 8;
+
+// A field's bytes as text that can be drawn: Pango takes UTF-8 only, and a control character
+// would be refused by its markup parser even when escaped.
+std::string drawable(const std::string& value) {
+    const std::unique_ptr<gchar, decltype(&g_free)> valid(
+        g_utf8_make_valid(value.data(), static_cast<gssize>(value.size())), &g_free);
+    std::string out;
+    for (const char* at = valid.get(); *at; at = g_utf8_next_char(at)) {
+        const char* next = g_utf8_next_char(at);
+        if (g_unichar_iscntrl(g_utf8_get_char(at)))
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(at, static_cast<std::size_t>(next - at));
+    }
+    return out;
+}
+
+bool showsSomething(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return !g_ascii_isspace(c) && !g_ascii_iscntrl(c); });
+}
+
+std::vector<std::string> notesOn(const pictureFacts& facts, const textTemplate::filled& text) {
+    std::vector<std::string> notes;
+    const std::string name = fs::path(facts.file).filename().string();
+    for (const std::string& field : text.missing) notes.push_back(name + " has no " + (field + ": left empty"));
+    if (!showsSomething(text.text)) notes.push_back(name + ": the text came out empty, so it has no text mark");
+    return notes;
+}
+
+}  // namespace
+
+std::string literalText(const watermarkPlacement& placement) {
+    return textTemplate(placement.text).fill([](const templateField&) { return std::nullopt; }).text;
+}
+
+watermarkPlacement filledPlacement(const watermarkPlacement& placement, const pictureFacts& facts) {
+    watermarkPlacement filled = placement;
+    filled.text = filledTextMarks(placement).textFor(facts).text;
+    return filled;
+}
+
+watermarkImage emptyMark() {
+    const VImage clear = VImage::black(1, 1, VImage::option()->set("bands", 3))
+                             .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    return watermarkImage::fromColourAndMask(clear, VImage::black(1, 1).cast(VIPS_FORMAT_FLOAT));
+}
+
+std::shared_ptr<const filledTextMarks> filledTextMarksFor(const watermarkPlacement& placement) {
+    if (!placement.isText() || !textTemplate(placement.text).hasFields()) return nullptr;
+    return std::make_shared<const filledTextMarks>(placement);
+}
+
+filledTextMarks::filledTextMarks(const watermarkPlacement& placement)
+    : placement_(placement), template_(placement.text) {}
+
+textTemplate::filled filledTextMarks::textFor(const pictureFacts& facts) const {
+    const pictureFields fields(facts, template_.readsMetadata());
+    return template_.fill([&fields](const templateField& field) -> std::optional<std::string> {
+        std::optional<std::string> value = fields(field);
+        if (value) value = drawable(*value);
+        return value;
+    });
+}
+
+filledTextMarks::marked filledTextMarks::apply(const VImage& picture, const pictureFacts& facts) const {
+    const textTemplate::filled text = textFor(facts);
+    marked out{picture, notesOn(facts, text)};
+    if (!showsSomething(text.text)) return out;
+    watermarkPlacement placement = placement_;
+    placement.text = text.text;
+    out.image = applyWatermark(picture, *drawn(text.text), placement);
+    return out;
+}
+
+std::shared_ptr<const watermarkImage> filledTextMarks::drawn(const std::string& text) const {
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        for (const auto& [kept, mark] : kept_)
+            if (kept == text) return mark;
+    }
+    // Drawn outside the lock: lanes with drawings already kept need not wait for this one.
+    watermarkPlacement placement = placement_;
+    placement.text = text;
+    auto mark = std::make_shared<const watermarkImage>(renderTextWatermark(placement));
+    const std::lock_guard<std::mutex> lock(guard_);
+    kept_.emplace_front(text, mark);
+    if (kept_.size() > keptDrawings) kept_.pop_back();
+    return mark;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "pixels/watermarkImage.hpp"
+#include "reading/pictureFields.hpp"
+#include "textTemplate.hpp"
+#include "watermarkPlacement.hpp"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <vips/vips8>
+
+namespace pelmora {
+
+// The text a placement draws when its template names no field, its doubled braces made single;
+// every picture gets the same.
+std::string literalText(const watermarkPlacement& placement);
+
+// `placement` with its text filled in for one picture, as filledTextMarks::textFor fills it.
+watermarkPlacement filledPlacement(const watermarkPlacement& placement, const pictureFacts& facts);
+
+// A watermark that covers nothing, for a batch whose marks are each picture's own.
+watermarkImage emptyMark();
+
+// A text mark whose template names fields: each picture's text filled in from its own facts and
+// drawn. Pictures of a batch often share one text (a credit line), so the last few drawings are
+// kept. Safe to use from several lanes at once.
+class filledTextMarks {
+public:
+    explicit filledTextMarks(const watermarkPlacement& placement);
+
+    struct marked {
+        vips::VImage image;
+        // What the observer hears of: fields the picture lacks, or a text left with nothing to draw.
+        std::vector<std::string> notes;
+    };
+    // `picture` (PNG-ready pixels) with its own text mark; where the text comes out with nothing
+    // to draw, the picture unmarked. Throws pelmoraError when the text cannot be drawn.
+    marked apply(const vips::VImage& picture, const pictureFacts& facts) const;
+
+    // The text for one picture, its fields drawn safely: bytes that are not UTF-8 and control
+    // characters of the picture's fields become U+FFFD.
+    textTemplate::filled textFor(const pictureFacts& facts) const;
+
+private:
+    std::shared_ptr<const watermarkImage> drawn(const std::string& text) const;
+
+    watermarkPlacement placement_;
+    textTemplate template_;
+    mutable std::mutex guard_;
+    mutable std::deque<std::pair<std::string, std::shared_ptr<const watermarkImage>>> kept_;
+};
+
+// The text marks of a placement whose text names fields; nothing for a logo or a plain text.
+std::shared_ptr<const filledTextMarks> filledTextMarksFor(const watermarkPlacement& placement);
+
+}  // namespace pelmora

@@ -1,0 +1,285 @@
+#include "presetFile.hpp"
+
+#include "pelmoraError.hpp"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view presetExtension = ".toml";
+
+constexpr std::array<std::string_view, 8> placementKeys{"size", "position", "margin", "opacity",
+                                                        "tile", "text",     "font",   "colour"};
+constexpr std::array<std::string_view, 10> outputKeys{"copies",   "format",  "quality", "recursive",   "metadata",
+                                                      "max-size", "sharpen", "name",    "on-conflict", "renditions"};
+
+std::string_view metadataWord(metadataKeeping keeping) {
+    switch (keeping) {
+        case metadataKeeping::all:
+            return "all";
+        case metadataKeeping::noGps:
+            return "no-gps";
+        case metadataKeeping::off:
+            break;
+    }
+    return "off";
+}
+
+std::string colourText(const std::array<std::uint8_t, 3>& colour) {
+    std::array<char, 8> text{};
+    std::snprintf(text.data(), text.size(), "%02x%02x%02x", colour[0], colour[1], colour[2]);
+    return text.data();
+}
+
+// Reads one table's keys, each error naming the file and the key.
+class presetReader {
+public:
+    presetReader(const fs::path& file, const toml::table& table, std::string_view section)
+        : file_(file), section_(section), table_(table[section].as_table()) {}
+
+    [[noreturn]] void refuse(std::string_view key, const std::string& why) const {
+        throw cannotRead(file_, "preset key " + std::string(section_) + "." + std::string(key) + ": " + why);
+    }
+
+    void checkKnown(const auto& known) const {
+        if (!table_) return;
+        for (const auto& [key, value] : *table_)
+            if (std::find(known.begin(), known.end(), key.str()) == known.end())
+                refuse(key.str(), "unknown key (a typing error?)");
+    }
+
+    const toml::node* find(std::string_view key) const { return table_ ? table_->get(key) : nullptr; }
+
+    double number(std::string_view key, double lowest, double highest, double fallback) const {
+        const toml::node* node = find(key);
+        if (!node) return fallback;
+        const std::optional<double> value = node->value<double>();
+        if (!value || *value < lowest || *value > highest)
+            refuse(key, "expects a number from " + shortNumber(lowest) + " to " + shortNumber(highest));
+        return *value;
+    }
+
+    bool flag(std::string_view key, bool fallback) const {
+        const toml::node* node = find(key);
+        if (!node) return fallback;
+        if (!node->is_boolean()) refuse(key, "expects true or false");
+        return node->as_boolean()->get();
+    }
+
+    std::optional<std::string> text(std::string_view key) const {
+        const toml::node* node = find(key);
+        if (!node) return std::nullopt;
+        if (!node->is_string()) refuse(key, "expects a text in quotes");
+        return node->as_string()->get();
+    }
+
+private:
+    static std::string shortNumber(double value) {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
+
+    const fs::path& file_;
+    std::string_view section_;
+    const toml::table* table_;
+};
+
+template <typename T>
+T wordIn(const presetReader& reader, std::string_view key, T fallback, std::optional<T> (*named)(std::string_view),
+         const char* accepts) {
+    const std::optional<std::string> word = reader.text(key);
+    if (!word) return fallback;
+    const std::optional<T> value = named(*word);
+    if (!value) reader.refuse(key, std::string("expects one of ") + accepts + ", not \"" + *word + "\"");
+    return *value;
+}
+
+std::optional<watermarkPosition> positionNamed(std::string_view name) { return watermarkPositionNamed(name); }
+std::optional<outputFormat> formatNamed(std::string_view name) { return outputFormatNamed(name); }
+std::optional<metadataKeeping> metadataNamed(std::string_view name) {
+    for (const metadataKeeping keeping : {metadataKeeping::off, metadataKeeping::all, metadataKeeping::noGps})
+        if (metadataWord(keeping) == name) return keeping;
+    return std::nullopt;
+}
+
+std::array<std::uint8_t, 3> colourIn(const presetReader& reader, std::array<std::uint8_t, 3> fallback) {
+    const std::optional<std::string> text = reader.text("colour");
+    if (!text) return fallback;
+    unsigned long value = 0;
+    char* end = nullptr;
+    if (text->size() == 6) value = std::strtoul(text->c_str(), &end, 16);
+    if (text->size() != 6 || end != text->c_str() + 6) reader.refuse("colour", "expects RRGGBB in hex digits");
+    return {std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
+}
+
+watermarkPlacement placementIn(const presetReader& reader) {
+    const watermarkPlacement defaults;
+    watermarkPlacement placement;
+    reader.checkKnown(placementKeys);
+    if (reader.find("size")) placement.size = reader.number("size", 0.001, largestSizePercent, 0);
+    placement.position = wordIn(reader, "position", defaults.position, positionNamed,
+                                "top-left, top, top-right, left, center, right, bottom-left, bottom, bottom-right, auto");
+    placement.margin = reader.number("margin", 0, largestMarginPercent, defaults.margin);
+    placement.opacity = reader.number("opacity", 0, largestOpacityPercent, defaults.opacity);
+    placement.tile = reader.flag("tile", defaults.tile);
+    placement.text = reader.text("text").value_or("");
+    placement.font = reader.text("font").value_or("");
+    placement.colour = colourIn(reader, defaults.colour);
+    return placement;
+}
+
+std::vector<sizeLimit> renditionsIn(const presetReader& reader) {
+    const toml::node* node = reader.find("renditions");
+    if (!node) return {};
+    const toml::array* sizes = node->as_array();
+    if (!sizes) reader.refuse("renditions", "expects a list of sizes, [\"2048\", \"1024\"]");
+    std::vector<sizeLimit> renditions;
+    for (const toml::node& size : *sizes) {
+        const std::optional<std::string> text = size.value<std::string>();
+        const std::optional<sizeLimit> limit = text ? sizeLimitIn(*text) : std::nullopt;
+        if (!limit) reader.refuse("renditions", "expects sizes \"N\" or \"WxH\" in pixels");
+        renditions.push_back(*limit);
+    }
+    return renditions;
+}
+
+outputSettings outputIn(const presetReader& reader) {
+    const outputSettings defaults;
+    outputSettings output;
+    reader.checkKnown(outputKeys);
+    output.copies = reader.flag("copies", defaults.copies);
+    output.format = wordIn(reader, "format", defaults.format, formatNamed, "png, jpeg, webp, avif, same");
+    output.quality = int(reader.number("quality", lowestQuality, highestQuality, defaults.quality));
+    output.recursive = reader.flag("recursive", defaults.recursive);
+    output.metadata = wordIn(reader, "metadata", defaults.metadata, metadataNamed, "off, all, no-gps");
+    if (const auto limit = reader.text("max-size")) {
+        output.maxSize = sizeLimitIn(*limit);
+        if (!output.maxSize) reader.refuse("max-size", "expects \"N\" or \"WxH\" in pixels, not \"" + *limit + "\"");
+    }
+    output.renditions = renditionsIn(reader);
+    output.sharpen = reader.flag("sharpen", defaults.sharpen);
+    output.namePattern = reader.text("name").value_or("");
+    output.onConflict = wordIn(reader, "on-conflict", defaults.onConflict, conflictChoiceNamed, "replace, skip, unique");
+    return output;
+}
+
+toml::table tableOf(const presetOptions& preset) {
+    const watermarkPlacement& p = preset.placement;
+    toml::table placement{{"position", std::string(watermarkPositionName(p.position))},
+                          {"margin", p.margin},
+                          {"opacity", p.opacity},
+                          {"tile", p.tile},
+                          {"text", p.text},
+                          {"font", p.font},
+                          {"colour", colourText(p.colour)}};
+    if (p.size) placement.insert("size", *p.size);
+    const outputSettings& o = preset.output;
+    toml::table output{{"copies", o.copies},
+                       {"format", std::string(outputFormatName(o.format))},
+                       {"quality", o.quality},
+                       {"recursive", o.recursive},
+                       {"metadata", std::string(metadataWord(o.metadata))},
+                       {"sharpen", o.sharpen},
+                       {"name", o.namePattern},
+                       {"on-conflict", std::string(conflictChoiceName(o.onConflict))}};
+    if (o.maxSize) output.insert("max-size", sizeLimitText(*o.maxSize));
+    if (!o.renditions.empty()) {
+        toml::array sizes;
+        for (const sizeLimit& size : o.renditions) sizes.push_back(sizeLimitText(size));
+        output.insert("renditions", sizes);
+    }
+    return toml::table{{"placement", placement}, {"output", output}};
+}
+
+}  // namespace
+
+presetOptions readPreset(const fs::path& file) {
+    toml::table table;
+    if (std::ifstream probe(file); !probe) throw cannotRead(file, describeErrno(errno));
+    try {
+        table = toml::parse_file(file.native());
+    } catch (const toml::parse_error& error) {
+        const auto line = error.source().begin.line;
+        throw cannotRead(file, "preset line " + std::to_string(line) + ": " + std::string(error.description()));
+    }
+    for (const auto& [key, value] : table)
+        if (key.str() != "placement" && key.str() != "output")
+            throw cannotRead(file, "preset key " + std::string(key.str()) + ": unknown (the sections are "
+                                                                            "[placement] and [output])");
+    presetOptions preset{placementIn(presetReader(file, table, "placement")),
+                         outputIn(presetReader(file, table, "output"))};
+    try {
+        checkPlacement(preset.placement);
+        checkOutputSettings(preset.output);
+    } catch (const pelmoraError& error) {
+        throw cannotRead(file, std::string("preset: ") + error.what());
+    }
+    return preset;
+}
+
+void writePreset(const fs::path& file, const presetOptions& preset) {
+    std::ostringstream text;
+    text << "# A Pelmora preset: the options of a batch, read by the window and by pelmora-cli --preset.\n"
+         << tableOf(preset) << '\n';
+    const fs::path temporary = fs::path(file.native() + ".new");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            throw cannotWrite(file, "the preset could not be written");
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, file, error);
+    if (error) {
+        fs::remove(temporary, error);
+        throw cannotWrite(file, describeErrno(error.value()));
+    }
+}
+
+fs::path presetFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return fs::path(config) / "pelmora" / "presets";
+    const char* home = std::getenv("HOME");
+    return fs::path(home ? home : ".") / ".config" / "pelmora" / "presets";
+}
+
+fs::path presetFileFor(const std::string& nameOrFile) {
+    if (nameOrFile.empty()) throw pelmoraError("no preset named");
+    const bool isFile = nameOrFile.find('/') != std::string::npos ||
+                        (nameOrFile.size() > presetExtension.size() && nameOrFile.ends_with(presetExtension));
+    if (isFile) return nameOrFile;
+    return presetFolder() / (nameOrFile + std::string(presetExtension));
+}
+
+std::vector<std::string> presetNames() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(presetFolder(), error)) {
+        const fs::path& path = entry.path();
+        if (path.extension() == presetExtension && entry.is_regular_file(error)) names.push_back(path.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "outputSettings.hpp"
+#include "watermarkPlacement.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+// A preset: every option of a batch but its paths and threads, kept under a name. One TOML file
+// a preset, in the user's config folder ($XDG_CONFIG_HOME/pelmora/presets/NAME.toml, else
+// ~/.config/pelmora/presets/NAME.toml), read and written alike by the window and the command line.
+// The format, each key optional (its default where missing):
+//
+//   [placement]
+//   size = 22.0                # percent; without it the watermark is stretched
+//   position = "bottom-right"  # as --position takes it
+//   margin = 3.0
+//   opacity = 100.0
+//   tile = false
+//   text = ""                  # a text mark instead of the watermark file
+//   font = ""
+//   colour = "ffffff"
+//   [output]
+//   copies = true
+//   format = "png"             # as --format takes it
+//   quality = 90
+//   recursive = false
+//   metadata = "off"           # off, all, no-gps
+//   max-size = "2048"          # or "1920x1080"; without it full size
+//   renditions = ["2048", "1024", "400"]  # each result at each size, in sub-folders
+//   sharpen = false
+//   name = ""                  # as --name takes it
+//   on-conflict = "replace"    # replace, skip, unique
+struct presetOptions {
+    watermarkPlacement placement;
+    outputSettings output;
+};
+
+// Throws pelmoraError "cannot read preset FILE: KEY: why" (or the line where the TOML breaks):
+// an unknown key, a value of the wrong kind or out of range.
+presetOptions readPreset(const std::filesystem::path& file);
+
+// Writes every key, complete or not at all. Throws pelmoraError naming the file.
+void writePreset(const std::filesystem::path& file, const presetOptions& preset);
+
+// The folder presets are kept in (not made here).
+std::filesystem::path presetFolder();
+
+// A preset's file: `nameOrFile` itself where it names a file (holds a "/" or ends in ".toml"),
+// else NAME.toml in presetFolder(). Throws pelmoraError for an empty name.
+std::filesystem::path presetFileFor(const std::string& nameOrFile);
+
+// The names of the presets in presetFolder(), sorted.
+std::vector<std::string> presetNames();
+
+}  // namespace pelmora
