@@ -50,20 +50,21 @@ void mixRow(const T* picture, const float* mark, T* out, int width, float maximu
     constexpr int pictureBands = colourBands + (hasAlpha ? 1 : 0);
     for (int x = 0; x < width; ++x, picture += pictureBands, mark += colourBands + 1, out += pictureBands) {
         // Lanczos rings slightly past the ends of [0, 1]; a mask must stay a mask.
-        const float mask = std::clamp(mark[colourBands], 0.0f, 1.0f) * opacity;
+        // The premultiplied colour rings with it: held within its clamped mask, a colour can neither
+        // darken a clear part beside a hard edge nor outshine the watermark's own colour.
+        const float markAlpha = std::clamp(mark[colourBands], 0.0f, 1.0f);
+        const float mask = markAlpha * opacity;
         const float keep = 1.0f - mask;
+        const auto markColour = [&](int b) { return std::clamp(mark[b], 0.0f, markAlpha) * opacity * maximum; };
         if constexpr (!hasAlpha) {
             // m * watermark + (1 - m) * picture, the watermark already times m.
-            for (int b = 0; b < colourBands; ++b)
-                out[b] = toChannel<T>(picture[b] * keep + mark[b] * opacity * maximum, maximum);
+            for (int b = 0; b < colourBands; ++b) out[b] = toChannel<T>(picture[b] * keep + markColour(b), maximum);
         } else {
             // Porter-Duff "over": the picture keeps its own opacity beneath the watermark.
             const float below = picture[colourBands] / maximum * keep;
             const float alpha = mask + below;
             for (int b = 0; b < colourBands; ++b)
-                out[b] = alpha > 0.0f
-                             ? toChannel<T>((picture[b] * below + mark[b] * opacity * maximum) / alpha, maximum)
-                             : T(0);
+                out[b] = alpha > 0.0f ? toChannel<T>((picture[b] * below + markColour(b)) / alpha, maximum) : T(0);
             out[colourBands] = toChannel<T>(alpha * maximum, maximum);
         }
     }

@@ -210,10 +210,9 @@ TEST(placement, aHardEdgeOfADarkWatermarkLeavesNoHalo) {
     }
 }
 
-// DISABLED: broken today. Only the mask is held to [0, 1]; the premultiplied colour rings as well,
-// so beside the edge, where the mask dips below 0, a light watermark leaves a dark line on the
-// clear side (grey 100 goes down to 70 for a white watermark stretched ten times).
-TEST(placement, DISABLED_aHardEdgeOfALightWatermarkLeavesNoHalo) {
+// Where the mask dips below 0 beside the edge, a light watermark leaves no dark line either: the
+// premultiplied colour rings with its mask.
+TEST(placement, aHardEdgeOfALightWatermarkLeavesNoHalo) {
     using pixel = std::vector<double>;
     for (const pixel& grey : {pixel{100, 100, 100}, pixel{100, 100, 100, 255}}) {
         SCOPED_TRACE(grey.size() == 4 ? "RGBA" : "RGB");
