@@ -37,7 +37,7 @@ void runWith(const batchRequest& request, batchObserver* observer) {
 }  // namespace
 
 void directoryManager::runScript(batchObserver* observer) const {
-    runWith({dir, watermarkdir, outputdir, placement, output, scope}, observer);
+    runWith({dir, watermarkdir, outputdir, placement, output, scope, moreMarks}, observer);
 }
 
 void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }
@@ -58,13 +58,15 @@ void imageManager::watermark(const fs::path& dir, const fs::path& watermarkdir, 
 
 struct picturePreview::kept {
     vips::VImage shrunk;
-    previewWatermark watermark;
     pictureFacts facts;  // what a text's fields are filled from
+    // For each mark, its file opened or its text drawn, kept while it is asked for again.
+    std::vector<previewWatermark> watermarks;
+    std::vector<std::shared_ptr<const filledTextMarks>> texts;
 };
 
 picturePreview::picturePreview(const fs::path& picture, int maxWidth, int maxHeight) {
     startImageLibrary();
-    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), {}, previewFacts(picture)});
+    state = std::make_unique<kept>(kept{shrunkForPreview(picture, maxWidth, maxHeight), previewFacts(picture), {}, {}});
 }
 
 picturePreview::picturePreview(picturePreview&&) noexcept = default;
@@ -74,11 +76,31 @@ picturePreview::~picturePreview() = default;
 int picturePreview::width() const { return state->shrunk.width(); }
 int picturePreview::height() const { return state->shrunk.height(); }
 
+void picturePreview::setPosition(std::size_t position) { state->facts.position = position; }
+
 previewPixels picturePreview::render(const fs::path& watermarkdir, const watermarkPlacement& placement) {
-    if (!placement.isText())
-        return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, placement), placement);
-    const watermarkPlacement filled = filledPlacement(placement, state->facts);
-    return renderPreview(state->shrunk, state->watermark.forPlacement(watermarkdir, filled), filled);
+    return render(std::vector<markRequest>{{watermarkdir, placement}});
+}
+
+previewPixels picturePreview::render(const std::vector<markRequest>& marks) {
+    state->watermarks.resize(marks.size());
+    state->texts.resize(marks.size());
+    std::vector<placedMark> placed;
+    std::vector<std::shared_ptr<const watermarkImage>> drawings;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const watermarkPlacement& placement = marks[i].placement;
+        if (!placement.isText()) {
+            placed.push_back({&state->watermarks[i].forPlacement(marks[i].watermarkdir, placement), placement});
+            continue;
+        }
+        std::shared_ptr<const filledTextMarks>& text = state->texts[i];
+        if (!text || text->placement() != placement) text = std::make_shared<const filledTextMarks>(placement);
+        filledTextMarks::chosen chosen = text->markFor(state->shrunk, state->facts);
+        if (!chosen.image) continue;
+        drawings.push_back(chosen.image);
+        placed.push_back({chosen.image.get(), chosen.placement});
+    }
+    return renderPreview(state->shrunk, placed);
 }
 
 }  // namespace pelmora

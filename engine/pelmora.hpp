@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace pelmora {
 
@@ -29,6 +30,9 @@ public:
     const std::filesystem::path& returnOutputDir() const { return outputdir; }
     const watermarkPlacement& returnPlacement() const { return placement; }
     const outputSettings& returnOutputSettings() const { return output; }
+    // Marks laid on after the first, each over what the ones before it made (none by default).
+    void setMoreMarks(std::vector<markRequest> marks) { moreMarks = std::move(marks); }
+    const std::vector<markRequest>& returnMoreMarks() const { return moreMarks; }
     // Which sources the batch takes (by default every entry of the folder, on one machine).
     void setScope(batchScope given) { scope = std::move(given); }
     const batchScope& returnScope() const { return scope; }
@@ -44,6 +48,7 @@ private:
     watermarkPlacement placement;
     outputSettings output;
     batchScope scope;
+    std::vector<markRequest> moreMarks;
 };
 
 // For a program's entry, once: SIGINT, SIGTERM and SIGHUP first remove the temporary file a batch
@@ -93,6 +98,12 @@ public:
     // is not used). The watermark file is decoded once and kept until another one is named or the
     // file changes. Throws pelmoraError when the watermark cannot be used.
     previewPixels render(const std::filesystem::path& watermarkdir, const watermarkPlacement& placement);
+    // The shrunk picture with every mark laid on in order, as the batch lays them, and the
+    // rectangles of all sized ones.
+    previewPixels render(const std::vector<markRequest>& marks);
+
+    // The picture's place in the batch's listing, from 1, that {n} is filled with (1 until set).
+    void setPosition(std::size_t position);
 
 private:
     struct kept;

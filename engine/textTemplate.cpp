@@ -130,6 +130,12 @@ textTemplate::textTemplate(std::string_view text) {
             ++at;
             continue;
         }
+        // A command line has no easy line break: \n is one, and \\ a backslash.
+        if (c == '\\' && at + 1 < text.size() && (text[at + 1] == 'n' || text[at + 1] == '\\')) {
+            literal += text[at + 1] == 'n' ? '\n' : '\\';
+            ++at;
+            continue;
+        }
         if (c == '}') throw pelmoraError("the text has a } that closes no field: write }} for a brace");
         if (c != '{') {
             literal += c;

@@ -17,7 +17,8 @@ namespace pelmora {
 //   {date:FORMAT} (strftime's FORMAT; {date} alone is %Y-%m-%d).
 // - Choices: {exif:Artist|iptc:By-line|"Studio Ana"} takes the first field that the picture has
 //   and is not empty; a quoted text always counts.
-// - {{ and }} are one literal brace each.
+// - {{ and }} are one literal brace each; \n (a backslash and n) breaks the line, \\ is one
+//   backslash. A field's value never breaks a line: its control characters are drawn as U+FFFD.
 
 // One field as a template names it.
 struct templateField {

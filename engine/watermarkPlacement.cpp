@@ -63,7 +63,33 @@ void checkTurnAndRepeat(const watermarkPlacement& placement) {
         throw pelmoraError("the gap between tiles must be a percentage from 0 to 1000");
 }
 
+// What only a text has: its colour's choice, its outline and its lines' alignment.
+void checkTextLook(const watermarkPlacement& placement) {
+    if (placement.outline && !within(*placement.outline, 0, largestOutlinePercent))
+        throw pelmoraError("the text's outline must be a percentage from 0 to 20 of a line's height");
+    if (placement.isText()) return;
+    if (placement.colouring != colourChoice::fixed) throw pelmoraError("an automatic colour is only for a text mark");
+    if (placement.outline) throw pelmoraError("an outline is only for a text mark");
+    if (placement.align) throw pelmoraError("aligning lines is only for a text mark");
+}
+
 }  // namespace
+
+textAlign alignInEffect(const watermarkPlacement& placement) {
+    if (placement.align) return *placement.align;
+    switch (placement.position) {
+        case watermarkPosition::topLeft:
+        case watermarkPosition::left:
+        case watermarkPosition::bottomLeft:
+            return textAlign::left;
+        case watermarkPosition::topRight:
+        case watermarkPosition::right:
+        case watermarkPosition::bottomRight:
+            return textAlign::right;
+        default:
+            return textAlign::center;
+    }
+}
 
 bool isInstalledFont(const std::string& name) {
     const std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> description(
@@ -89,6 +115,7 @@ void checkPlacement(const watermarkPlacement& placement) {
     if (!within(placement.opacity, 0, largestOpacityPercent))
         throw pelmoraError("the watermark opacity must be a percentage from 0 to 100");
     if (placement.tile && !placement.sizeInEffect()) throw pelmoraError("tiling the watermark needs a watermark size");
+    checkTextLook(placement);
     if (placement.isText() &&
         !g_utf8_validate(placement.text.data(), static_cast<gssize>(placement.text.size()), nullptr))
         throw pelmoraError("the watermark text is not valid UTF-8");

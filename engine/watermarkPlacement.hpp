@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,16 @@ enum class watermarkPosition {
     bottomRight,
     automatic
 };
+
+// How a text's colour is chosen: as given, or per picture by the light under the mark.
+enum class colourChoice {
+    fixed,             // `colour` on every picture
+    blackOrWhite,      // white on dark pictures, black on light ones
+    givenOrComplement  // `colour` or its complement, whichever stands out more
+};
+
+// How the lines of a text of several lines line up; a text of one line looks the same in each.
+enum class textAlign { left, center, right };
 
 // How the watermark is sized, placed and mixed, and whether it is a line of text instead of a
 // picture file. Every default is here; a default-made value gives the plain batch: the watermark
@@ -71,12 +82,36 @@ struct watermarkPlacement {
     bool tileStagger = false;
     blendMode blend = blendMode::normal;
 
+    // Per picture, the text's colour chosen so that it stands out from the light under the mark
+    // (a WCAG contrast ratio of at least 3:1 against its average).
+    colourChoice colouring = colourChoice::fixed;
+    // Percent (0..20) of a line's height the text's outline is wide; 0: none; none: the thin
+    // outline of a fortieth of the glyphs' drawn height.
+    std::optional<double> outline;
+    // A soft drop shadow beneath the mark, its offset and blur following the mark's size.
+    bool shadow = false;
+    // A rounded, half-transparent plate behind the mark.
+    bool plate = false;
+    // How several lines line up; none: after the side `position` puts the mark on.
+    std::optional<textAlign> align;
+
     bool isText() const { return !text.empty(); }
     // The size in effect: the given one, or the text's default for text.
     std::optional<double> sizeInEffect() const {
         if (!size && isText()) return textSizePercent;
         return size;
     }
+    // Whether a picture's own light decides the text's colour.
+    bool colourFollowsPicture() const { return isText() && colouring != colourChoice::fixed; }
+    bool operator==(const watermarkPlacement&) const = default;
+};
+
+// One mark among several of a batch: a watermark file, or a text (`placement.text`), placed as
+// its placement says. The batch lays them on one after another.
+struct markRequest {
+    std::filesystem::path watermarkdir;  // unused for text
+    watermarkPlacement placement;
+    bool operator==(const markRequest&) const = default;
 };
 
 // What each setting accepts, for the checks and for whoever offers the choices.
@@ -84,6 +119,30 @@ inline constexpr double smallestSizePercent = 0;  // exclusive
 inline constexpr double largestSizePercent = 100;
 inline constexpr double largestMarginPercent = 50;
 inline constexpr double largestOpacityPercent = 100;
+inline constexpr double largestOutlinePercent = 20;
+
+// The line up a text has: the given one, or the side of the picture its position is on.
+textAlign alignInEffect(const watermarkPlacement& placement);
+
+constexpr std::string_view textAlignName(textAlign align) {
+    switch (align) {
+        case textAlign::left:
+            return "left";
+        case textAlign::center:
+            return "center";
+        case textAlign::right:
+            return "right";
+    }
+    return "center";
+}
+
+inline constexpr std::array<textAlign, 3> allTextAligns{textAlign::left, textAlign::center, textAlign::right};
+
+constexpr std::optional<textAlign> textAlignNamed(std::string_view name) {
+    for (const textAlign align : allTextAligns)
+        if (textAlignName(align) == name) return align;
+    return std::nullopt;
+}
 
 // The word a user types for a position ("top-left", ..., "center", ..., "auto").
 constexpr std::string_view watermarkPositionName(watermarkPosition position) {

@@ -4,6 +4,7 @@
 #include "batch/batchPlan.hpp"
 #include "batch/conversionPass.hpp"
 #include "batch/filledTextMarks.hpp"
+#include "batch/preparedMark.hpp"
 #include "batch/entryNames.hpp"
 #include "batch/listedFiles.hpp"
 #include "batch/watermarkPass.hpp"
@@ -18,19 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The watermark picture, or the text drawn as one; a text whose fields differ by picture is drawn
-// for each, so the batch's own is an empty one.
-watermarkImage openedWatermark(const batchRequest& request) {
-    if (request.placement.isText() && textTemplate(request.placement.text).hasFields()) return emptyMark();
-    if (request.placement.isText()) {
-        watermarkPlacement literal = request.placement;
-        literal.text = literalText(request.placement);
-        return renderTextWatermark(literal);
-    }
-    if (request.watermarkdir.empty()) throw pelmoraError("no watermark given");
-    return watermarkImage::open(request.watermarkdir, maskRuleFor(request.placement.blend));
-}
-
 // Named temporary files a batch killed outright left in the folders this one writes into.
 void removeWhatKilledBatchesLeft(const batchJob& job) {
     for (const fs::path& folder : job.walk.folders) {
@@ -44,7 +32,14 @@ void removeWhatKilledBatchesLeft(const batchJob& job) {
 void runBatch(const batchRequest& request, batchObserver& observer) {
     checkOutputSettings(request.output);
     checkPlacement(request.placement);
-    watermarkImage mark = openedWatermark(request);
+    for (const markRequest& more : request.moreMarks) checkPlacement(more.placement);
+    watermarkImage mark = openedWatermark({request.watermarkdir, request.placement});
+    std::vector<preparedMark> moreMarks;
+    keptFile watermarkFiles = request.placement.isText() ? keptFile() : keptFile(request.watermarkdir);
+    for (const markRequest& more : request.moreMarks) {
+        moreMarks.push_back(preparedMark::of(more));
+        if (!more.placement.isText()) watermarkFiles.alsoKeep(more.watermarkdir);
+    }
     // An empty output text would name the file-system root; refuse it before anything is written.
     if (request.outputdir.empty()) throw pelmoraError("no output directory given");
     if (request.scope.listedFiles && request.dir.empty()) throw pelmoraError("no base directory given");
@@ -56,7 +51,7 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
         .watermark = std::move(mark),
         .placement = request.placement,
         // Neither pass ever writes over the watermark, whatever name leads to it.
-        .watermarkFile = request.placement.isText() ? keptFile() : keptFile(request.watermarkdir),
+        .watermarkFile = std::move(watermarkFiles),
         .output = request.output,
         .observer = observer,
         .pool = pool,
@@ -64,12 +59,13 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
                   .listedFiles = std::nullopt,
                   .skipDone = request.scope.skipDone,
                   .watch = false},
-        .filledText = filledTextMarksFor(request.placement)};
+        .filledText = filledTextMarksFor(request.placement),
+        .moreMarks = std::move(moreMarks)};
     std::optional<doneManifest> done;
     if (request.scope.skipDone) {
         checkOutputFolder(request.outputdir);
         done.emplace(request.outputdir, request.scope.shard,
-                     settingsKey(request.placement, request.output, request.watermarkdir));
+                     settingsKey(request.placement, request.output, request.watermarkdir, request.moreMarks));
         job.done = &*done;
     }
     job.walk.shard = request.scope.shard;

@@ -6,6 +6,7 @@
 #include "watermarkPlacement.hpp"
 
 #include <filesystem>
+#include <vector>
 
 namespace pelmora {
 
@@ -18,6 +19,8 @@ struct batchRequest {
     watermarkPlacement placement;
     outputSettings output;
     batchScope scope{};
+    // Marks laid on after the first, each over what the ones before it made.
+    std::vector<markRequest> moreMarks{};
 };
 
 // One whole batch: open the watermark, make the PNG copies, watermark every PNG picture of `dir`

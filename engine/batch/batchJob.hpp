@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/filledTextMarks.hpp"
+#include "batch/preparedMark.hpp"
 #include "batch/doneManifest.hpp"
 #include "batch/folderWalk.hpp"
 #include "batch/keptFile.hpp"
@@ -25,7 +26,7 @@ struct batchJob {
     folderWalk walk;  // the folders the passes list
     watermarkImage watermark;
     watermarkPlacement placement;
-    keptFile watermarkFile;  // never written over, whatever name leads to it
+    keptFile watermarkFile;  // every mark's file, never written over, whatever name leads to it
     outputSettings output;
     batchObserver& observer;
     workerPool& pool;    // made once for the batch: no picture pays for starting threads
@@ -33,6 +34,8 @@ struct batchJob {
     doneManifest* done = nullptr;  // with skip-done: what earlier batches made
     // Text whose template names fields: each picture draws its own, and `watermark` is unused.
     std::shared_ptr<const filledTextMarks> filledText{};
+    // The marks laid on after the first, in order.
+    std::vector<preparedMark> moreMarks{};
 
     // How many steps run at once: PNG files take the pool for their strips, so a few pictures
     // beside each other keep it busy; libvips's own encoders run on their picture's lane, so

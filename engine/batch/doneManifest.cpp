@@ -75,6 +75,27 @@ fs::path manifestOf(const fs::path& outputdir, const std::optional<batchShard>& 
     return outputdir / name;
 }
 
+// What the placement sets beyond the first settings of the key, each only where it is not the
+// default, so that the key of a batch without them stays what it was.
+std::string lookKey(const watermarkPlacement& placement) {
+    const watermarkPlacement plain;
+    std::ostringstream key;
+    if (placement.sizeBy != plain.sizeBy) key << "/by " << sizeByName(placement.sizeBy);
+    if (placement.marginInPixels) key << "/px";
+    if (placement.marginY) key << "/y " << *placement.marginY << (placement.marginYInPixels ? "px" : "");
+    if (placement.rotation != 0) key << "/turn " << placement.rotation;
+    if (placement.tileGap) key << "/gap " << *placement.tileGap;
+    if (placement.tileStagger) key << "/stagger";
+    if (placement.blend != plain.blend) key << "/blend " << blendModeName(placement.blend);
+    if (placement.keepColour) key << "/keep-colour";
+    if (placement.colouring != plain.colouring) key << "/colouring " << int(placement.colouring);
+    if (placement.outline) key << "/outline " << *placement.outline;
+    if (placement.shadow) key << "/shadow";
+    if (placement.plate) key << "/plate";
+    if (placement.align) key << "/align " << textAlignName(*placement.align);
+    return key.str();
+}
+
 }  // namespace
 
 doneManifest::doneManifest(const fs::path& outputdir, const std::optional<batchShard>& shard, std::string settingsKey)
@@ -159,7 +180,7 @@ std::string bytesKey(const fs::path& file) {
 }
 
 std::string settingsKey(const watermarkPlacement& placement, const outputSettings& output,
-                        const fs::path& watermarkFile) {
+                        const fs::path& watermarkFile, const std::vector<markRequest>& moreMarks) {
     std::ostringstream key;
     key << (placement.size ? std::to_string(*placement.size) : "stretched") << '/'
         << watermarkPositionName(placement.position) << '/' << placement.margin << '/' << placement.opacity << '/'
@@ -167,6 +188,14 @@ std::string settingsKey(const watermarkPlacement& placement, const outputSetting
         << int(placement.colour[0]) << ',' << int(placement.colour[1]) << ',' << int(placement.colour[2]) << '/'
         << outputFormatName(output.format) << '/' << output.quality << '/' << int(output.metadata) << '/'
         << output.copies << '/' << (placement.isText() ? "text" : bytesKey(watermarkFile));
+    key << lookKey(placement);
+    for (const markRequest& more : moreMarks) {
+        const watermarkPlacement& p = more.placement;
+        key << "/mark " << (p.size ? std::to_string(*p.size) : "stretched") << ' ' << watermarkPositionName(p.position)
+            << ' ' << p.margin << ' ' << p.opacity << ' ' << p.tile << ' ' << escaped(p.text) << ' ' << escaped(p.font)
+            << ' ' << int(p.colour[0]) << ',' << int(p.colour[1]) << ',' << int(p.colour[2]) << ' '
+            << (p.isText() ? "text" : bytesKey(more.watermarkdir)) << lookKey(p);
+    }
     // Publishing settings only where given, so that the plain batch's key stays what it was.
     if (output.maxSize) key << "/max " << sizeLimitText(*output.maxSize);
     for (const sizeLimit& size : output.renditions) key << "/rendition " << sizeLimitText(size);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,10 +57,10 @@ bool isDoneManifestName(const std::filesystem::path& name);
 std::string bytesKey(const std::filesystem::path& file);
 
 // The key of what decides a file's bytes besides its source: the placement, the output's format,
-// quality, metadata and copies, and the watermark file's bytes. Throws pelmoraError when the
-// watermark cannot be read.
+// quality, metadata and copies, the watermark file's bytes, and every further mark with its
+// file's bytes. Throws pelmoraError when a watermark cannot be read.
 std::string settingsKey(const watermarkPlacement& placement, const outputSettings& output,
-                        const std::filesystem::path& watermarkFile);
+                        const std::filesystem::path& watermarkFile, const std::vector<markRequest>& moreMarks = {});
 
 // The manifest's key of `target` for a copy ("copy:" and the copy's path under the base) or a
 // result (its path under the output folder).

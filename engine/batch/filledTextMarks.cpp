@@ -1,6 +1,7 @@
 #include "batch/filledTextMarks.hpp"
 
 #include "pixels/compositing.hpp"
+#include "pixels/contrastColour.hpp"
 #include "pixels/textWatermark.hpp"
 
 #include <glib.h>
@@ -65,7 +66,8 @@ watermarkImage emptyMark() {
 }
 
 std::shared_ptr<const filledTextMarks> filledTextMarksFor(const watermarkPlacement& placement) {
-    if (!placement.isText() || !textTemplate(placement.text).hasFields()) return nullptr;
+    if (!placement.isText()) return nullptr;
+    if (!placement.colourFollowsPicture() && !textTemplate(placement.text).hasFields()) return nullptr;
     return std::make_shared<const filledTextMarks>(placement);
 }
 
@@ -81,28 +83,38 @@ textTemplate::filled filledTextMarks::textFor(const pictureFacts& facts) const {
     });
 }
 
-filledTextMarks::marked filledTextMarks::apply(const VImage& picture, const pictureFacts& facts) const {
+filledTextMarks::chosen filledTextMarks::markFor(const VImage& picture, const pictureFacts& facts) const {
     const textTemplate::filled text = textFor(facts);
-    marked out{picture, notesOn(facts, text)};
+    chosen out{nullptr, placement_, notesOn(facts, text)};
     if (!showsSomething(text.text)) return out;
-    watermarkPlacement placement = placement_;
-    placement.text = text.text;
-    out.image = applyWatermark(picture, *drawn(text.text), placement);
+    out.placement.text = text.text;
+    out.image = drawn(out.placement);
+    if (!placement_.colourFollowsPicture()) return out;
+    // Every colour draws the same shape: the first drawing says where the mark lands.
+    const double background = luminanceUnder(picture, coveredRects(picture, *out.image, out.placement));
+    out.placement.colour = colourStandingOut(placement_, background);
+    out.placement.colouring = colourChoice::fixed;
+    out.image = drawn(out.placement);
     return out;
 }
 
-std::shared_ptr<const watermarkImage> filledTextMarks::drawn(const std::string& text) const {
+filledTextMarks::marked filledTextMarks::apply(const VImage& picture, const pictureFacts& facts) const {
+    chosen mark = markFor(picture, facts);
+    marked out{picture, std::move(mark.notes)};
+    if (mark.image) out.image = applyWatermark(picture, *mark.image, mark.placement);
+    return out;
+}
+
+std::shared_ptr<const watermarkImage> filledTextMarks::drawn(const watermarkPlacement& placement) const {
     {
         const std::lock_guard<std::mutex> lock(guard_);
-        for (const auto& [kept, mark] : kept_)
-            if (kept == text) return mark;
+        for (const drawing& kept : kept_)
+            if (kept.text == placement.text && kept.colour == placement.colour) return kept.image;
     }
     // Drawn outside the lock: lanes with drawings already kept need not wait for this one.
-    watermarkPlacement placement = placement_;
-    placement.text = text;
     auto mark = std::make_shared<const watermarkImage>(renderTextWatermark(placement));
     const std::lock_guard<std::mutex> lock(guard_);
-    kept_.emplace_front(text, mark);
+    kept_.push_front({placement.text, placement.colour, mark});
     if (kept_.size() > keptDrawings) kept_.pop_back();
     return mark;
 }

@@ -1,5 +1,6 @@
 #include "batch/keptFile.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -18,19 +19,29 @@ fs::path canonicalOf(const fs::path& file) {
 
 }  // namespace
 
-keptFile::keptFile(const fs::path& file) : canonical_(canonicalOf(file)) {
+keptFile::keptFile(const fs::path& file) { alsoKeep(file); }
+
+void keptFile::alsoKeep(const fs::path& file) {
+    identity kept{.canonical = canonicalOf(file)};
+    if (kept.canonical.empty()) return;
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return;
-    known_ = true;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
+    if (::stat(file.c_str(), &info) == 0) {
+        kept.known = true;
+        kept.device = info.st_dev;
+        kept.inode = info.st_ino;
+    }
+    files_.push_back(std::move(kept));
 }
 
 bool keptFile::isAt(const fs::path& target) const {
+    if (files_.empty()) return false;
     struct stat info {};
-    if (canonical_.empty()) return false;
-    if (known_ && ::stat(target.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) return true;
-    return canonicalOf(target) == canonical_;
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    const fs::path canonical = canonicalOf(target);
+    return std::any_of(files_.begin(), files_.end(), [&](const identity& kept) {
+        if (kept.known && exists && info.st_dev == kept.device && info.st_ino == kept.inode) return true;
+        return canonical == kept.canonical;
+    });
 }
 
 }  // namespace pelmora

@@ -3,6 +3,7 @@
 #include "imageLibrary.hpp"
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
+#include "pixels/markDecoration.hpp"
 #include "pixels/textWatermark.hpp"
 #include "reading/pngPixels.hpp"
 #include "reading/pngReadyPicture.hpp"
@@ -68,28 +69,40 @@ const watermarkImage& previewWatermark::forPlacement(const fs::path& watermarkdi
     std::error_code unknown;  // an unreadable time opens the file, which then says what is wrong
     const fs::file_time_type time = fs::last_write_time(watermarkdir, unknown);
     const maskWithoutAlpha rule = maskRuleFor(placement.blend);
-    if (!opened || text || watermarkdir != file || unknown || time != fileTime || rule != maskRule) {
+    if (!opened || text || watermarkdir != file || unknown || time != fileTime || rule != maskRule ||
+        shadow != placement.shadow || plate != placement.plate) {
         opened.reset();
         text.reset();
-        opened = watermarkImage::open(watermarkdir, rule);
+        opened = decoratedLogo(watermarkImage::open(watermarkdir, rule), placement);
         file = watermarkdir;
         fileTime = time;
         maskRule = rule;
+        shadow = placement.shadow;
+        plate = placement.plate;
     }
     return *opened;
 }
 
 previewPixels renderPreview(const VImage& shrunk, const watermarkImage& watermark,
                             const watermarkPlacement& placement) {
-    const VImage rgba = decodeNow(asRgba8(applyWatermark(shrunk, watermark, placement)));
+    return renderPreview(shrunk, std::vector<placedMark>{{&watermark, placement}});
+}
+
+previewPixels renderPreview(const VImage& shrunk, const std::vector<placedMark>& marks) {
+    VImage marked = shrunk;
+    std::vector<markRect> rects;
+    for (const placedMark& mark : marks) {
+        if (mark.placement.sizeInEffect())
+            for (const markRect& rect : coveredRects(marked, *mark.watermark, mark.placement)) rects.push_back(rect);
+        marked = applyWatermark(marked, *mark.watermark, mark.placement);
+    }
+    const VImage rgba = decodeNow(asRgba8(marked));
     previewPixels preview{rgba.width(), rgba.height(), {}, {}};
-    if (placement.sizeInEffect()) {
-        const VipsRect whole{0, 0, shrunk.width(), shrunk.height()};
-        for (const markRect& rect : coveredRects(shrunk, watermark, placement)) {
-            VipsRect area{rect.left, rect.top, rect.width, rect.height}, cut;
-            vips_rect_intersectrect(&area, &whole, &cut);
-            if (!vips_rect_isempty(&cut)) preview.marks.push_back({cut.left, cut.top, cut.width, cut.height});
-        }
+    const VipsRect whole{0, 0, shrunk.width(), shrunk.height()};
+    for (const markRect& rect : rects) {
+        VipsRect area{rect.left, rect.top, rect.width, rect.height}, cut;
+        vips_rect_intersectrect(&area, &whole, &cut);
+        if (!vips_rect_isempty(&cut)) preview.marks.push_back({cut.left, cut.top, cut.width, cut.height});
     }
     std::size_t size = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(rgba.write_to_memory(&size));

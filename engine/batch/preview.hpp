@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <vips/vips8>
 
@@ -24,7 +25,8 @@ vips::VImage shrunkForPreview(const std::filesystem::path& file, int maxWidth, i
 pictureFacts previewFacts(const std::filesystem::path& file);
 
 // The watermark of a preview, opened (or drawn from its text) once and kept while the same
-// unchanged file, or the same text, is asked for.
+// unchanged file, or the same text, is asked for; a file with the shadow and plate its placement
+// asks for.
 class previewWatermark {
 public:
     // Throws pelmoraError when the watermark cannot be used.
@@ -42,6 +44,8 @@ private:
     std::filesystem::path file;
     std::filesystem::file_time_type fileTime;
     maskWithoutAlpha maskRule = maskWithoutAlpha::ownGrey;
+    bool shadow = false;
+    bool plate = false;
     std::optional<textSource> text;
     std::optional<watermarkImage> opened;
 };
@@ -50,5 +54,14 @@ private:
 // watermark covers.
 previewPixels renderPreview(const vips::VImage& shrunk, const watermarkImage& watermark,
                             const watermarkPlacement& placement);
+
+// One mark as a preview lays it on: its drawing (owned elsewhere) and its placement.
+struct placedMark {
+    const watermarkImage* watermark;
+    watermarkPlacement placement;
+};
+
+// `shrunk` with every mark laid on in order, with the rectangles of all sized ones.
+previewPixels renderPreview(const vips::VImage& shrunk, const std::vector<placedMark>& marks);
 
 }  // namespace pelmora

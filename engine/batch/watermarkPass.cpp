@@ -42,9 +42,16 @@ VImage resultPixels(const batchJob& job, const batchStep& step, const VImage& pi
 
 // The picture with the job's watermark, or with its own text; the notes on its text besides.
 filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture, const batchStep& step) {
-    if (!job.filledText) return {applyWatermark(picture, job.watermark, job.placement), {}};
-    return job.filledText->apply(
-        picture, {.file = step.source, .position = step.position, .width = picture.width(), .height = picture.height()});
+    const pictureFacts facts{
+        .file = step.source, .position = step.position, .width = picture.width(), .height = picture.height()};
+    filledTextMarks::marked marked = job.filledText ? job.filledText->apply(picture, facts)
+                                                    : filledTextMarks::marked{applyWatermark(picture, job.watermark, job.placement), {}};
+    for (const preparedMark& more : job.moreMarks) {
+        filledTextMarks::marked next = more.apply(marked.image, facts);
+        marked.image = std::move(next.image);
+        marked.notes.insert(marked.notes.end(), next.notes.begin(), next.notes.end());
+    }
+    return marked;
 }
 
 // The source's pixels: read from `file` for this result alone, or the decode its renditions share.

@@ -1,6 +1,7 @@
 #include "pixels/textWatermark.hpp"
 
 #include "imageLibrary.hpp"
+#include "pixels/markDecoration.hpp"
 #include "pelmoraError.hpp"
 
 #include <glib.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr int drawnHeight = 256;
 constexpr int widestDrawn = 8192;
 constexpr int defaultDpi = 72;
+// Beyond this many lines they share the drawn height, so a long text stays cheap to draw.
+constexpr int tallestDrawnLines = 8;
 
 std::string fontOf(const watermarkPlacement& placement) {
     return placement.font.empty() ? "sans bold" : placement.font;
@@ -33,18 +36,41 @@ std::string escapedMarkup(const std::string& text) {
     return escaped.get();
 }
 
-VImage drawGlyphs(const std::string& markup, const std::string& font, int dpi) {
-    return VImage::text(markup.c_str(), VImage::option()->set("font", font.c_str())->set("dpi", dpi));
+int lineCount(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+VipsAlign vipsAlignOf(textAlign align) {
+    switch (align) {
+        case textAlign::left:
+            return VIPS_ALIGN_LOW;
+        case textAlign::right:
+            return VIPS_ALIGN_HIGH;
+        case textAlign::center:
+            break;
+    }
+    return VIPS_ALIGN_CENTRE;
 }
 
-// The glyphs at a height near `drawnHeight`, as a one-band 8-bit coverage mask.
+// Lines line up only where there are several: one line is drawn as it always was.
+VImage drawGlyphs(const std::string& markup, const watermarkPlacement& placement, int dpi) {
+    auto* options = VImage::option()->set("font", fontOf(placement).c_str())->set("dpi", dpi);
+    if (lineCount(placement.text) > 1) options->set("align", vipsAlignOf(alignInEffect(placement)));
+    return VImage::text(markup.c_str(), options);
+}
+
+// The glyphs at a height near `drawnHeight` a line, as a one-band 8-bit coverage mask.
 VImage glyphMask(const watermarkPlacement& placement) {
     const std::string markup = escapedMarkup(placement.text);
-    const std::string font = fontOf(placement);
-    const VImage probe = drawGlyphs(markup, font, defaultDpi);
-    const double scale = std::min(double(drawnHeight) / probe.height(), double(widestDrawn) / probe.width());
+    const VImage probe = drawGlyphs(markup, placement, defaultDpi);
+    const double tallest = double(drawnHeight) * std::min(lineCount(placement.text), tallestDrawnLines);
+    const double scale = std::min(tallest / probe.height(), double(widestDrawn) / probe.width());
     const int dpi = std::max(1, static_cast<int>(std::lround(defaultDpi * scale)));
-    return drawGlyphs(markup, font, dpi).copy_memory();
+    return drawGlyphs(markup, placement, dpi).copy_memory();
+}
+
+// The outline's width in pixels of a mark whose lines are `lineHeight` high.
+int outlineRadius(const watermarkPlacement& placement, int glyphsHeight, int lineHeight) {
+    if (!placement.outline) return std::max(2, glyphsHeight / 40);
+    return static_cast<int>(std::lround(*placement.outline / 100.0 * lineHeight));
 }
 
 // The glyph coverage grown by a disc of `radius` pixels: the outline's coverage.
@@ -79,18 +105,13 @@ VImage imageOf(const std::vector<float>& values, int width, int height, int band
     return VImage(image);
 }
 
-// Light glyphs get a dark outline, dark glyphs a light one.
-float outlineShade(const std::array<std::uint8_t, 3>& colour) {
-    const double light = (0.2126 * colour[0] + 0.7152 * colour[1] + 0.0722 * colour[2]) / 255.0;
-    return light >= 0.5 ? 0.0f : 1.0f;
-}
-
 }  // namespace
 
 watermarkImage renderTextWatermark(const watermarkPlacement& placement) {
     try {
         const VImage glyphs = glyphMask(placement);
-        const int radius = std::max(2, glyphs.height() / 40);
+        const int lineHeight = std::max(1, glyphs.height() / lineCount(placement.text));
+        const int radius = outlineRadius(placement, glyphs.height(), lineHeight);
         // Room around the glyphs for their outline.
         const VImage padded = glyphs.embed(radius, radius, glyphs.width() + 2 * radius, glyphs.height() + 2 * radius);
         const int width = padded.width();
@@ -98,10 +119,11 @@ watermarkImage renderTextWatermark(const watermarkPlacement& placement) {
         const std::vector<std::uint8_t> fill = bytesOf(padded);
         if (std::all_of(fill.begin(), fill.end(), [](std::uint8_t value) { return value == 0; }))
             throw pelmoraError("the watermark text has nothing to draw: give it a visible character");
-        const std::vector<std::uint8_t> outline = grown(fill, width, height, radius);
+        const std::vector<std::uint8_t> outline =
+            radius > 0 ? grown(fill, width, height, radius) : std::vector<std::uint8_t>(fill.size(), 0);
 
         // The glyphs "over" their outline, colour unpremultiplied.
-        const float shade = outlineShade(placement.colour);
+        const float shade = contrastingShade(placement.colour);
         std::vector<float> colour(fill.size() * 3);
         std::vector<float> mask(fill.size());
         for (std::size_t i = 0; i < fill.size(); ++i) {
@@ -116,7 +138,11 @@ watermarkImage renderTextWatermark(const watermarkPlacement& placement) {
         const VImage rgb = (imageOf(colour, width, height, 3) + 0.5)
                                .cast(VIPS_FORMAT_UCHAR)
                                .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        return watermarkImage::fromColourAndMask(rgb, imageOf(mask, width, height, 1));
+        const VImage coverage = imageOf(mask, width, height, 1);
+        if (placement.shadow || placement.plate)
+            return decoratedMark(rgb, coverage,
+                                 {.shadow = placement.shadow, .plate = placement.plate, .shade = shade, .unit = double(lineHeight)});
+        return watermarkImage::fromColourAndMask(rgb, coverage);
     } catch (const vips::VError& error) {
         const std::string why = oneLine(error.what());
         // Cairo draws at most 32767 pixels across; the text is drawn at a fixed size first.
