@@ -1,5 +1,6 @@
 // pelmora-cli [OPTIONS] BASE WATERMARK OUTPUT, or [OPTIONS] --text TEXT BASE OUTPUT: the batch
 // that the window's "Watermark!" runs.
+#include "markOptions.hpp"
 #include "outputOptions.hpp"
 #include "pelmora.hpp"
 #include "placementOptions.hpp"
@@ -33,7 +34,10 @@ class usageFormatter : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App*, std::string name) const override {
         return "Usage: " + name + " [OPTIONS] BASE WATERMARK OUTPUT\n       " + name +
-               " [OPTIONS] --text TEXT BASE OUTPUT\n";
+               " [OPTIONS] --text TEXT BASE OUTPUT\n       " + name +
+               " [OPTIONS] [--mark MARK-OPTIONS]... BASE [WATERMARK] OUTPUT\n"
+               "Each --mark starts one more mark, laid on after those before it: --text TEXT or --logo FILE,\n"
+               "and its own placement options (--size, --position, --margin, --opacity, --rotate, --color...).\n";
     }
 };
 
@@ -176,13 +180,18 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
+    std::vector<pelmora::markRequest> moreMarks;
     try {
-        pelmora::refuseRepeatsAndFlagValues(app, argc, argv);
-        app.parse(argc, argv);
+        const pelmora::markArguments split = pelmora::splitAtMarks(argc, argv);
+        const int batchArgc = static_cast<int>(split.batch.size());
+        pelmora::refuseRepeatsAndFlagValues(app, batchArgc, split.batch.data());
+        app.parse(batchArgc, split.batch.data());
+        for (std::size_t i = 0; i < split.marks.size(); ++i)
+            moreMarks.push_back(pelmora::parseMark(split.marks[i], i + 2, paths));
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
         publishing.applyTo(settings);
-        preset.applyTo(app, placement, settings);
+        preset.applyTo(app, placement, settings, moreMarks);
         job = pathsFor(paths, placement.isText());
         sharing.check();
     } catch (const CLI::ParseError& error) {
@@ -190,12 +199,14 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     }
 
     sayWarning(pelmora::uncoveredTextWarning(placement));
+    for (const pelmora::markRequest& mark : moreMarks) sayWarning(pelmora::uncoveredTextWarning(mark.placement));
     pelmora::stopBatchesOnSignals();
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
-    int status = runReported(pelmora::directoryManager(job.base, job.watermark, job.output, placement, settings),
-                             sharing, progress);
+    pelmora::directoryManager batch(job.base, job.watermark, job.output, placement, settings);
+    batch.setMoreMarks(std::move(moreMarks));
+    int status = runReported(std::move(batch), sharing, progress);
     std::cout.flush();
     std::cout.rdbuf(plainOutput);
     // The skip lines are the batch's answer on stdout: losing them is a failure too.

@@ -62,6 +62,37 @@ std::array<std::uint8_t, 3> colourFrom(const std::string& text) {
     return colour;
 }
 
+// "auto", "auto:RRGGBB" or "RRGGBB".
+void applyColour(const std::string& text, watermarkPlacement& placement) {
+    if (text == "auto") {
+        placement.colouring = colourChoice::blackOrWhite;
+        return;
+    }
+    if (text.starts_with("auto:")) {
+        placement.colouring = colourChoice::givenOrComplement;
+        placement.colour = colourFrom(text.substr(5));
+        return;
+    }
+    placement.colour = colourFrom(text);
+}
+
+// The text's outline, lines and what lies beneath a mark.
+void applyTextLook(const placementOptions& options, watermarkPlacement& placement) {
+    if ((options.outline || options.align) && !options.text)
+        throw CLI::ValidationError(options.outline ? "--outline" : "--align", "is only for a text watermark (--text)");
+    if (options.outline)
+        placement.outline = percentage("--outline", *options.outline,
+                                       {0, largestOutlinePercent, false,
+                                        "a width from 0 (none) to 20 in % of a line's height"});
+    if (options.align) {
+        const auto align = textAlignNamed(*options.align);
+        if (!align) throw CLI::ValidationError("--align", "expects left, center or right; not " + quoted(*options.align));
+        placement.align = *align;
+    }
+    placement.shadow = options.shadow;
+    placement.plate = options.plate;
+}
+
 // A value the batch would pass over in silence is refused: it was given to change something.
 void refuseUnusedPlacement(const placementOptions& options, const watermarkPlacement& placement) {
     const bool stretched = !placement.sizeInEffect();
@@ -99,7 +130,21 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
     app.add_option("--text", options.text, "draw this text as the watermark (then give only BASE and OUTPUT)")
         ->type_name("TEXT");
     app.add_option("--font", options.font, "the font for --text (default a bold sans)")->type_name("NAME");
-    app.add_option("--color", options.colour, "the colour of the text's glyphs (default FFFFFF)")->type_name("RRGGBB");
+    app.add_option("--color", options.colour,
+                   "the colour of the text's glyphs (default FFFFFF); auto: white or black, whichever stands out "
+                   "from each picture under the mark; auto:RRGGBB: that colour or its complement")
+        ->type_name("RRGGBB");
+    app.add_option("--outline", options.outline,
+                   "the text's outline, W % of a line's height wide (0..20; 0: none; default a thin one)")
+        ->type_name("W");
+    app.add_flag("--shadow", options.shadow, "a soft drop shadow beneath the text or picture mark")
+        ->disable_flag_override();
+    app.add_flag("--plate", options.plate, "a rounded, half-transparent plate behind the text or picture mark")
+        ->disable_flag_override();
+    app.add_option("--align", options.align,
+                   "how the lines of a text of several lines (\\n) line up: left, center, right (default the side "
+                   "of --position)")
+        ->type_name("SIDE");
     addMarkLookOptions(app, options.look);
 }
 
@@ -137,7 +182,8 @@ watermarkPlacement placementFrom(const placementOptions& options) {
                                                      "\"");
         placement.font = *options.font;
     }
-    if (options.colour) placement.colour = colourFrom(*options.colour);
+    if (options.colour) applyColour(*options.colour, placement);
+    applyTextLook(options, placement);
     placement.tile = options.tile;
     placement.keepColour = options.keepColour;
     if (placement.tile && !placement.sizeInEffect())

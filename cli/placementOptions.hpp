@@ -13,9 +13,11 @@ namespace pelmora {
 // The watermark's placement options as typed; each is checked when it is turned into the
 // engine's setting, so a bad value is named with what the option accepts.
 struct placementOptions {
-    std::optional<std::string> size, position, margin, opacity, text, font, colour;
+    std::optional<std::string> size, position, margin, opacity, text, font, colour, outline, align;
     bool tile = false;
     bool keepColour = false;
+    bool shadow = false;
+    bool plate = false;
     markLookOptions look;
 };
 

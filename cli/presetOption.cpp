@@ -25,6 +25,20 @@ const typedOver typedOptions[] = {
     PELMORA_TAKES("--text", placement, text),
     PELMORA_TAKES("--font", placement, font),
     PELMORA_TAKES("--color", placement, colour),
+    PELMORA_TAKES("--color", placement, colouring),
+    PELMORA_TAKES("--outline", placement, outline),
+    PELMORA_TAKES("--shadow", placement, shadow),
+    PELMORA_TAKES("--plate", placement, plate),
+    PELMORA_TAKES("--align", placement, align),
+    PELMORA_TAKES("--size-by", placement, sizeBy),
+    PELMORA_TAKES("--margin", placement, marginInPixels),
+    PELMORA_TAKES("--margin", placement, marginY),
+    PELMORA_TAKES("--margin", placement, marginYInPixels),
+    PELMORA_TAKES("--rotate", placement, rotation),
+    PELMORA_TAKES("--tile-gap", placement, tileGap),
+    PELMORA_TAKES("--tile-stagger", placement, tileStagger),
+    PELMORA_TAKES("--blend", placement, blend),
+    PELMORA_TAKES("--keep-colour", placement, keepColour),
     PELMORA_TAKES("--no-copies", output, copies),
     PELMORA_TAKES("--format", output, format),
     PELMORA_TAKES("--quality", output, quality),
@@ -48,7 +62,8 @@ presetOption::presetOption(CLI::App& app) {
         ->type_name("NAME|FILE");
 }
 
-void presetOption::applyTo(const CLI::App& app, watermarkPlacement& placement, outputSettings& settings) const {
+void presetOption::applyTo(const CLI::App& app, watermarkPlacement& placement, outputSettings& settings,
+                           std::vector<markRequest>& moreMarks) const {
     if (!preset_) return;
     presetOptions preset;
     try {
@@ -62,6 +77,7 @@ void presetOption::applyTo(const CLI::App& app, watermarkPlacement& placement, o
     // Threads belong to the machine, not to a preset.
     preset.output.threads = settings.threads;
     placement = std::move(preset.placement);
+    if (moreMarks.empty()) moreMarks = std::move(preset.moreMarks);
     settings = std::move(preset.output);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
@@ -17,7 +18,9 @@ public:
     // `placement` and `settings` as the preset has them, but for the options given in `app`,
     // which keep the values they were read as. Nothing without --preset. Throws
     // CLI::ValidationError naming the preset's file and key when it cannot be read.
-    void applyTo(const CLI::App& app, watermarkPlacement& placement, outputSettings& settings) const;
+    // The preset's further marks are taken where none is typed (`moreMarks` empty).
+    void applyTo(const CLI::App& app, watermarkPlacement& placement, outputSettings& settings,
+                 std::vector<markRequest>& moreMarks) const;
 
 private:
     std::optional<std::string> preset_;

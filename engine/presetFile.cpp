@@ -23,8 +23,13 @@ namespace {
 
 constexpr std::string_view presetExtension = ".toml";
 
-constexpr std::array<std::string_view, 8> placementKeys{"size", "position", "margin", "opacity",
-                                                        "tile", "text",     "font",   "colour"};
+constexpr std::array<std::string_view, 19> placementKeys{
+    "size",   "position", "margin",       "opacity", "tile",        "text",   "font",  "colour",  "size-by", "margin-y",
+    "rotate", "tile-gap", "tile-stagger", "blend",   "keep-colour", "shadow", "plate", "outline", "align"};
+// A further mark's keys: a placement's, and its picture.
+constexpr std::array<std::string_view, 20> markKeys{
+    "size",   "position", "margin",       "opacity", "tile",        "text",   "font",  "colour",  "size-by", "margin-y",
+    "rotate", "tile-gap", "tile-stagger", "blend",   "keep-colour", "shadow", "plate", "outline", "align",   "logo"};
 constexpr std::array<std::string_view, 10> outputKeys{"copies",   "format",  "quality", "recursive",   "metadata",
                                                       "max-size", "sharpen", "name",    "on-conflict", "renditions"};
 
@@ -51,6 +56,9 @@ class presetReader {
 public:
     presetReader(const fs::path& file, const toml::table& table, std::string_view section)
         : file_(file), section_(section), table_(table[section].as_table()) {}
+    // One table of a list, named as `section` ("mark[1]").
+    presetReader(const fs::path& file, const toml::table* table, std::string section)
+        : file_(file), section_(std::move(section)), table_(table) {}
 
     [[noreturn]] void refuse(std::string_view key, const std::string& why) const {
         throw cannotRead(file_, "preset key " + std::string(section_) + "." + std::string(key) + ": " + why);
@@ -96,7 +104,7 @@ private:
     }
 
     const fs::path& file_;
-    std::string_view section_;
+    std::string section_;
     const toml::table* table_;
 };
 
@@ -118,29 +126,109 @@ std::optional<metadataKeeping> metadataNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::array<std::uint8_t, 3> colourIn(const presetReader& reader, std::array<std::uint8_t, 3> fallback) {
-    const std::optional<std::string> text = reader.text("colour");
-    if (!text) return fallback;
+std::array<std::uint8_t, 3> colourFrom(const presetReader& reader, const std::string& text) {
     unsigned long value = 0;
     char* end = nullptr;
-    if (text->size() == 6) value = std::strtoul(text->c_str(), &end, 16);
-    if (text->size() != 6 || end != text->c_str() + 6) reader.refuse("colour", "expects RRGGBB in hex digits");
+    if (text.size() == 6) value = std::strtoul(text.c_str(), &end, 16);
+    if (text.size() != 6 || end != text.c_str() + 6)
+        reader.refuse("colour", "expects RRGGBB in hex digits, auto, or auto:RRGGBB");
     return {std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
 }
 
-watermarkPlacement placementIn(const presetReader& reader) {
+// "rrggbb", "auto" (white or black) or "auto:rrggbb" (that colour or its complement).
+void colourIn(const presetReader& reader, watermarkPlacement& placement) {
+    const std::optional<std::string> text = reader.text("colour");
+    if (!text) return;
+    if (*text == "auto") {
+        placement.colouring = colourChoice::blackOrWhite;
+        return;
+    }
+    const bool given = text->starts_with("auto:");
+    if (given) placement.colouring = colourChoice::givenOrComplement;
+    placement.colour = colourFrom(reader, given ? text->substr(5) : *text);
+}
+
+std::string colourWord(const watermarkPlacement& placement) {
+    switch (placement.colouring) {
+        case colourChoice::blackOrWhite:
+            return "auto";
+        case colourChoice::givenOrComplement:
+            return "auto:" + colourText(placement.colour);
+        case colourChoice::fixed:
+            break;
+    }
+    return colourText(placement.colour);
+}
+
+// A margin as a number (percent) or "40px".
+struct marginValue {
+    double value;
+    bool pixels;
+};
+
+std::optional<marginValue> marginIn(const presetReader& reader, std::string_view key) {
+    const toml::node* node = reader.find(key);
+    if (!node) return std::nullopt;
+    if (const std::optional<double> percent = node->value<double>()) {
+        if (*percent < 0 || *percent > largestMarginPercent) reader.refuse(key, "expects a number from 0 to 50");
+        return marginValue{*percent, false};
+    }
+    const std::optional<std::string> text = node->value<std::string>();
+    double pixels = -1;
+    if (text && text->ends_with("px")) {
+        char* end = nullptr;
+        const std::string digits = text->substr(0, text->size() - 2);
+        pixels = std::strtod(digits.c_str(), &end);
+        if (digits.empty() || end != digits.c_str() + digits.size()) pixels = -1;
+    }
+    if (pixels < 0 || pixels > largestMarginPixels)
+        reader.refuse(key, "expects a percentage from 0 to 50, or pixels from 0 to 100000 as \"40px\"");
+    return marginValue{pixels, true};
+}
+
+std::optional<markSizeBy> sizeByWord(std::string_view name) { return sizeByNamed(name); }
+std::optional<blendMode> blendWord(std::string_view name) { return blendModeNamed(name); }
+std::optional<textAlign> alignWord(std::string_view name) { return textAlignNamed(name); }
+
+// The settings that make a mark alike on every picture and readable on any.
+void lookIn(const presetReader& reader, watermarkPlacement& placement) {
+    const watermarkPlacement defaults;
+    placement.sizeBy = wordIn(reader, "size-by", defaults.sizeBy, sizeByWord, "fit, shorter, longer, width, height");
+    if (const auto y = marginIn(reader, "margin-y")) {
+        placement.marginY = y->value;
+        placement.marginYInPixels = y->pixels;
+    }
+    placement.rotation = reader.number("rotate", -largestRotationDegrees, largestRotationDegrees, 0);
+    if (reader.find("tile-gap")) placement.tileGap = reader.number("tile-gap", 0, largestTileGapPercent, 0);
+    placement.tileStagger = reader.flag("tile-stagger", false);
+    placement.blend = wordIn(reader, "blend", defaults.blend, blendWord, "normal, multiply, screen, overlay");
+    placement.keepColour = reader.flag("keep-colour", false);
+    placement.shadow = reader.flag("shadow", false);
+    placement.plate = reader.flag("plate", false);
+    if (reader.find("outline")) placement.outline = reader.number("outline", 0, largestOutlinePercent, 0);
+    if (reader.find("align")) placement.align = wordIn(reader, "align", textAlign::center, alignWord, "left, center, right");
+}
+
+watermarkPlacement placementIn(const presetReader& reader, bool further = false) {
     const watermarkPlacement defaults;
     watermarkPlacement placement;
-    reader.checkKnown(placementKeys);
+    if (further)
+        reader.checkKnown(markKeys);
+    else
+        reader.checkKnown(placementKeys);
     if (reader.find("size")) placement.size = reader.number("size", 0.001, largestSizePercent, 0);
     placement.position = wordIn(reader, "position", defaults.position, positionNamed,
                                 "top-left, top, top-right, left, center, right, bottom-left, bottom, bottom-right, auto");
-    placement.margin = reader.number("margin", 0, largestMarginPercent, defaults.margin);
+    if (const auto margin = marginIn(reader, "margin")) {
+        placement.margin = margin->value;
+        placement.marginInPixels = margin->pixels;
+    }
     placement.opacity = reader.number("opacity", 0, largestOpacityPercent, defaults.opacity);
     placement.tile = reader.flag("tile", defaults.tile);
     placement.text = reader.text("text").value_or("");
     placement.font = reader.text("font").value_or("");
-    placement.colour = colourIn(reader, defaults.colour);
+    colourIn(reader, placement);
+    lookIn(reader, placement);
     return placement;
 }
 
@@ -179,16 +267,44 @@ outputSettings outputIn(const presetReader& reader) {
     return output;
 }
 
-toml::table tableOf(const presetOptions& preset) {
-    const watermarkPlacement& p = preset.placement;
+// A margin as a preset holds it: a number of percent, or "40px".
+void insertMargin(toml::table& table, std::string_view key, double value, bool pixels) {
+    if (!pixels) {
+        table.insert(key, value);
+        return;
+    }
+    std::ostringstream text;
+    text << value << "px";
+    table.insert(key, text.str());
+}
+
+toml::table placementTable(const watermarkPlacement& p) {
+    const watermarkPlacement plain;
     toml::table placement{{"position", std::string(watermarkPositionName(p.position))},
-                          {"margin", p.margin},
                           {"opacity", p.opacity},
                           {"tile", p.tile},
                           {"text", p.text},
                           {"font", p.font},
-                          {"colour", colourText(p.colour)}};
+                          {"colour", colourWord(p)}};
+    insertMargin(placement, "margin", p.margin, p.marginInPixels);
     if (p.size) placement.insert("size", *p.size);
+    // The settings beyond the first ones only where set, so a plain preset reads as it did.
+    if (p.sizeBy != plain.sizeBy) placement.insert("size-by", std::string(sizeByName(p.sizeBy)));
+    if (p.marginY) insertMargin(placement, "margin-y", *p.marginY, p.marginYInPixels);
+    if (p.rotation != 0) placement.insert("rotate", p.rotation);
+    if (p.tileGap) placement.insert("tile-gap", *p.tileGap);
+    if (p.tileStagger) placement.insert("tile-stagger", true);
+    if (p.blend != plain.blend) placement.insert("blend", std::string(blendModeName(p.blend)));
+    if (p.keepColour) placement.insert("keep-colour", true);
+    if (p.shadow) placement.insert("shadow", true);
+    if (p.plate) placement.insert("plate", true);
+    if (p.outline) placement.insert("outline", *p.outline);
+    if (p.align) placement.insert("align", std::string(textAlignName(*p.align)));
+    return placement;
+}
+
+toml::table tableOf(const presetOptions& preset) {
+    const toml::table placement = placementTable(preset.placement);
     const outputSettings& o = preset.output;
     toml::table output{{"copies", o.copies},
                        {"format", std::string(outputFormatName(o.format))},
@@ -204,7 +320,35 @@ toml::table tableOf(const presetOptions& preset) {
         for (const sizeLimit& size : o.renditions) sizes.push_back(sizeLimitText(size));
         output.insert("renditions", sizes);
     }
-    return toml::table{{"placement", placement}, {"output", output}};
+    toml::table whole{{"placement", placement}, {"output", output}};
+    if (!preset.moreMarks.empty()) {
+        toml::array marks;
+        for (const markRequest& mark : preset.moreMarks) {
+            toml::table table = placementTable(mark.placement);
+            if (!mark.placement.isText()) table.insert("logo", mark.watermarkdir.string());
+            marks.push_back(std::move(table));
+        }
+        whole.insert("mark", std::move(marks));
+    }
+    return whole;
+}
+
+// The further marks, [[mark]] tables each with a text or a logo.
+std::vector<markRequest> marksIn(const fs::path& file, const toml::table& table) {
+    const toml::node* node = table.get("mark");
+    if (!node) return {};
+    const toml::array* list = node->as_array();
+    if (!list || !list->is_array_of_tables())
+        throw cannotRead(file, "preset key mark: expects [[mark]] tables, one for each further mark");
+    std::vector<markRequest> marks;
+    for (const toml::node& each : *list) {
+        const presetReader reader(file, each.as_table(), "mark[" + std::to_string(marks.size() + 1) + "]");
+        markRequest mark{reader.text("logo").value_or(""), placementIn(reader, true)};
+        if (mark.placement.isText() == !mark.watermarkdir.empty())
+            reader.refuse(mark.placement.isText() ? "logo" : "text", "a mark has a text or a logo, one of them");
+        marks.push_back(std::move(mark));
+    }
+    return marks;
 }
 
 }  // namespace
@@ -219,13 +363,14 @@ presetOptions readPreset(const fs::path& file) {
         throw cannotRead(file, "preset line " + std::to_string(line) + ": " + std::string(error.description()));
     }
     for (const auto& [key, value] : table)
-        if (key.str() != "placement" && key.str() != "output")
+        if (key.str() != "placement" && key.str() != "output" && key.str() != "mark")
             throw cannotRead(file, "preset key " + std::string(key.str()) + ": unknown (the sections are "
-                                                                            "[placement] and [output])");
+                                                                            "[placement], [output] and [[mark]])");
     presetOptions preset{placementIn(presetReader(file, table, "placement")),
-                         outputIn(presetReader(file, table, "output"))};
+                         outputIn(presetReader(file, table, "output")), marksIn(file, table)};
     try {
         checkPlacement(preset.placement);
+        for (const markRequest& mark : preset.moreMarks) checkPlacement(mark.placement);
         checkOutputSettings(preset.output);
     } catch (const pelmoraError& error) {
         throw cannotRead(file, std::string("preset: ") + error.what());

@@ -22,7 +22,18 @@ namespace pelmora {
 //   tile = false
 //   text = ""                  # a text mark instead of the watermark file
 //   font = ""
-//   colour = "ffffff"
+//   colour = "ffffff"          # or "auto" (white or black), "auto:rrggbb" (it or its complement)
+//   size-by = "fit"            # as --size-by takes it; these keys only where not the default
+//   margin-y = 3.0             # margins are percent, or pixels as "40px"
+//   rotate = 0.0
+//   tile-gap = 3.0
+//   tile-stagger = false
+//   blend = "normal"
+//   keep-colour = false
+//   shadow = false
+//   plate = false
+//   outline = 2.5              # percent of a line's height; 0 none
+//   align = "center"           # left, center, right
 //   [output]
 //   copies = true
 //   format = "png"             # as --format takes it
@@ -34,9 +45,12 @@ namespace pelmora {
 //   sharpen = false
 //   name = ""                  # as --name takes it
 //   on-conflict = "replace"    # replace, skip, unique
+//   [[mark]]                   # a further mark, laid on after those before it; as many as wanted
+//   logo = "/path/logo.png"    # or text = "..."; then every key of [placement]
 struct presetOptions {
     watermarkPlacement placement;
     outputSettings output;
+    std::vector<markRequest> moreMarks{};
 };
 
 // Throws pelmoraError "cannot read preset FILE: KEY: why" (or the line where the TOML breaks):

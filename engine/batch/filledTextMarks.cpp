@@ -99,9 +99,11 @@ filledTextMarks::chosen filledTextMarks::markFor(const VImage& picture, const pi
 }
 
 filledTextMarks::marked filledTextMarks::apply(const VImage& picture, const pictureFacts& facts) const {
-    chosen mark = markFor(picture, facts);
-    marked out{picture, std::move(mark.notes)};
-    if (mark.image) out.image = applyWatermark(picture, *mark.image, mark.placement);
+    // Choosing the colour reads the picture before the mix does, so it must be at hand twice.
+    const VImage held = placement_.colourFollowsPicture() ? picture.copy_memory() : picture;
+    chosen mark = markFor(held, facts);
+    marked out{held, std::move(mark.notes)};
+    if (mark.image) out.image = applyWatermark(held, *mark.image, mark.placement);
     return out;
 }
 
