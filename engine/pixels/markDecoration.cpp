@@ -109,7 +109,7 @@ watermarkImage decoratedLogo(const watermarkImage& logo, const watermarkPlacemen
     const VImage& premultiplied = logo.colour();
     const VImage alpha = premultiplied[3];
     const VImage rgb = premultiplied.extract_band(0, VImage::option()->set("n", 3));
-    const VImage straight = (alpha > 0).ifthenelse(rgb / alpha.bandjoin({alpha, alpha}), 0.0) * 255.0;
+    const VImage straight = (alpha > 0).ifthenelse(rgb / (alpha > 0).ifthenelse(alpha, 1.0), 0.0) * 255.0;
     const double coverage = alpha.avg();
     std::array<std::uint8_t, 3> average{};
     for (int b = 0; b < 3; ++b)

@@ -48,6 +48,49 @@ TEST(presetFile, whatIsWrittenIsReadBack) {
     EXPECT_EQ(fieldsOf(readPreset(dir / "empty.toml")), fieldsOf(presetOptions{}));
 }
 
+// Every setting of a mark, and marks after the first, each a text or a logo.
+TEST(presetFile, furtherMarksAndEverySettingOfAMarkAreReadBack) {
+    tempDir dir;
+    presetOptions preset;
+    watermarkPlacement& first = preset.placement;
+    first.size = 20;
+    first.position = watermarkPosition::bottomLeft;
+    first.sizeBy = markSizeBy::shorter;
+    first.margin = 40;
+    first.marginInPixels = true;
+    first.marginY = 2.5;
+    first.rotation = -12;
+    first.blend = blendMode::multiply;
+    first.keepColour = true;
+    first.shadow = true;
+    first.plate = true;
+    watermarkPlacement credit;
+    credit.text = "\xC2\xA9 {exif:Artist|\"Ana\"}\\n{date:%Y}";
+    credit.size = 8;
+    credit.colouring = colourChoice::givenOrComplement;
+    credit.colour = {255, 200, 0};
+    credit.outline = 0;
+    credit.align = textAlign::right;
+    credit.tile = true;
+    credit.tileGap = 50;
+    credit.tileStagger = true;
+    credit.marginY = 24;
+    credit.marginYInPixels = true;
+    watermarkPlacement automatic;
+    automatic.text = "b";
+    automatic.colouring = colourChoice::blackOrWhite;
+    preset.moreMarks = {{"", credit}, {dir / "second logo.png", first}, {"", automatic}};
+    writePreset(dir / "marks.toml", preset);
+    const presetOptions read = readPreset(dir / "marks.toml");
+    EXPECT_EQ(read.placement, preset.placement);
+    EXPECT_EQ(read.moreMarks, preset.moreMarks);
+    // A plain preset holds none of the keys beyond the first ones.
+    writePreset(dir / "plain.toml", presetOptions{});
+    const std::string plain = readBytes(dir / "plain.toml");
+    for (const char* key : {"mark", "shadow", "outline", "align", "size-by", "blend"})
+        EXPECT_EQ(plain.find(key), std::string::npos) << key << " in\n" << plain;
+}
+
 TEST(presetFile, badFilesNameTheFileAndTheKey) {
     tempDir dir;
     const std::pair<const char*, const char*> rows[] = {
@@ -62,6 +105,16 @@ TEST(presetFile, badFilesNameTheFileAndTheKey) {
         {"[placement]\ncolour = \"red\"\n", "placement.colour"},
         {"[placement]\ntile = true\n", "tiling"},
         {"[colours]\n", "preset key colours: unknown"},
+        {"[placement]\ncolour = \"auto:red\"\n", "placement.colour"},
+        {"[placement]\noutline = 30\n", "placement.outline: expects a number from 0 to 20"},
+        {"[placement]\nalign = \"middle\"\n", "placement.align: expects one of left, center, right"},
+        {"[placement]\nmargin = \"40pt\"\n", "placement.margin"},
+        {"[placement]\nlogo = \"a.png\"\n", "placement.logo: unknown key"},
+        {"[placement]\noutline = 3\n", "outline is only for a text mark"},
+        {"[[mark]]\nsize = 10\n", "mark[1].text: a mark has a text or a logo"},
+        {"[[mark]]\ntext = \"a\"\nlogo = \"b.png\"\n", "mark[1].logo: a mark has a text or a logo"},
+        {"[[mark]]\ntext = \"a\"\n[[mark]]\ntext = \"{nope}\"\n", "unknown field {nope}"},
+        {"mark = 3\n", "preset key mark: expects [[mark]] tables"},
         {"[output\n", "preset line 1"},
         {"\xFF\xFE", "preset line"},
     };

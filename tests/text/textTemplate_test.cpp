@@ -47,6 +47,8 @@ TEST(textTemplate, fillsFieldsChoicesAndBraces) {
         {"by {exif:Make}!", "by !", {"{exif:Make}"}},
         {"{exif:Make|exif:Software}", "", {"{exif:Make|exif:Software}"}},
         {"{\"\"}x", "x", {}},
+        {"line\\nnext \\\\n \\x", "line\nnext \\n \\x", {}},
+        {"{name}\\n{n}", "<name>\n<n>", {}},
     };
     for (const fillCase& row : cases) {
         const textTemplate parsed(row.text);
