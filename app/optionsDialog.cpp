@@ -55,7 +55,7 @@ const QStringList pictureNameFilters{"*.png",  "*.jpg",  "*.jpeg", "*.jpe",  "*.
                                      "*.TIFF", "*.WEBP", "*.GIF",  "*.BMP",  "*.HEIC"};
 
 // The engine's rule, so that the window, the command line and the batch agree on what draws.
-bool drawsInk(const QLineEdit& line) { return drawsSomething(line.text().toStdString()); }
+bool drawsInk(const QPlainTextEdit& field) { return drawsSomething(field.toPlainText().toStdString()); }
 
 std::filesystem::path pathFromText(const QString& text) {
     return std::filesystem::path(QFile::encodeName(text).toStdString());
@@ -90,7 +90,11 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     buildPreview();
     buildPlacement();
     buildOutput();
+    marks.setObjectName(QStringLiteral("marks_group"));
+    settingsColumn.addWidget(&marks);
     settingsColumn.addWidget(&placementGroup);
+    textLook.setObjectName(QStringLiteral("text_look"));
+    settingsColumn.addWidget(&textLook);
     settingsColumn.addWidget(&outputGroup);
     settingsColumn.addStretch(1);
     columns.addWidget(&previewGroup, 0, Qt::AlignTop);
@@ -144,25 +148,29 @@ void optionsDialog::buildPlacement() {
     connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
     connect(&tile, &QCheckBox::toggled, this, [this](bool tiled) {
         // Tiled text at full strength buries the picture.
-        if (tiled && !settingOptions && !text.text().trimmed().isEmpty() && opacity.value() == 100) {
+        if (tiled && !settingOptions && !text.toPlainText().trimmed().isEmpty() && opacity.value() == 100) {
             opacity.setValue(40);
         }
         optionsChanged();
     });
 }
 
-// A line of text instead of the watermark file, and the colour of its glyphs.
+// Lines of text instead of the watermark file, and the colour of its glyphs.
 void optionsDialog::buildText() {
     text.setObjectName(QStringLiteral("text"));
     text.setPlaceholderText(tr("Instead of the watermark file"));
-    text.setClearButtonEnabled(true);
+    text.setToolTip(tr("Fields fill in from each picture: {name}, {n}, {exif:Artist}, {date:%Y}..."));
+    text.setTabChangesFocus(true);
+    text.setFixedHeight(3 * text.fontMetrics().lineSpacing() + 12);
     textColour.setObjectName(QStringLiteral("text_colour"));
     textColour.setToolTip(tr("The colour of the text"));
     textColour.setVisible(bool(chooseColour));
     textRow.addWidget(&text, 1);
     textRow.addWidget(&textColour);
     placementForm.addRow(tr("Text:"), &textRow);
-    connect(&text, &QLineEdit::textChanged, this, &optionsDialog::optionsChanged);
+    connect(&text, &QPlainTextEdit::textChanged, this, &optionsDialog::optionsChanged);
+    connect(&textLook, &textLookControls::changed, this, &optionsDialog::optionsChanged);
+    connect(&marks, &marksList::marksChanged, this, &optionsDialog::optionsChanged);
     connect(&textColour, &QToolButton::clicked, this, &optionsDialog::pickTextColour);
 }
 
@@ -308,14 +316,23 @@ void optionsDialog::showPictureChosen() {
     const QString name = picture.currentText();
     if (name.isEmpty()) return;
     previewStatus.setText(tr("Opening %1...").arg(name));
-    renderer.setPicture(paths.baseDirectory / pathFromText(name), previewBox);
-    renderer.request(paths.watermark, options().placement);
+    // {n} is the picture's place among those listed, as the batch's listing has it.
+    renderer.setPicture(paths.baseDirectory / pathFromText(name), previewBox, std::size_t(picture.currentIndex()) + 1);
+    renderer.request(previewMarks());
 }
 
 void optionsDialog::optionsChanged() {
     if (settingOptions) return;
     updateEnabled();
-    if (picture.count() > 0) renderer.request(paths.watermark, options().placement);
+    marks.controlsChanged();
+    if (picture.count() > 0) renderer.request(previewMarks());
+}
+
+std::vector<markRequest> optionsDialog::previewMarks() const {
+    const watermarkOptions shown = options();
+    std::vector<markRequest> all{{paths.watermark, shown.placement}};
+    all.insert(all.end(), shown.moreMarks.begin(), shown.moreMarks.end());
+    return all;
 }
 
 void optionsDialog::updateEnabled() {
@@ -327,6 +344,7 @@ void optionsDialog::updateEnabled() {
     look.updateEnabled(sized, tile.isChecked());
     margin.setEnabled(sized);
     textColour.setEnabled(drawsInk(text));
+    textLook.updateEnabled(drawsInk(text));
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
 
     const auto chosen = outputFormat(format.currentData().toInt());
@@ -341,16 +359,15 @@ void optionsDialog::updateEnabled() {
     withoutGps.setEnabled(metadata.isChecked());
 }
 
-watermarkOptions optionsDialog::options() const {
-    watermarkOptions options;
-    watermarkPlacement& placement = options.placement;
+watermarkPlacement optionsDialog::placementFromControls() const {
+    watermarkPlacement placement;
     if (fit.isChecked()) placement.size = size.value();
     const int position = positions.checkedId();
     if (position >= 0) placement.position = positionChoices[std::size_t(position)].position;
     placement.margin = margin.value();
     placement.opacity = opacity.value();
     // A text that draws nothing (spaces, joiners alone) leaves the watermark file in use.
-    if (drawsInk(text)) placement.text = text.text().toStdString();
+    if (drawsInk(text)) placement.text = text.toPlainText().toStdString();
     // The colour belongs to the text: without one it stays the default, so nothing reads as changed.
     if (placement.isText()) {
         placement.colour = {std::uint8_t(chosenColour.red()), std::uint8_t(chosenColour.green()),
@@ -358,6 +375,36 @@ watermarkOptions optionsDialog::options() const {
     }
     placement.tile = tile.isChecked() && placement.sizeInEffect().has_value();
     look.applyTo(placement);
+    textLook.applyTo(placement);
+    return placement;
+}
+
+void optionsDialog::showPlacement(const watermarkPlacement& placement) {
+    const bool wasSetting = std::exchange(settingOptions, true);
+    (placement.size ? fit : stretch).setChecked(true);
+    size.setValue(placement.size ? int(std::lround(std::clamp(*placement.size, 1.0, 100.0))) : fitDefaultPercent);
+    for (std::size_t i = 0; i < positionChoices.size(); ++i) {
+        if (positionChoices[i].position == placement.position) positionButtons[i].setChecked(true);
+    }
+    margin.setValue(placement.margin);
+    opacity.setValue(int(std::lround(placement.opacity)));
+    tile.setChecked(placement.tile);
+    look.setFrom(placement);
+    textLook.setFrom(placement);
+    text.setPlainText(QString::fromStdString(placement.text));
+    chosenColour = QColor(placement.colour[0], placement.colour[1], placement.colour[2]);
+    showTextColour();
+    settingOptions = wasSetting;
+    if (!settingOptions) updateEnabled();
+}
+
+watermarkOptions optionsDialog::options() const {
+    watermarkOptions options;
+    std::vector<markRequest> all = marks.marks();
+    options.placement = all[0].placement;
+    // A further mark left with neither a text nor a picture lays nothing on.
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if (all[i].placement.isText() || !all[i].watermarkdir.empty()) options.moreMarks.push_back(std::move(all[i]));
 
     outputSettings& output = options.output;
     output.format = outputFormat(format.currentData().toInt());
@@ -375,19 +422,9 @@ watermarkOptions optionsDialog::options() const {
 
 void optionsDialog::setOptions(const watermarkOptions& options) {
     settingOptions = true;
-    const watermarkPlacement& placement = options.placement;
-    (placement.size ? fit : stretch).setChecked(true);
-    size.setValue(placement.size ? int(std::lround(std::clamp(*placement.size, 1.0, 100.0))) : fitDefaultPercent);
-    for (std::size_t i = 0; i < positionChoices.size(); ++i) {
-        if (positionChoices[i].position == placement.position) positionButtons[i].setChecked(true);
-    }
-    margin.setValue(placement.margin);
-    opacity.setValue(int(std::lround(placement.opacity)));
-    tile.setChecked(placement.tile);
-    look.setFrom(placement);
-    text.setText(QString::fromStdString(placement.text));
-    chosenColour = QColor(placement.colour[0], placement.colour[1], placement.colour[2]);
-    showTextColour();
+    std::vector<markRequest> all{{paths.watermark, options.placement}};
+    all.insert(all.end(), options.moreMarks.begin(), options.moreMarks.end());
+    marks.setMarks(std::move(all));
 
     const outputSettings& output = options.output;
     for (int i = 0; i < format.count(); ++i) {

@@ -2,8 +2,10 @@
 
 #include "presetRow.hpp"
 #include "markLookControls.hpp"
+#include "marksList.hpp"
 #include "previewRenderer.hpp"
 #include "publishingRows.hpp"
+#include "textLookControls.hpp"
 #include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
 
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -75,6 +78,11 @@ private:
     void showPreview(const previewResult& result);
     void pickTextColour();
     void showTextColour();
+    // The chosen mark's placement as the controls show it, and shown in them.
+    watermarkPlacement placementFromControls() const;
+    void showPlacement(const watermarkPlacement& placement);
+    // Every mark for the preview, the first with the watermark file of the main window.
+    std::vector<markRequest> previewMarks() const;
 
     previewPaths paths;
     QVBoxLayout page;
@@ -98,10 +106,14 @@ private:
     QLabel opacityValue;
     QCheckBox tile;
     QHBoxLayout textRow;
-    QLineEdit text;
+    QPlainTextEdit text;
     QToolButton textColour;
     QColor chosenColour{Qt::white};
     colourChooser chooseColour;
+
+    textLookControls textLook;
+    marksList marks{[this] { return placementFromControls(); },
+                    [this](const watermarkPlacement& placement) { showPlacement(placement); }};
 
     QGroupBox outputGroup;
     QFormLayout outputForm;

@@ -57,7 +57,7 @@ void presetRow::choose(int index) {
     if (index <= 0) return;
     try {
         const presetOptions preset = readPreset(fileOf(presets.itemText(index)));
-        apply({preset.placement, preset.output});
+        apply({preset.placement, preset.output, false, preset.moreMarks});
     } catch (const pelmoraError& error) {
         QMessageBox::warning(&parent, tr("Preset"), QString::fromStdString(error.what()));
     }
@@ -86,7 +86,7 @@ void presetRow::saveAs() {
         std::error_code error;
         fs::create_directories(presetFolder(), error);
         const watermarkOptions options = current();
-        writePreset(fileOf(*name), {options.placement, options.output});
+        writePreset(fileOf(*name), {options.placement, options.output, options.moreMarks});
     } catch (const pelmoraError& error) {
         QMessageBox::warning(&parent, tr("Save as preset"), QString::fromStdString(error.what()));
     }

@@ -12,14 +12,19 @@ previewRenderer::previewRenderer() {
 
 previewRenderer::~previewRenderer() { watcher.waitForFinished(); }
 
-void previewRenderer::setPicture(const std::filesystem::path& newPicture, QSize newBox) {
+void previewRenderer::setPicture(const std::filesystem::path& newPicture, QSize newBox, std::size_t newPosition) {
     picture = newPicture;
     box = newBox;
+    position = newPosition;
     pictureChanged = true;
 }
 
 void previewRenderer::request(const std::filesystem::path& watermark, const watermarkPlacement& placement) {
-    pending = job{picture, box, watermark, placement};
+    request(std::vector<markRequest>{{watermark, placement}});
+}
+
+void previewRenderer::request(std::vector<markRequest> marks) {
+    pending = job{picture, box, position, std::move(marks)};
     if (!busy) startNext();
 }
 
@@ -53,7 +58,8 @@ previewResult previewRenderer::render(const job& work, keptPicture& kept, bool p
         if (!kept.preview) return {{}, {}, kept.problem, 0};
         QElapsedTimer clock;
         clock.start();
-        const previewPixels pixels = kept.preview->render(work.watermark, work.placement);
+        kept.preview->setPosition(work.position);
+        const previewPixels pixels = kept.preview->render(work.marks);
         previewResult result;
         result.image =
             QImage(pixels.rgba.data(), pixels.width, pixels.height, qsizetype(pixels.width) * 4, QImage::Format_RGBA8888).copy();

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pelmora {
 
@@ -35,8 +36,11 @@ public:
     ~previewRenderer() override;
 
     // The picture to preview, shrunk to fit `box`; an empty path shows nothing.
-    void setPicture(const std::filesystem::path& picture, QSize box);
+    // `position` is its place in the listing, that {n} fills in.
+    void setPicture(const std::filesystem::path& picture, QSize box, std::size_t position = 1);
     void request(const std::filesystem::path& watermark, const watermarkPlacement& placement);
+    // Every mark laid on in order, the first with its watermark file.
+    void request(std::vector<markRequest> marks);
     // From a request until its result (or the newest after it) has been reported.
     bool isRendering() const;
 
@@ -48,8 +52,8 @@ private:
     struct job {
         std::filesystem::path picture;
         QSize box;
-        std::filesystem::path watermark;
-        watermarkPlacement placement;
+        std::size_t position;
+        std::vector<markRequest> marks;
     };
 
     void startNext();
@@ -64,6 +68,7 @@ private:
     std::optional<job> pending;
     std::filesystem::path picture;
     QSize box;
+    std::size_t position = 1;
     bool pictureChanged = true;
     bool busy = false;
     // Held by the worker while it renders; only ever used by one thread at a time.

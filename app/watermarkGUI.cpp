@@ -213,6 +213,7 @@ void watermarkGUI::runScript() {
     // The fields exactly as they stand: the engine reports what is wrong with them.
     directoryManager job(pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text()),
                          pathFromField(outputDir.entry.text()), options.placement, options.output);
+    job.setMoreMarks(options.moreMarks);
     if (options.watch)
         job.setScope({.shard = std::nullopt, .listedFiles = std::nullopt, .skipDone = false, .watch = true});
     showBatchRunning(true);

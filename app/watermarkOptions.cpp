@@ -93,6 +93,56 @@ void saveLook(QSettings& settings, const watermarkPlacement& placement) {
     settings.setValue(QStringLiteral("tileStagger"), placement.tileStagger);
 }
 
+auto textLookFields(const watermarkPlacement& p) {
+    return std::tie(p.colouring, p.outline, p.shadow, p.plate, p.align, p.keepColour);
+}
+
+constexpr std::array<std::pair<colourChoice, const char*>, 3> colouringNames{{
+    {colourChoice::fixed, "fixed"},
+    {colourChoice::blackOrWhite, "black-or-white"},
+    {colourChoice::givenOrComplement, "given-or-complement"},
+}};
+
+// The font, the colour's choice, the outline, the lines, and what lies beneath a mark.
+void loadTextLook(QSettings& settings, watermarkPlacement& placement) {
+    const std::string font = settings.value(QStringLiteral("font")).toString().toStdString();
+    if (!font.empty() && isInstalledFont(font) && !fontNameGivesSize(font)) placement.font = font;
+    placement.shadow = settings.value(QStringLiteral("shadow"), false).toBool();
+    placement.plate = settings.value(QStringLiteral("plate"), false).toBool();
+    if (!placement.isText()) return;
+    placement.colouring = valueNamed(colouringNames, settings.value(QStringLiteral("colouring")), colourChoice::fixed);
+    placement.outline = optionalNumberIn(settings.value(QStringLiteral("outline")), largestOutlinePercent);
+    placement.align = textAlignNamed(settings.value(QStringLiteral("align")).toString().toStdString());
+}
+
+void saveTextLook(QSettings& settings, const watermarkPlacement& placement) {
+    settings.setValue(QStringLiteral("font"), QString::fromStdString(placement.font));
+    settings.setValue(QStringLiteral("shadow"), placement.shadow);
+    settings.setValue(QStringLiteral("plate"), placement.plate);
+    settings.setValue(QStringLiteral("colouring"), nameOf(colouringNames, placement.colouring));
+    saveOptional(settings, QStringLiteral("outline"), placement.outline);
+    settings.setValue(QStringLiteral("align"), placement.align ? fromWord(textAlignName(*placement.align)) : QString());
+}
+
+// The further marks as a preset's [[mark]] tables hold them; unreadable ones are left out whole.
+std::vector<markRequest> loadMoreMarks(QSettings& settings) {
+    const QString text = settings.value(QStringLiteral("moreMarks")).toString();
+    if (text.isEmpty()) return {};
+    try {
+        return presetFromText(text.toStdString(), "pelmora.conf").moreMarks;
+    } catch (const pelmoraError&) {
+        return {};
+    }
+}
+
+void saveMoreMarks(QSettings& settings, const std::vector<markRequest>& marks) {
+    if (marks.empty()) {
+        settings.remove(QStringLiteral("moreMarks"));
+        return;
+    }
+    settings.setValue(QStringLiteral("moreMarks"), QString::fromStdString(presetText({{}, {}, marks})));
+}
+
 auto outputFields(const outputSettings& o) {
     return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata, o.keepGoing);
 }
@@ -104,7 +154,8 @@ auto publishingFields(const outputSettings& o) { return std::tie(o.maxSize, o.sh
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
            lookFields(a.placement) == lookFields(b.placement) && outputFields(a.output) == outputFields(b.output) &&
-           publishingFields(a.output) == publishingFields(b.output) && a.watch == b.watch;
+           publishingFields(a.output) == publishingFields(b.output) && a.watch == b.watch &&
+           textLookFields(a.placement) == textLookFields(b.placement) && a.moreMarks == b.moreMarks;
 }
 
 bool isDefault(const watermarkOptions& options) { return sameOptions(options, watermarkOptions{}); }
@@ -131,6 +182,8 @@ watermarkOptions loadOptions(QSettings& settings) {
         placement.colour = {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
     }
     loadLook(settings, placement);
+    loadTextLook(settings, placement);
+    options.moreMarks = loadMoreMarks(settings);
     settings.endGroup();
 
     outputSettings& output = options.output;
@@ -169,6 +222,8 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("colour"),
                       QColor(placement.colour[0], placement.colour[1], placement.colour[2]).name());
     saveLook(settings, placement);
+    saveTextLook(settings, placement);
+    saveMoreMarks(settings, options.moreMarks);
     settings.endGroup();
 
     const outputSettings& output = options.output;

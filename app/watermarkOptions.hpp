@@ -2,6 +2,8 @@
 
 #include "pelmora.hpp"
 
+#include <vector>
+
 class QSettings;
 
 namespace pelmora {
@@ -12,6 +14,8 @@ struct watermarkOptions {
     watermarkPlacement placement;
     outputSettings output;
     bool watch = false;  // after the batch, keep watching the base directory until Stop
+    // Marks laid on after the first, each over what the ones before it made.
+    std::vector<markRequest> moreMarks{};
 };
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b);

@@ -353,11 +353,10 @@ std::vector<markRequest> marksIn(const fs::path& file, const toml::table& table)
 
 }  // namespace
 
-presetOptions readPreset(const fs::path& file) {
+presetOptions presetFromText(const std::string& text, const fs::path& file) {
     toml::table table;
-    if (std::ifstream probe(file); !probe) throw cannotRead(file, describeErrno(errno));
     try {
-        table = toml::parse_file(file.native());
+        table = toml::parse(text, file.string());
     } catch (const toml::parse_error& error) {
         const auto line = error.source().begin.line;
         throw cannotRead(file, "preset line " + std::to_string(line) + ": " + std::string(error.description()));
@@ -378,10 +377,25 @@ presetOptions readPreset(const fs::path& file) {
     return preset;
 }
 
+presetOptions readPreset(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw cannotRead(file, describeErrno(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw cannotRead(file, describeErrno(errno));
+    return presetFromText(text.str(), file);
+}
+
+std::string presetText(const presetOptions& preset) {
+    std::ostringstream text;
+    text << tableOf(preset) << '\n';
+    return text.str();
+}
+
 void writePreset(const fs::path& file, const presetOptions& preset) {
     std::ostringstream text;
     text << "# A Pelmora preset: the options of a batch, read by the window and by pelmora-cli --preset.\n"
-         << tableOf(preset) << '\n';
+         << presetText(preset);
     const fs::path temporary = fs::path(file.native() + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -57,6 +57,11 @@ struct presetOptions {
 // an unknown key, a value of the wrong kind or out of range.
 presetOptions readPreset(const std::filesystem::path& file);
 
+// A preset from its TOML text, refused as readPreset refuses it, naming `file`.
+presetOptions presetFromText(const std::string& text, const std::filesystem::path& file);
+// The preset's TOML text, as writePreset writes it.
+std::string presetText(const presetOptions& preset);
+
 // Writes every key, complete or not at all. Throws pelmoraError naming the file.
 void writePreset(const std::filesystem::path& file, const presetOptions& preset);
 

@@ -93,7 +93,7 @@ void presetsTests::theCommandLineReadsWhatTheWindowSaved() {
     child<QRadioButton>(dialog, "sizing_fit").setChecked(true);
     child<QSlider>(dialog, "size_slider").setValue(40);
     QTest::mouseClick(&child<QToolButton>(dialog, "position_bottomRight"), Qt::LeftButton);
-    child<QLineEdit>(dialog, "text").setText(QStringLiteral("Ostrevin"));
+    child<QPlainTextEdit>(dialog, "text").setPlainText(QStringLiteral("Ostrevin"));
     child<QComboBox>(dialog, "format").setCurrentIndex(child<QComboBox>(dialog, "format").findText("WebP"));
     child<QSpinBox>(dialog, "quality").setValue(70);
     child<QSpinBox>(dialog, "maxSize").setValue(150);

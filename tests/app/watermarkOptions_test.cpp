@@ -90,18 +90,18 @@ std::vector<controlCase> controlCases() {
          [](o x) { return x.placement.opacity == 40.0 && !x.placement.size; }},
         {"tile", fitThen([](optionsDialog& d) { child<QCheckBox>(d, "tile").setChecked(true); }),
          [](o x) { return x.placement.tile && x.placement.size; }},
-        {"text", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "Ann");
-                                 child<QLineEdit>(d, "text").insert(QString::fromUtf8(" M\u00fcller \u00a9")); },
+        {"text", [](optionsDialog& d) { QTest::keyClicks(&child<QPlainTextEdit>(d, "text"), "Ann");
+                                 child<QPlainTextEdit>(d, "text").insertPlainText(QString::fromUtf8(" M\u00fcller \u00a9")); },
          [](o x) { return x.placement.text == "Ann M\u00fcller \u00a9"; }},
-        {"text colour", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "Ann");
+        {"text colour", [](optionsDialog& d) { QTest::keyClicks(&child<QPlainTextEdit>(d, "text"), "Ann");
                                                QTest::mouseClick(&child<QToolButton>(d, "text_colour"), Qt::LeftButton); },
          [](o x) { return x.placement.text == "Ann" && x.placement.colour == std::array<std::uint8_t, 3>{200, 30, 40}; }},
-        {"only spaces", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "   ");
+        {"only spaces", [](optionsDialog& d) { QTest::keyClicks(&child<QPlainTextEdit>(d, "text"), "   ");
                                                child<QSlider>(d, "opacity_slider").setValue(99); },
          [](o x) { return x.placement.text.empty(); }},
         // The engine's rule of what draws: joiners and invisible spaces alone leave the watermark file in use.
         {"only invisible characters", [](optionsDialog& d) {
-             child<QLineEdit>(d, "text").setText(QString::fromUtf8("\u200d\u00ad\ufeff\u3000"));
+             child<QPlainTextEdit>(d, "text").setPlainText(QString::fromUtf8("\u200d\u00ad\ufeff\u3000"));
              child<QSlider>(d, "opacity_slider").setValue(99); },
          [](o x) { return x.placement.text.empty(); }},
         {"keep going", [](optionsDialog& d) { child<QCheckBox>(d, "keepGoing").setChecked(true); },
@@ -140,7 +140,7 @@ std::vector<controlCase> controlCases() {
                                                                         child<QSpinBox>(d, "tile_gap").setValue(50);
                                                                         child<QCheckBox>(d, "tile_stagger").setChecked(true); }),
          [](o x) { return x.placement.tile && x.placement.tileGap == 50.0 && x.placement.tileStagger; }},
-        {"tiled text at 40 %", [](optionsDialog& d) { QTest::keyClicks(&child<QLineEdit>(d, "text"), "Ann");
+        {"tiled text at 40 %", [](optionsDialog& d) { QTest::keyClicks(&child<QPlainTextEdit>(d, "text"), "Ann");
                                                       child<QCheckBox>(d, "tile").setChecked(true); },
          [](o x) { return x.placement.tile && x.placement.opacity == 40.0; }},
     };
@@ -414,7 +414,7 @@ void watermarkOptionsTests::optionsAreKeptBetweenRuns() {
             choose(child<QComboBox>(d, "blend"), "Screen");
             child<QSpinBox>(d, "rotation").setValue(15);
             child<QSlider>(d, "opacity_slider").setValue(70);
-            child<QLineEdit>(d, "text").setText(QString::fromUtf8("\u00a9 Ann"));
+            child<QPlainTextEdit>(d, "text").setPlainText(QString::fromUtf8("\u00a9 Ann"));
             QTest::mouseClick(&child<QToolButton>(d, "text_colour"), Qt::LeftButton);
             choose(child<QComboBox>(d, "format"), "JPEG");
             child<QSpinBox>(d, "quality").setValue(75);
@@ -582,7 +582,7 @@ void watermarkOptionsTests::previewFollowsThePlacement() {
     const previewResult noFile = settledPreview(textOnly);
     QVERIFY(!noFile.problem.isEmpty());
     const previewResult text =
-        settledPreview(textOnly, [&] { child<QLineEdit>(textOnly, "text").setText(QStringLiteral("Ann")); });
+        settledPreview(textOnly, [&] { child<QPlainTextEdit>(textOnly, "text").setPlainText(QStringLiteral("Ann")); });
     QVERIFY2(text.problem.isEmpty(), qPrintable(text.problem));
     QCOMPARE(text.marks.size(), 1);
 }
