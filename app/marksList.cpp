@@ -26,23 +26,27 @@ QString firstLine(const std::string& text) {
 
 marksList::marksList(std::function<watermarkPlacement()> readControls,
                      std::function<void(const watermarkPlacement&)> showControls, QWidget* parent)
-    : QGroupBox(parent),
+    : QWidget(parent),
       readControls(std::move(readControls)),
       showControls(std::move(showControls)),
-      column(this) {
-    setTitle(tr("Marks"));
+      row(this) {
     list.setObjectName(QStringLiteral("marks"));
-    list.setMaximumHeight(4 * list.fontMetrics().height() + 12);
+    // One row of marks side by side: the dialog grows no taller for them.
+    list.setFlow(QListView::LeftToRight);
+    list.setWrapping(false);
+    list.setFixedHeight(list.fontMetrics().height() + 12);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setSpacing(1);
     list.setToolTip(tr("Each mark is laid on after those above it; choose one to edit it below"));
     addText.setObjectName(QStringLiteral("marks_addText"));
     addText.setText(tr("Add a text mark"));
     remove.setObjectName(QStringLiteral("marks_remove"));
     remove.setText(tr("Remove"));
-    buttonRow.addWidget(&addText);
-    buttonRow.addWidget(&remove);
-    buttonRow.addStretch(1);
-    column.addWidget(&list);
-    column.addLayout(&buttonRow);
+    row.setContentsMargins(0, 0, 0, 0);
+    row.addWidget(&list, 1);
+    row.addWidget(&addText);
+    row.addWidget(&remove);
     connect(&list, &QListWidget::currentRowChanged, this, &marksList::choose);
     connect(&addText, &QPushButton::clicked, this, &marksList::addTextMark);
     connect(&remove, &QPushButton::clicked, this, &marksList::removeChosen);

@@ -2,11 +2,10 @@
 
 #include "pelmora.hpp"
 
-#include <QGroupBox>
+#include <QWidget>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <vector>
@@ -16,7 +15,7 @@ namespace pelmora {
 // The options dialog's list of marks: the first is the batch's watermark (its file, or its text),
 // each further one a text or a picture laid on after those before it. The dialog's own controls
 // edit the chosen mark: they are read back into it before another is chosen.
-class marksList : public QGroupBox {
+class marksList : public QWidget {
     Q_OBJECT
 
 public:
@@ -44,9 +43,8 @@ private:
 
     std::function<watermarkPlacement()> readControls;
     std::function<void(const watermarkPlacement&)> showControls;
-    QVBoxLayout column;
+    QHBoxLayout row;
     QListWidget list;
-    QHBoxLayout buttonRow;
     QPushButton addText;
     QPushButton remove;
     std::vector<markRequest> marks_;

@@ -90,16 +90,14 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     buildPreview();
     buildPlacement();
     buildOutput();
-    marks.setObjectName(QStringLiteral("marks_group"));
-    settingsColumn.addWidget(&marks);
     settingsColumn.addWidget(&placementGroup);
-    textLook.setObjectName(QStringLiteral("text_look"));
-    settingsColumn.addWidget(&textLook);
     settingsColumn.addWidget(&outputGroup);
     settingsColumn.addStretch(1);
     columns.addWidget(&previewGroup, 0, Qt::AlignTop);
     columns.addLayout(&settingsColumn, 1);
     page.addLayout(&presetChoice.layout());
+    marks.setObjectName(QStringLiteral("marks_row"));
+    page.addWidget(&marks);
     page.addLayout(&columns);
     page.addWidget(&buttons);
     buttons.setObjectName(QStringLiteral("buttons"));
@@ -289,6 +287,8 @@ void optionsDialog::buildPreview() {
     look.setObjectName(QStringLiteral("look"));
     previewColumn.addWidget(&look);
     connect(&look, &markLookControls::changed, this, &optionsDialog::optionsChanged);
+    textLook.setObjectName(QStringLiteral("text_look"));
+    previewColumn.addWidget(&textLook);
     previewColumn.addStretch(1);
     connect(&picture, &QComboBox::currentIndexChanged, this, &optionsDialog::showPictureChosen);
 }

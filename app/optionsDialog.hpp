@@ -111,7 +111,6 @@ private:
     QColor chosenColour{Qt::white};
     colourChooser chooseColour;
 
-    textLookControls textLook;
     marksList marks{[this] { return placementFromControls(); },
                     [this](const watermarkPlacement& placement) { showPlacement(placement); }};
 
@@ -140,6 +139,7 @@ private:
     QLabel previewStatus;
     // In the preview's column: declared after it, so destroyed before it.
     markLookControls look;
+    textLookControls textLook;
     QDialogButtonBox buttons;
     // What the user wants for copies while a format without copies is chosen.
     bool copiesWanted = true;
