@@ -26,10 +26,7 @@ QString firstLine(const std::string& text) {
 
 marksList::marksList(std::function<watermarkPlacement()> readControls,
                      std::function<void(const watermarkPlacement&)> showControls, QWidget* parent)
-    : QWidget(parent),
-      readControls(std::move(readControls)),
-      showControls(std::move(showControls)),
-      row(this) {
+    : QWidget(parent), readControls(std::move(readControls)), showControls(std::move(showControls)), row(this) {
     list.setObjectName(QStringLiteral("marks"));
     // One row of marks side by side: the dialog grows no taller for them.
     list.setFlow(QListView::LeftToRight);

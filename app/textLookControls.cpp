@@ -33,11 +33,11 @@ textLookControls::textLookControls(QWidget* parent) : QGroupBox(parent), form(th
     for (const QString& family : QFontDatabase::families()) font.addItem(family, family);
     font.setToolTip(tr("The font of the text"));
     colouring.setObjectName(QStringLiteral("colouring"));
-    for (const colourChoice choice :
-         {colourChoice::fixed, colourChoice::blackOrWhite, colourChoice::givenOrComplement})
+    for (const colourChoice choice : {colourChoice::fixed, colourChoice::blackOrWhite, colourChoice::givenOrComplement})
         colouring.addItem(tr(colouringTexts[std::size_t(choice)]), int(choice));
-    colouring.setToolTip(tr("Chosen for each picture so that the text stands out from what lies under it "
-                            "(a contrast of at least 3:1)"));
+    colouring.setToolTip(
+        tr("Chosen for each picture so that the text stands out from what lies under it "
+           "(a contrast of at least 3:1)"));
     outline.setObjectName(QStringLiteral("outline"));
     outline.setRange(thinOutline, largestOutlinePercent);
     outline.setSingleStep(0.5);

@@ -149,6 +149,19 @@ int runReported(pelmora::directoryManager batch, const pelmora::scopeOptions& sh
     return report ? finishReport(*report, status, failure) : status;
 }
 
+// The batch's own arguments parsed into `app`, then each further mark's; their paths join `paths`.
+std::vector<pelmora::markRequest> parseWithMarks(CLI::App& app, int argc, const char* const* argv,
+                                                 std::vector<std::string>& paths) {
+    const pelmora::markArguments split = pelmora::splitAtMarks(argc, argv);
+    const int batchArgc = static_cast<int>(split.batch.size());
+    pelmora::refuseRepeatsAndFlagValues(app, batchArgc, split.batch.data());
+    app.parse(batchArgc, split.batch.data());
+    std::vector<pelmora::markRequest> marks;
+    for (std::size_t i = 0; i < split.marks.size(); ++i)
+        marks.push_back(pelmora::parseMark(split.marks[i], i + 2, paths));
+    return marks;
+}
+
 }  // namespace
 
 // What can still escape is the argument parser's own set-up failing or memory running out; the
@@ -182,12 +195,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::outputSettings settings;
     std::vector<pelmora::markRequest> moreMarks;
     try {
-        const pelmora::markArguments split = pelmora::splitAtMarks(argc, argv);
-        const int batchArgc = static_cast<int>(split.batch.size());
-        pelmora::refuseRepeatsAndFlagValues(app, batchArgc, split.batch.data());
-        app.parse(batchArgc, split.batch.data());
-        for (std::size_t i = 0; i < split.marks.size(); ++i)
-            moreMarks.push_back(pelmora::parseMark(split.marks[i], i + 2, paths));
+        moreMarks = parseWithMarks(app, argc, argv, paths);
         placement = pelmora::placementFrom(options);
         settings = writing.settings();
         publishing.applyTo(settings);
@@ -199,7 +207,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     }
 
     sayWarning(pelmora::uncoveredTextWarning(placement));
-    for (const pelmora::markRequest& mark : moreMarks) sayWarning(pelmora::uncoveredTextWarning(mark.placement));
+    for (const auto& mark : moreMarks) sayWarning(pelmora::uncoveredTextWarning(mark.placement));
     pelmora::stopBatchesOnSignals();
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);

@@ -43,8 +43,7 @@ markRequest parseMark(const std::vector<const char*>& arguments, std::size_t num
         app.parse(static_cast<int>(arguments.size()), arguments.data());
         if (options.text && logo)
             throw CLI::ValidationError("--logo", "and --text cannot both be the one mark: start another with --mark");
-        if (!options.text && !logo)
-            throw CLI::ValidationError("--mark", "needs --text TEXT or --logo FILE after it");
+        if (!options.text && !logo) throw CLI::ValidationError("--mark", "needs --text TEXT or --logo FILE after it");
         if (logo && logo->empty()) throw CLI::ValidationError("--logo", "expects the path of a picture");
         markRequest mark{logo ? *logo : std::string(), placementFrom(options)};
         paths.insert(paths.end(), words.begin(), words.end());

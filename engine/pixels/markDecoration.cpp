@@ -37,13 +37,17 @@ VImage imageOf(const std::vector<float>& values, int width, int height, int band
     return VImage(image);
 }
 
-// A rounded rectangle's antialiased coverage: inside `left, top, width, height` with corners of
-// `radius`, on a canvas of `canvasWidth` x `canvasHeight`.
-std::vector<float> roundedRect(int canvasWidth, int canvasHeight, double left, double top, double width,
-                               double height, double radius) {
+// A rectangle with rounded corners, in a canvas's pixels.
+struct roundedBox {
+    double left, top, width, height, radius;
+};
+
+// The box's antialiased coverage on a canvas of `canvasWidth` x `canvasHeight`.
+std::vector<float> roundedRect(int canvasWidth, int canvasHeight, const roundedBox& box) {
     std::vector<float> cover(static_cast<std::size_t>(canvasWidth) * canvasHeight);
-    const double innerLeft = left + radius, innerRight = left + width - radius;
-    const double innerTop = top + radius, innerBottom = top + height - radius;
+    const double radius = box.radius;
+    const double innerLeft = box.left + radius, innerRight = box.left + box.width - radius;
+    const double innerTop = box.top + radius, innerBottom = box.top + box.height - radius;
     for (int y = 0; y < canvasHeight; ++y)
         for (int x = 0; x < canvasWidth; ++x) {
             const double px = x + 0.5, py = y + 0.5;
@@ -79,11 +83,13 @@ watermarkImage decoratedMark(const VImage& colour, const VImage& mask, const mar
     if (how.shadow) {
         const std::vector<float> shadow =
             floatsOf(placed(mask, offset).gaussblur(sigma, VImage::option()->set("precision", VIPS_PRECISION_FLOAT)));
-        for (std::size_t i = 0; i < under.size(); ++i) under[i] = float(shadowStrength) * std::clamp(shadow[i], 0.f, 1.f);
+        for (std::size_t i = 0; i < under.size(); ++i)
+            under[i] = float(shadowStrength) * std::clamp(shadow[i], 0.f, 1.f);
     }
     if (how.plate) {
-        const std::vector<float> plate = roundedRect(width, height, reach, reach, mask.width() + 2.0 * pad,
-                                                     mask.height() + 2.0 * pad, how.unit * plateCorner);
+        const std::vector<float> plate = roundedRect(width, height,
+                                                     {double(reach), double(reach), mask.width() + 2.0 * pad,
+                                                      mask.height() + 2.0 * pad, how.unit * plateCorner});
         for (std::size_t i = 0; i < under.size(); ++i)
             under[i] = under[i] + float(plateOpacity) * plate[i] * (1.0f - under[i]);
     }
@@ -113,14 +119,15 @@ watermarkImage decoratedLogo(const watermarkImage& logo, const watermarkPlacemen
     const double coverage = alpha.avg();
     std::array<std::uint8_t, 3> average{};
     for (int b = 0; b < 3; ++b)
-        average[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(
-            std::clamp(coverage > 0 ? rgb[b].avg() / coverage * 255.0 : 255.0, 0.0, 255.0));
+        average[static_cast<std::size_t>(b)] =
+            static_cast<std::uint8_t>(std::clamp(coverage > 0 ? rgb[b].avg() / coverage * 255.0 : 255.0, 0.0, 255.0));
     const markDecoration how{.shadow = placement.shadow,
                              .plate = placement.plate,
                              .shade = contrastingShade(average),
                              .unit = double(std::min(rgb.width(), rgb.height()))};
-    return decoratedMark((straight + 0.5).cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set(
-                             "interpretation", VIPS_INTERPRETATION_sRGB)),
+    return decoratedMark((straight + 0.5)
+                             .cast(VIPS_FORMAT_UCHAR)
+                             .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
                          alpha.cast(VIPS_FORMAT_FLOAT), how);
 }
 
