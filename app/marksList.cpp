@@ -16,6 +16,14 @@ watermarkPlacement newCredit() {
     return credit;
 }
 
+// A further picture starts small, in a corner of its own.
+watermarkPlacement newPicture() {
+    watermarkPlacement picture;
+    picture.size = 15;
+    picture.position = watermarkPosition::topRight;
+    return picture;
+}
+
 // The first line of a text, for a name in one row.
 QString firstLine(const std::string& text) {
     const QString whole = QString::fromStdString(text);
@@ -38,14 +46,19 @@ marksList::marksList(std::function<watermarkPlacement()> readControls,
     list.setToolTip(tr("Each mark is laid on after those above it; choose one to edit it below"));
     addText.setObjectName(QStringLiteral("marks_addText"));
     addText.setText(tr("Add a text mark"));
+    addPicture.setObjectName(QStringLiteral("marks_addPicture"));
+    addPicture.setText(tr("Add a picture mark..."));
+    addPicture.setVisible(false);
     remove.setObjectName(QStringLiteral("marks_remove"));
     remove.setText(tr("Remove"));
     row.setContentsMargins(0, 0, 0, 0);
     row.addWidget(&list, 1);
     row.addWidget(&addText);
+    row.addWidget(&addPicture);
     row.addWidget(&remove);
     connect(&list, &QListWidget::currentRowChanged, this, &marksList::choose);
     connect(&addText, &QPushButton::clicked, this, &marksList::addTextMark);
+    connect(&addPicture, &QPushButton::clicked, this, &marksList::addPictureMark);
     connect(&remove, &QPushButton::clicked, this, &marksList::removeChosen);
     // Shown in the controls once the dialog has made them (setMarks).
     marks_.emplace_back();
@@ -80,9 +93,21 @@ void marksList::choose(int row) {
     emit marksChanged();
 }
 
-void marksList::addTextMark() {
+void marksList::setPictureChooser(std::function<std::filesystem::path()> choose) {
+    choosePicture = std::move(choose);
+    addPicture.setVisible(bool(choosePicture));
+}
+
+void marksList::addTextMark() { addMark({{}, newCredit()}); }
+
+void marksList::addPictureMark() {
+    std::filesystem::path picture = choosePicture ? choosePicture() : std::filesystem::path();
+    if (!picture.empty()) addMark({std::move(picture), newPicture()});
+}
+
+void marksList::addMark(markRequest mark) {
     marks_[chosen_].placement = readControls();
-    marks_.push_back({{}, newCredit()});
+    marks_.push_back(std::move(mark));
     relist();
     list.setCurrentRow(int(marks_.size() - 1));
     emit marksChanged();

@@ -30,6 +30,8 @@ public:
     std::size_t chosen() const { return chosen_; }
     // The chosen mark's name in the list follows its text.
     void controlsChanged();
+    // Offers "Add a picture mark...", which asks `choose` for the picture (empty: none).
+    void setPictureChooser(std::function<std::filesystem::path()> choose);
 
 signals:
     void marksChanged();
@@ -37,6 +39,8 @@ signals:
 private:
     void choose(int row);
     void addTextMark();
+    void addPictureMark();
+    void addMark(markRequest mark);
     void removeChosen();
     void relist();
     QString nameOf(std::size_t index, const watermarkPlacement& placement) const;
@@ -46,6 +50,8 @@ private:
     QHBoxLayout row;
     QListWidget list;
     QPushButton addText;
+    QPushButton addPicture;
+    std::function<std::filesystem::path()> choosePicture;
     QPushButton remove;
     std::vector<markRequest> marks_;
     std::size_t chosen_ = 0;

@@ -328,6 +328,11 @@ void optionsDialog::optionsChanged() {
     if (picture.count() > 0) renderer.request(previewMarks());
 }
 
+void optionsDialog::setPictureChooser(std::function<QString(QWidget* parent)> chooseFile) {
+    if (!chooseFile) return;
+    marks.setPictureChooser([this, chooseFile = std::move(chooseFile)] { return pathFromText(chooseFile(this)); });
+}
+
 std::vector<markRequest> optionsDialog::previewMarks() const {
     const watermarkOptions shown = options();
     std::vector<markRequest> all{{paths.watermark, shown.placement}};

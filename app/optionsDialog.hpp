@@ -54,6 +54,8 @@ public:
     optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent = nullptr,
                   colourChooser chooseColour = {});
 
+    // Offers to add picture marks, each asked of `chooseFile` (windowSeams::chooseFile).
+    void setPictureChooser(std::function<QString(QWidget* parent)> chooseFile);
     watermarkOptions options() const;
     void setOptions(const watermarkOptions& options);
     // The last preview shown, as the worker gave it.

@@ -191,6 +191,7 @@ void watermarkGUI::openOptions() {
     }
     optionsDialog dialog(options, {pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text())},
                          this, seams.chooseColour);
+    dialog.setPictureChooser(seams.chooseFile);
     if (!seams.runDialog(dialog)) {
         return;
     }

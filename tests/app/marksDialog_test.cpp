@@ -45,6 +45,7 @@ private slots:
     void marksAreKeptBetweenRuns();
     void thePreviewLaysOnEveryMarkAsTheEngineDoes();
     void theTextLookIsOnlyATextsOwn();
+    void aPictureMarkIsChosenAsAFile();
 };
 
 void marksDialogTests::eachMarkIsEditedWithTheSameControls() {
@@ -169,6 +170,30 @@ void marksDialogTests::theTextLookIsOnlyATextsOwn() {
     QCOMPARE(placement.font, font.currentData().toString().toStdString());
     QVERIFY(isInstalledFont(placement.font));
     checkPlacement(placement);
+}
+
+void marksDialogTests::aPictureMarkIsChosenAsAFile() {
+    batchFolders folders;
+    folders.addPicture("a.png", "PNG", {400, 300});
+    watermarkOptions options;
+    options.placement.size = 30;
+    optionsDialog dialog(options, {pathOf(folders.base), pathOf(folders.watermark)});
+    QVERIFY(child<QPushButton>(dialog, "marks_addPicture").isHidden());
+    QString answer;
+    dialog.setPictureChooser([&answer](QWidget*) { return answer; });
+    auto& add = child<QPushButton>(dialog, "marks_addPicture");
+    QVERIFY(!add.isHidden());
+    // A chooser closed without a file adds nothing.
+    QTest::mouseClick(&add, Qt::LeftButton);
+    QCOMPARE(child<QListWidget>(dialog, "marks").count(), 1);
+    answer = folders.watermark;
+    const previewResult shown = settledPreview(dialog, [&] { QTest::mouseClick(&add, Qt::LeftButton); });
+    const watermarkOptions now = dialog.options();
+    QCOMPARE(now.moreMarks.size(), std::size_t(1));
+    QCOMPARE(now.moreMarks[0].watermarkdir, pathOf(folders.watermark));
+    QVERIFY(!now.moreMarks[0].placement.isText());
+    QVERIFY(child<QListWidget>(dialog, "marks").item(1)->text().contains(QStringLiteral("logo.png")));
+    QCOMPARE(shown.marks.size(), 2);
 }
 
 QTEST_MAIN(marksDialogTests)
