@@ -119,6 +119,26 @@ TEST_F(severalMarks, linesBreakAtBackslashNAndLineUpAsAsked) {
     EXPECT_FALSE(escapedN == typedEscape);
 }
 
+// A preset's [[mark]] tables give what the same marks typed give; marks typed win over them whole.
+TEST_F(severalMarks, presetMarksEqualTypedMarks) {
+    watermark = logo.string();
+    writeBytes(dir / "credit.toml",
+               "[placement]\nsize = 25.0\nposition = \"bottom-right\"\nshadow = true\n"
+               "[[mark]]\ntext = \"{stem} \\\\n\u00a9 Ana\"\nsize = 12.0\nposition = \"top-left\"\ncolour = \"auto\"\n"
+               "[[mark]]\nlogo = \"" + second.string() + "\"\nsize = 10.0\nplate = true\n");
+    const auto fromPreset = run(base, {"--preset", (dir / "credit.toml").string()}, "preset");
+    const auto typed = run(base, {"--size", "25", "--position", "bottom-right", "--shadow", "--mark", "--text",
+                                  "{stem} \\n\u00a9 Ana", "--size", "12", "--position", "top-left", "--color", "auto",
+                                  "--mark", "--logo", second.string(), "--size", "10", "--plate"},
+                           "typed");
+    EXPECT_EQ(fromPreset.size(), 2u);
+    EXPECT_TRUE(fromPreset == typed);
+    const auto overridden = run(base, {"--preset", (dir / "credit.toml").string(), "--mark", "--text", "x"}, "over");
+    const auto oneMark = run(base, {"--size", "25", "--position", "bottom-right", "--shadow", "--mark", "--text", "x"},
+                             "oneMark");
+    EXPECT_TRUE(overridden == oneMark);
+}
+
 // A line break in a picture's field is no line break: it is drawn as U+FFFD, like every control.
 TEST_F(severalMarks, aFieldNeverBreaksTheLine) {
     watermark = "";
