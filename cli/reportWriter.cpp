@@ -79,8 +79,22 @@ reportFile::~reportFile() {
 
 reportWriter::reportWriter(batchObserver& progress, int fd) : progress_(progress), out_(fd) {}
 
+void reportWriter::entryNoted(const std::filesystem::path& name, const std::string& note) {
+    progress_.entryNoted(name, note);
+    const std::lock_guard<std::mutex> lock(notesGuard_);
+    notes_[name].push_back(note);
+}
+
 void reportWriter::entryEnded(const entryReport& report) {
     progress_.entryEnded(report);
+    std::vector<std::string> notes;
+    {
+        const std::lock_guard<std::mutex> lock(notesGuard_);
+        if (const auto found = notes_.find(report.source); found != notes_.end()) {
+            notes = std::move(found->second);
+            notes_.erase(found);
+        }
+    }
     const bool done = report.end == entryReport::outcome::done;
     if (done && report.what == entryReport::kind::copy) ++copies_;
     if (done && report.what == entryReport::kind::result) ++results_;
@@ -95,6 +109,8 @@ void reportWriter::entryEnded(const entryReport& report) {
     line["message"] = trimmed(report.message);
     line["bytes"] = report.bytes;
     line["milliseconds"] = report.milliseconds;
+    // Only where there are some, so the lines of a batch without them read as they did.
+    if (!notes.empty()) line["notes"] = notes;
     // One write for the whole line: a stop (or the second signal's end) never leaves half of one.
     const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
     out_.sputn(text.data(), std::streamsize(text.size()));

@@ -4,7 +4,10 @@
 #include "standardOutput.hpp"
 
 #include <cstddef>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace pelmora {
 
@@ -46,6 +49,8 @@ public:
     void pictureStarted(const std::filesystem::path& name) override { progress_.pictureStarted(name); }
     void pictureDone(const std::filesystem::path& name) override { progress_.pictureDone(name); }
     bool stopRequested() override { return progress_.stopRequested(); }
+    // Told on standard error as without a report, and kept for the entry's line ("notes").
+    void entryNoted(const std::filesystem::path& name, const std::string& note) override;
 
     void entryEnded(const entryReport& report) override;
 
@@ -60,6 +65,9 @@ private:
     batchObserver& progress_;
     checkedOutput out_;
     std::size_t copies_ = 0, results_ = 0, skipped_ = 0, failed_ = 0, upToDate_ = 0;
+    // Notes heard of entries whose line is not written yet, by the entry's name.
+    std::mutex notesGuard_;
+    std::map<std::filesystem::path, std::vector<std::string>> notes_;
 };
 
 }  // namespace pelmora

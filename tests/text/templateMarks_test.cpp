@@ -69,6 +69,24 @@ TEST_F(templateMarks, aMissingFieldIsLeftEmptyWithANote) {
     EXPECT_FALSE(bare.empty());
 }
 
+// With a report the note is on standard error still, and in the picture's line of the report.
+TEST_F(templateMarks, aMissingFieldIsNotedInTheReport) {
+    const fs::path base = pictureWithArtist("reported", "");
+    const fs::path out = dir.folder("reported-out");
+    const commandResult run =
+        runCommand({cli, "--no-copies", "--report", "-", "--text", "© {exif:Artist} {name}", base, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("photo.jpg has no {exif:Artist}: left empty"), std::string::npos) << run.err;
+    const std::string line = run.out.substr(0, run.out.find('\n'));
+    EXPECT_NE(line.find("\"kind\":\"result\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"notes\":[\"photo.jpg has no {exif:Artist}: left empty\"]"), std::string::npos) << line;
+    // A picture that lacks nothing has no notes in its line.
+    const fs::path full = pictureWithArtist("full", "Ana");
+    const commandResult clean =
+        runCommand({cli, "--no-copies", "--report", "-", "--text", "© {exif:Artist}", full, dir.folder("full-out")});
+    EXPECT_EQ(clean.out.find("notes"), std::string::npos) << clean.out;
+}
+
 TEST_F(templateMarks, unknownFieldsAreUsageErrorsBeforeAnythingIsWritten) {
     const fs::path base = pictureWithArtist("base", "Ana");
     const fs::path out = dir.folder("out");
