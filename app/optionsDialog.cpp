@@ -348,7 +348,7 @@ void optionsDialog::updateEnabled() {
     for (QToolButton& button : positionButtons) button.setEnabled(sized && !tile.isChecked());
     look.updateEnabled(sized, tile.isChecked());
     margin.setEnabled(sized);
-    textColour.setEnabled(drawsInk(text));
+    textColour.setEnabled(drawsInk(text) && textLook.usesGivenColour());
     textLook.updateEnabled(drawsInk(text));
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
 

@@ -94,6 +94,10 @@ void textLookControls::applyTo(watermarkPlacement& placement) const {
     if (const int side = align.currentData().toInt(); side != alignAfterPosition) placement.align = textAlign(side);
 }
 
+bool textLookControls::usesGivenColour() const {
+    return colourChoice(colouring.currentData().toInt()) != colourChoice::blackOrWhite;
+}
+
 void textLookControls::updateEnabled(bool text) {
     for (QWidget* field : std::initializer_list<QWidget*>{&font, &colouring, &outline, &align}) field->setEnabled(text);
 }

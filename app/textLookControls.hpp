@@ -26,6 +26,8 @@ public:
     void applyTo(watermarkPlacement& placement) const;
     // Greys what only a text has while the mark is a picture.
     void updateEnabled(bool text);
+    // Whether the colour chosen for the text is used: white or black leave it aside.
+    bool usesGivenColour() const;
 
 signals:
     void changed();

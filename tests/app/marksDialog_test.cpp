@@ -157,7 +157,10 @@ void marksDialogTests::theTextLookIsOnlyATextsOwn() {
     QCOMPARE(dialog.options().placement.colouring, colourChoice::fixed);
     child<QPlainTextEdit>(dialog, "text").setPlainText(QStringLiteral("\u00a9 Ana"));
     QVERIFY(colouring.isEnabled());
+    QVERIFY(child<QToolButton>(dialog, "text_colour").isEnabled());
     choose(colouring, int(colourChoice::blackOrWhite));
+    // White or black: the colour chosen for the text is left aside.
+    QVERIFY(!child<QToolButton>(dialog, "text_colour").isEnabled());
     choose(child<QComboBox>(dialog, "align"), int(textAlign::right));
     child<QDoubleSpinBox>(dialog, "outline").setValue(4);
     auto& font = child<QComboBox>(dialog, "font");
