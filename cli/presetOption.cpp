@@ -20,11 +20,20 @@ const typedOver typedOptions[] = {
     PELMORA_TAKES("--size", placement, size),
     PELMORA_TAKES("--position", placement, position),
     PELMORA_TAKES("--margin", placement, margin),
+    PELMORA_TAKES("--margin", placement, marginInPixels),
+    PELMORA_TAKES("--margin", placement, marginY),
+    PELMORA_TAKES("--margin", placement, marginYInPixels),
     PELMORA_TAKES("--opacity", placement, opacity),
     PELMORA_TAKES("--tile", placement, tile),
     PELMORA_TAKES("--text", placement, text),
     PELMORA_TAKES("--font", placement, font),
     PELMORA_TAKES("--color", placement, colour),
+    PELMORA_TAKES("--keep-colour", placement, keepColour),
+    PELMORA_TAKES("--size-by", placement, sizeBy),
+    PELMORA_TAKES("--rotate", placement, rotation),
+    PELMORA_TAKES("--tile-gap", placement, tileGap),
+    PELMORA_TAKES("--tile-stagger", placement, tileStagger),
+    PELMORA_TAKES("--blend", placement, blend),
     PELMORA_TAKES("--no-copies", output, copies),
     PELMORA_TAKES("--format", output, format),
     PELMORA_TAKES("--quality", output, quality),
@@ -35,6 +44,7 @@ const typedOver typedOptions[] = {
     PELMORA_TAKES("--renditions", output, renditions),
     PELMORA_TAKES("--on-conflict", output, onConflict),
     PELMORA_TAKES("--name", output, namePattern),
+    PELMORA_TAKES("--keep-going", output, keepGoing),
 };
 
 #undef PELMORA_TAKES

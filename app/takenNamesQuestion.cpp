@@ -1,0 +1,52 @@
+#include "takenNamesQuestion.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <QCoreApplication>
+
+namespace pelmora {
+
+namespace {
+
+QString tr(const char* text, int count = -1) {
+    return QCoreApplication::translate("pelmora::takenNamesQuestion", text, nullptr, count);
+}
+
+}  // namespace
+
+takenNamesQuestion::takenNamesQuestion(QWidget* parent, std::size_t taken)
+    : box(QMessageBox::Question, tr("Names taken"), {}, QMessageBox::NoButton, parent),
+      replace(box.addButton(tr("Replace"), QMessageBox::DestructiveRole)),
+      keepBoth(box.addButton(tr("Keep both"), QMessageBox::AcceptRole)),
+      skip(box.addButton(tr("Skip"), QMessageBox::RejectRole)) {
+    box.setObjectName(QStringLiteral("takenNames"));
+    const int count = int(std::min<std::size_t>(taken, std::size_t(std::numeric_limits<int>::max())));
+    box.setText(tr("%n file(s) in the output directory already have the names of results, and Pelmora did not make them "
+                   "from the same pictures.",
+                   count));
+    box.setInformativeText(
+        tr("Replace them, keep both (the results get numbered names such as \"photo (2).png\"), or "
+                        "skip those pictures?"));
+    replace->setObjectName(QStringLiteral("replace"));
+    keepBoth->setObjectName(QStringLiteral("keepBoth"));
+    skip->setObjectName(QStringLiteral("skip"));
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    // Nothing of the user's is lost by the answer Enter gives.
+    box.setDefaultButton(keepBoth);
+    box.setEscapeButton(cancel);
+}
+
+std::optional<conflictChoice> takenNamesQuestion::ask() {
+    box.exec();
+    const QAbstractButton* answer = box.clickedButton();
+    if (answer == replace) return conflictChoice::replace;
+    if (answer == keepBoth) return conflictChoice::unique;
+    if (answer == skip) return conflictChoice::skip;
+    return std::nullopt;
+}
+
+bool asksAboutTakenNames(const outputSettings& output) { return output.onConflict == conflictChoice::replace; }
+
+}  // namespace pelmora
