@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "outputSettings.hpp"
+#include "pelmora.hpp"
 
 #include <cstddef>
 #include <functional>
