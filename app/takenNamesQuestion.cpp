@@ -1,17 +1,12 @@
 #include "takenNamesQuestion.hpp"
 
-#include <algorithm>
-#include <limits>
-
 #include <QCoreApplication>
 
 namespace pelmora {
 
 namespace {
 
-QString tr(const char* text, int count = -1) {
-    return QCoreApplication::translate("pelmora::takenNamesQuestion", text, nullptr, count);
-}
+QString tr(const char* text) { return QCoreApplication::translate("pelmora::takenNamesQuestion", text); }
 
 }  // namespace
 
@@ -21,10 +16,11 @@ takenNamesQuestion::takenNamesQuestion(QWidget* parent, std::size_t taken)
       keepBoth(box.addButton(tr("Keep both"), QMessageBox::AcceptRole)),
       skip(box.addButton(tr("Skip"), QMessageBox::RejectRole)) {
     box.setObjectName(QStringLiteral("takenNames"));
-    const int count = int(std::min<std::size_t>(taken, std::size_t(std::numeric_limits<int>::max())));
-    box.setText(tr("%n file(s) in the output directory already have the names of results, and Pelmora did not make them "
-                   "from the same pictures.",
-                   count));
+    box.setText(taken == 1 ? tr("1 file in the output directory already has the name of a result, and Pelmora did "
+                                "not make it from the same picture.")
+                           : tr("%1 files in the output directory already have the names of results, and Pelmora "
+                                "did not make them from the same pictures.")
+                                 .arg(QString::number(taken)));
     box.setInformativeText(
         tr("Replace them, keep both (the results get numbered names such as \"photo (2).png\"), or "
                         "skip those pictures?"));
