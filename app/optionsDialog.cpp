@@ -118,11 +118,6 @@ void optionsDialog::buildPlacement() {
     buildSizing();
     buildPositions();
 
-    margin.setObjectName(QStringLiteral("margin"));
-    margin.setRange(0, largestMarginPercent);
-    margin.setDecimals(1);
-    margin.setSingleStep(0.5);
-    margin.setSuffix(tr(" % of the shorter side"));
     placementForm.addRow(tr("Margin:"), &margin);
 
     opacity.setOrientation(Qt::Horizontal);
@@ -140,7 +135,8 @@ void optionsDialog::buildPlacement() {
 
     buildText();
 
-    connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&margin, &marginField::changed, this, &optionsDialog::optionsChanged);
+    connect(&margin, &marginField::unitChanged, &look, &markLookControls::setMarginUnit);
     connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
     connect(&tile, &QCheckBox::toggled, this, [this](bool tiled) {
         // Tiled text at full strength buries the picture.
@@ -348,6 +344,7 @@ watermarkOptions optionsDialog::options() const {
     const int position = positions.checkedId();
     if (position >= 0) placement.position = positionChoices[std::size_t(position)].position;
     placement.margin = margin.value();
+    placement.marginInPixels = margin.inPixels();
     placement.opacity = opacity.value();
     // A text that draws nothing (spaces, joiners alone) leaves the watermark file in use.
     if (drawsInk(text)) placement.text = text.text().toStdString();
@@ -381,7 +378,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     for (std::size_t i = 0; i < positionChoices.size(); ++i) {
         if (positionChoices[i].position == placement.position) positionButtons[i].setChecked(true);
     }
-    margin.setValue(placement.margin);
+    margin.setMargin(placement.margin, placement.marginInPixels);
     opacity.setValue(int(std::lround(placement.opacity)));
     tile.setChecked(placement.tile);
     look.setFrom(placement);

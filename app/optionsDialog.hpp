@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presetRow.hpp"
+#include "marginField.hpp"
 #include "markLookControls.hpp"
 #include "previewRenderer.hpp"
 #include "publishingRows.hpp"
@@ -93,7 +94,7 @@ private:
     QLabel sizeValue;
     QButtonGroup positions;
     std::array<QToolButton, 10> positionButtons;
-    QDoubleSpinBox margin;
+    marginField margin;
     QSlider opacity;
     QLabel opacityValue;
     QCheckBox tile;
