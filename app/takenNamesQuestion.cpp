@@ -12,9 +12,9 @@ QString tr(const char* text) { return QCoreApplication::translate("pelmora::take
 
 takenNamesQuestion::takenNamesQuestion(QWidget* parent, std::size_t taken)
     : box(QMessageBox::Question, tr("Names taken"), {}, QMessageBox::NoButton, parent),
-      replace(box.addButton(tr("Replace"), QMessageBox::DestructiveRole)),
-      keepBoth(box.addButton(tr("Keep both"), QMessageBox::AcceptRole)),
-      skip(box.addButton(tr("Skip"), QMessageBox::RejectRole)) {
+      replace(box.addButton(tr("Replace"), QMessageBox::ActionRole)),
+      keepBoth(box.addButton(tr("Keep both"), QMessageBox::ActionRole)),
+      skip(box.addButton(tr("Skip"), QMessageBox::ActionRole)) {
     box.setObjectName(QStringLiteral("takenNames"));
     box.setText(taken == 1 ? tr("1 file in the output directory already has the name of a result, and Pelmora did "
                                 "not make it from the same picture.")
