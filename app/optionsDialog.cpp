@@ -156,10 +156,12 @@ void optionsDialog::buildText() {
     textColour.setToolTip(tr("The colour of the text"));
     textColour.setVisible(bool(chooseColour));
     textRow.addWidget(&text, 1);
+    textRow.addWidget(&textFont);
     textRow.addWidget(&textColour);
     placementForm.addRow(tr("Text:"), &textRow);
     connect(&text, &QLineEdit::textChanged, this, &optionsDialog::optionsChanged);
     connect(&textColour, &QToolButton::clicked, this, &optionsDialog::pickTextColour);
+    connect(&textFont, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
 }
 
 void optionsDialog::buildSizing() {
@@ -323,6 +325,7 @@ void optionsDialog::updateEnabled() {
     look.updateEnabled(sized, tile.isChecked());
     margin.setEnabled(sized);
     textColour.setEnabled(drawsInk(text));
+    textFont.setEnabled(drawsInk(text));
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
 
     const auto chosen = outputFormat(format.currentData().toInt());
@@ -350,6 +353,7 @@ watermarkOptions optionsDialog::options() const {
     if (drawsInk(text)) placement.text = text.text().toStdString();
     // The colour belongs to the text: without one it stays the default, so nothing reads as changed.
     if (placement.isText()) {
+        placement.font = textFont.fontName();
         placement.colour = {std::uint8_t(chosenColour.red()), std::uint8_t(chosenColour.green()),
                             std::uint8_t(chosenColour.blue())};
     }
@@ -383,6 +387,7 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     tile.setChecked(placement.tile);
     look.setFrom(placement);
     text.setText(QString::fromStdString(placement.text));
+    textFont.setFontName(placement.font);
     chosenColour = QColor(placement.colour[0], placement.colour[1], placement.colour[2]);
     showTextColour();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presetRow.hpp"
+#include "fontChoice.hpp"
 #include "marginField.hpp"
 #include "markLookControls.hpp"
 #include "previewRenderer.hpp"
@@ -100,6 +101,7 @@ private:
     QCheckBox tile;
     QHBoxLayout textRow;
     QLineEdit text;
+    fontChoice textFont;
     QToolButton textColour;
     QColor chosenColour{Qt::white};
     colourChooser chooseColour;

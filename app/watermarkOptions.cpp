@@ -154,6 +154,10 @@ watermarkOptions loadOptions(QSettings& settings) {
         numberIn(settings.value(QStringLiteral("opacity")), 0, largestOpacityPercent, defaults.placement.opacity);
     placement.tile = placement.size && settings.value(QStringLiteral("tile"), false).toBool();
     placement.text = settings.value(QStringLiteral("text")).toString().toStdString();
+    // A font no longer installed would make the engine refuse the batch: the default then.
+    if (const std::string font = settings.value(QStringLiteral("font")).toString().toStdString();
+        placement.isText() && isInstalledFont(font) && !fontNameGivesSize(font))
+        placement.font = font;
     if (const QColor colour(settings.value(QStringLiteral("colour")).toString()); colour.isValid()) {
         placement.colour = {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
     }
@@ -199,6 +203,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("opacity"), placement.opacity);
     settings.setValue(QStringLiteral("tile"), placement.tile);
     settings.setValue(QStringLiteral("text"), QString::fromStdString(placement.text));
+    settings.setValue(QStringLiteral("font"), QString::fromStdString(placement.font));
     settings.setValue(QStringLiteral("colour"),
                       QColor(placement.colour[0], placement.colour[1], placement.colour[2]).name());
     settings.setValue(QStringLiteral("keepColour"), placement.keepColour);

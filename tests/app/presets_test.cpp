@@ -196,6 +196,13 @@ void presetsTests::everyKeyGivesTheBytesOfTheSameOptionsTyped_data() {
                child<QCheckBox>(d, "sharpen").setChecked(true);
            })
         << QStringList{"--renditions", "120,60x40", "--sharpen"} << 0;
+    QTest::newRow("text in a font of its own")
+        << dialogSetting([](optionsDialog& d) {
+               child<QLineEdit>(d, "text").setText(QStringLiteral("Ann"));
+               auto& font = child<QComboBox>(d, "text_font");
+               font.setCurrentIndex(font.findData(QStringLiteral("DejaVu Serif")));
+           })
+        << QStringList{"--text", "Ann", "--font", "DejaVu Serif"} << 0;
     QTest::newRow("going on past a damaged picture")
         << dialogSetting([](optionsDialog& d) { child<QCheckBox>(d, "keepGoing").setChecked(true); })
         << QStringList{"--keep-going"} << 1;
@@ -235,8 +242,10 @@ void presetsTests::everyKeyGivesTheBytesOfTheSameOptionsTyped() {
     QTest::mouseClick(&child<QPushButton>(dialog, "preset_save"), Qt::LeftButton);
     QVERIFY(QFile::exists(config.filePath("pelmora/presets/" + name + ".toml")));
 
-    QCOMPARE(runCli({"--preset", name, base, mark, viaPreset}), exitCode);
-    QCOMPARE(runCli(typed + QStringList{base, mark, direct}), exitCode);
+    // A text mark takes no watermark file.
+    const QStringList markPath = typed.contains(QStringLiteral("--text")) ? QStringList{} : QStringList{mark};
+    QCOMPARE(runCli(QStringList{"--preset", name, base} + markPath + QStringList{viaPreset}), exitCode);
+    QCOMPARE(runCli(typed + QStringList{base} + markPath + QStringList{direct}), exitCode);
     const QMap<QString, QByteArray> written = filesUnder(viaPreset);
     QVERIFY(written.size() >= 2);
     QCOMPARE(written.keys(), filesUnder(direct).keys());

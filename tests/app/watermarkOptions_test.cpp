@@ -525,6 +525,9 @@ void watermarkOptionsTests::renditionsColourAndPixelMarginsAreKeptBetweenRuns() 
             child<QDoubleSpinBox>(d, "margin").setValue(240);
             child<QDoubleSpinBox>(d, "margin_y").setValue(120);
             child<QCheckBox>(d, "keep_colour").setChecked(true);
+            child<QLineEdit>(d, "text").setText(QStringLiteral("Ann"));
+            auto& font = child<QComboBox>(d, "text_font");
+            font.setCurrentIndex(font.findData(QStringLiteral("DejaVu Serif")));
             child<QSpinBox>(d, "maxSize").setValue(900);
             child<QLineEdit>(d, "renditions").setText(QStringLiteral("2048, 1024x768, nonsense, 2048"));
             child<QCheckBox>(d, "sharpen").setChecked(true);
@@ -537,6 +540,7 @@ void watermarkOptionsTests::renditionsColourAndPixelMarginsAreKeptBetweenRuns() 
     QVERIFY(placement.marginInPixels && placement.marginYInPixels);
     QCOMPARE(placement.marginY, std::optional<double>(120));
     QVERIFY(placement.keepColour);
+    QCOMPARE(placement.font, std::string("DejaVu Serif"));
     // Renditions replace the longest side; the words that are no size, and a size twice, go.
     QCOMPARE(chosen.output.renditions, (std::vector<sizeLimit>{{2048, 2048}, {1024, 768}}));
     QCOMPARE(chosen.output.maxSize, std::nullopt);
@@ -547,6 +551,12 @@ void watermarkOptionsTests::renditionsColourAndPixelMarginsAreKeptBetweenRuns() 
     second.openOptions();
     QVERIFY(sameOptions(second.accepted, chosen));
     QCOMPARE(second.accepted.output.renditions, chosen.output.renditions);
+    QCOMPARE(second.accepted.placement.font, std::string("DejaVu Serif"));
+    // A font gone since gives the default, not a batch the engine refuses.
+    QSettings settings;
+    settings.setValue(QStringLiteral("placement/font"), QStringLiteral("No Such Font"));
+    QCOMPARE(loadOptions(settings).placement.text, std::string("Ann"));
+    QCOMPARE(loadOptions(settings).placement.font, std::string());
 }
 
 void watermarkOptionsTests::badKeptValuesFallBackToDefaults() {
