@@ -7,6 +7,9 @@ namespace pelmora {
 fontChoice::fontChoice(QWidget* parent) : QComboBox(parent) {
     setObjectName(QStringLiteral("text_font"));
     setToolTip(tr("The font of the text"));
+    // Long family names would take the text's room and widen the dialog.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(9);
     addItem(tr("Bold sans"), QString());
     for (const QString& family : QFontDatabase::families()) {
         // Private families (".Apple...") and scalable-less bitmap fonts make no mark.
