@@ -16,14 +16,14 @@ takenNamesQuestion::takenNamesQuestion(QWidget* parent, std::size_t taken)
       keepBoth(box.addButton(tr("Keep both"), QMessageBox::ActionRole)),
       skip(box.addButton(tr("Skip"), QMessageBox::ActionRole)) {
     box.setObjectName(QStringLiteral("takenNames"));
-    box.setText(taken == 1 ? tr("1 file in the output directory already has the name of a result, and Pelmora did "
-                                "not make it from the same picture.")
-                           : tr("%1 files in the output directory already have the names of results, and Pelmora "
-                                "did not make them from the same pictures.")
+    box.setText(taken == 1 ? tr("1 file in the output directory already has the name of a result, and is not "
+                                "marked as Pelmora's result of the same picture.")
+                           : tr("%1 files in the output directory already have the names of results, and are not "
+                                "marked as Pelmora's results of the same pictures.")
                                  .arg(QString::number(taken)));
-    box.setInformativeText(
-        tr("Replace them, keep both (the results get numbered names such as \"photo (2).png\"), or "
-                        "skip those pictures?"));
+    box.setInformativeText(tr("Replace them, keep both (the results get numbered names such as \"photo (2).png\"), "
+                              "or skip those pictures? Some results an earlier batch wrote with Replace carry no such "
+                              "mark and are counted too."));
     replace->setObjectName(QStringLiteral("replace"));
     keepBoth->setObjectName(QStringLiteral("keepBoth"));
     skip->setObjectName(QStringLiteral("skip"));
