@@ -1,7 +1,5 @@
 #include "textLookControls.hpp"
 
-#include <QFontDatabase>
-
 #include <array>
 
 namespace pelmora {
@@ -27,11 +25,6 @@ constexpr int alignAfterPosition = -1;
 
 textLookControls::textLookControls(QWidget* parent) : QGroupBox(parent), form(this) {
     setTitle(tr("Readable on any picture"));
-    font.setObjectName(QStringLiteral("font"));
-    font.addItem(tr("Bold sans"), QString());
-    // Qt lists the families fontconfig knows, the same the engine draws with.
-    for (const QString& family : QFontDatabase::families()) font.addItem(family, family);
-    font.setToolTip(tr("The font of the text"));
     colouring.setObjectName(QStringLiteral("colouring"));
     for (const colourChoice choice : {colourChoice::fixed, colourChoice::blackOrWhite, colourChoice::givenOrComplement})
         colouring.addItem(tr(colouringTexts[std::size_t(choice)]), int(choice));
@@ -56,27 +49,18 @@ textLookControls::textLookControls(QWidget* parent) : QGroupBox(parent), form(th
     beneath.addWidget(&shadow);
     beneath.addWidget(&plate);
     beneath.addStretch(1);
-    form.addRow(tr("Font:"), &font);
     form.addRow(tr("Colour:"), &colouring);
     form.addRow(tr("Outline:"), &outline);
     form.addRow(tr("Lines:"), &align);
     form.addRow(QString(), &beneath);
 
-    for (QComboBox* box : {&font, &colouring, &align})
+    for (QComboBox* box : {&colouring, &align})
         connect(box, &QComboBox::currentIndexChanged, this, &textLookControls::changed);
     connect(&outline, &QDoubleSpinBox::valueChanged, this, &textLookControls::changed);
     for (QCheckBox* box : {&shadow, &plate}) connect(box, &QCheckBox::toggled, this, &textLookControls::changed);
 }
 
 void textLookControls::setFrom(const watermarkPlacement& placement) {
-    const QString family = QString::fromStdString(placement.font);
-    int index = font.findData(family);
-    if (index < 0) {
-        // A font from a preset or the command line that the list does not name as a family.
-        font.addItem(family, family);
-        index = font.count() - 1;
-    }
-    font.setCurrentIndex(index);
     colouring.setCurrentIndex(std::max(0, colouring.findData(int(placement.colouring))));
     outline.setValue(placement.outline ? *placement.outline : thinOutline);
     align.setCurrentIndex(std::max(0, align.findData(placement.align ? int(*placement.align) : alignAfterPosition)));
@@ -88,7 +72,6 @@ void textLookControls::applyTo(watermarkPlacement& placement) const {
     placement.shadow = shadow.isChecked();
     placement.plate = plate.isChecked();
     if (!placement.isText()) return;
-    placement.font = font.currentData().toString().toStdString();
     placement.colouring = colourChoice(colouring.currentData().toInt());
     if (outline.value() >= 0) placement.outline = outline.value();
     if (const int side = align.currentData().toInt(); side != alignAfterPosition) placement.align = textAlign(side);
@@ -99,7 +82,7 @@ bool textLookControls::usesGivenColour() const {
 }
 
 void textLookControls::updateEnabled(bool text) {
-    for (QWidget* field : std::initializer_list<QWidget*>{&font, &colouring, &outline, &align}) field->setEnabled(text);
+    for (QWidget* field : std::initializer_list<QWidget*>{&colouring, &outline, &align}) field->setEnabled(text);
 }
 
 }  // namespace pelmora

@@ -11,9 +11,8 @@
 
 namespace pelmora {
 
-// The options dialog's group for a mark that reads on any picture: the text's font (from the
-// fonts fontconfig has), how its colour is chosen, its outline and how its lines line up, and
-// the shadow and plate beneath any mark.
+// The options dialog's group for a mark that reads on any picture: how the text's colour is
+// chosen, its outline and how its lines line up, and the shadow and plate beneath any mark.
 class textLookControls : public QGroupBox {
     Q_OBJECT
 
@@ -35,7 +34,6 @@ signals:
 private:
     QFormLayout form;
     QHBoxLayout beneath;
-    QComboBox font;
     QComboBox colouring;
     QDoubleSpinBox outline;
     QComboBox align;

@@ -2,6 +2,8 @@
 
 #include "pelmora.hpp"
 
+#include <QString>
+
 #include <vector>
 
 class QSettings;
@@ -17,6 +19,10 @@ struct watermarkOptions {
     // Marks laid on after the first, each over what the ones before it made.
     std::vector<markRequest> moreMarks{};
 };
+
+// The sizes a renditions text gives, as --renditions takes them ("2048, 1024x768"): each once, in
+// its order; words that are no size, or out of range, are left out.
+std::vector<sizeLimit> renditionsIn(const QString& text);
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b);
 bool isDefault(const watermarkOptions& options);

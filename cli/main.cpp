@@ -196,10 +196,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     std::vector<pelmora::markRequest> moreMarks;
     try {
         moreMarks = parseWithMarks(app, argc, argv, paths);
-        placement = pelmora::placementFrom(options);
-        settings = writing.settings();
-        publishing.applyTo(settings);
-        preset.applyTo(app, placement, settings, moreMarks);
+        const std::optional<pelmora::presetOptions> given = preset.read();
+        placement = pelmora::placementFrom(options, given ? std::optional(given->placement) : std::nullopt);
+        // Marks typed replace a preset's whole.
+        if (moreMarks.empty() && given) moreMarks = given->moreMarks;
+        const pelmora::outputSettings presetOutput = given ? given->output : pelmora::outputSettings{};
+        settings = writing.settings(presetOutput);
+        publishing.applyTo(settings, presetOutput);
         job = pathsFor(paths, placement.isText());
         sharing.check();
     } catch (const CLI::ParseError& error) {

@@ -68,17 +68,14 @@ void applyColour(const std::string& text, watermarkPlacement& placement) {
         placement.colouring = colourChoice::blackOrWhite;
         return;
     }
-    if (text.starts_with("auto:")) {
-        placement.colouring = colourChoice::givenOrComplement;
-        placement.colour = colourFrom(text.substr(5));
-        return;
-    }
-    placement.colour = colourFrom(text);
+    const bool given = text.starts_with("auto:");
+    placement.colouring = given ? colourChoice::givenOrComplement : colourChoice::fixed;
+    placement.colour = colourFrom(given ? text.substr(5) : text);
 }
 
-// The text's outline, lines and what lies beneath a mark.
-void applyTextLook(const placementOptions& options, watermarkPlacement& placement) {
-    if ((options.outline || options.align) && !options.text)
+// The text's outline and lines, and what lies beneath a mark.
+void applyReadable(const placementOptions& options, watermarkPlacement& placement) {
+    if ((options.outline || options.align) && !placement.isText())
         throw CLI::ValidationError(options.outline ? "--outline" : "--align", "is only for a text watermark (--text)");
     if (options.outline)
         placement.outline = percentage("--outline", *options.outline,
@@ -89,8 +86,8 @@ void applyTextLook(const placementOptions& options, watermarkPlacement& placemen
         if (!align) throw CLI::ValidationError("--align", "expects left, center or right; not " + quoted(*options.align));
         placement.align = *align;
     }
-    placement.shadow = options.shadow;
-    placement.plate = options.plate;
+    placement.shadow = placement.shadow || options.shadow;
+    placement.plate = placement.plate || options.plate;
 }
 
 // A value the batch would pass over in silence is refused: it was given to change something.
@@ -148,8 +145,8 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
     addMarkLookOptions(app, options.look);
 }
 
-watermarkPlacement placementFrom(const placementOptions& options) {
-    watermarkPlacement placement;
+watermarkPlacement placementFrom(const placementOptions& options, const std::optional<watermarkPlacement>& preset) {
+    watermarkPlacement placement = preset.value_or(watermarkPlacement{});
     if (options.size)
         placement.size = percentage("--size", *options.size,
                                     {smallestSizePercent, largestSizePercent, true, "a percentage above 0 and at most 100"});
@@ -169,7 +166,7 @@ watermarkPlacement placementFrom(const placementOptions& options) {
             throw CLI::ValidationError("--text", "expects a text with at least one visible character");
         placement.text = *options.text;
     }
-    if ((options.font || options.colour) && !options.text)
+    if ((options.font || options.colour) && !placement.isText())
         throw CLI::ValidationError(options.font ? "--font" : "--color", "is only for a text watermark (--text)");
     if (options.font) {
         if (options.font->empty())
@@ -183,14 +180,14 @@ watermarkPlacement placementFrom(const placementOptions& options) {
         placement.font = *options.font;
     }
     if (options.colour) applyColour(*options.colour, placement);
-    applyTextLook(options, placement);
-    placement.tile = options.tile;
-    placement.keepColour = options.keepColour;
+    applyReadable(options, placement);
+    placement.tile = placement.tile || options.tile;
+    placement.keepColour = placement.keepColour || options.keepColour;
     if (placement.tile && !placement.sizeInEffect())
         throw CLI::ValidationError("--tile", "needs --size, the size of each tile");
     applyMarkLook(options.look, placement);
-    // Tiled text at full strength buries the picture.
-    if (placement.tile && placement.isText() && !options.opacity) placement.opacity = 40;
+    // Tiled text at full strength buries the picture; a preset's opacity was chosen as it is.
+    if (placement.tile && placement.isText() && !options.opacity && !preset) placement.opacity = 40;
     refuseUnusedPlacement(options, placement);
     // What is left for the engine's own check is the text's encoding.
     try {

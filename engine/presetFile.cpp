@@ -23,15 +23,20 @@ namespace {
 
 constexpr std::string_view presetExtension = ".toml";
 
-constexpr std::array<std::string_view, 19> placementKeys{
-    "size",   "position", "margin",       "opacity", "tile",        "text",   "font",  "colour",  "size-by", "margin-y",
-    "rotate", "tile-gap", "tile-stagger", "blend",   "keep-colour", "shadow", "plate", "outline", "align"};
+constexpr std::array<std::string_view, 21> placementKeys{
+    "size",   "position",         "margin",         "margin-in-pixels", "margin-y", "margin-y-in-pixels",
+    "opacity", "tile",            "tile-gap",       "tile-stagger",     "size-by",  "rotation",
+    "blend",  "text",             "font",           "colour",           "keep-colour", "shadow",
+    "plate",  "outline",          "align"};
 // A further mark's keys: a placement's, and its picture.
-constexpr std::array<std::string_view, 20> markKeys{
-    "size",   "position", "margin",       "opacity", "tile",        "text",   "font",  "colour",  "size-by", "margin-y",
-    "rotate", "tile-gap", "tile-stagger", "blend",   "keep-colour", "shadow", "plate", "outline", "align",   "logo"};
-constexpr std::array<std::string_view, 10> outputKeys{"copies",   "format",  "quality", "recursive",   "metadata",
-                                                      "max-size", "sharpen", "name",    "on-conflict", "renditions"};
+constexpr std::array<std::string_view, 22> markKeys{
+    "size",   "position",         "margin",         "margin-in-pixels", "margin-y", "margin-y-in-pixels",
+    "opacity", "tile",            "tile-gap",       "tile-stagger",     "size-by",  "rotation",
+    "blend",  "text",             "font",           "colour",           "keep-colour", "shadow",
+    "plate",  "outline",          "align",          "logo"};
+constexpr std::array<std::string_view, 11> outputKeys{"copies",     "format",      "quality",    "recursive",
+                                                      "metadata",   "max-size",    "sharpen",    "name",
+                                                      "on-conflict", "renditions", "keep-going"};
 
 std::string_view metadataWord(metadataKeeping keeping) {
     switch (keeping) {
@@ -119,6 +124,8 @@ T wordIn(const presetReader& reader, std::string_view key, T fallback, std::opti
 }
 
 std::optional<watermarkPosition> positionNamed(std::string_view name) { return watermarkPositionNamed(name); }
+std::optional<markSizeBy> sizeByWord(std::string_view name) { return sizeByNamed(name); }
+std::optional<blendMode> blendWord(std::string_view name) { return blendModeNamed(name); }
 std::optional<outputFormat> formatNamed(std::string_view name) { return outputFormatNamed(name); }
 std::optional<metadataKeeping> metadataNamed(std::string_view name) {
     for (const metadataKeeping keeping : {metadataKeeping::off, metadataKeeping::all, metadataKeeping::noGps})
@@ -160,53 +167,45 @@ std::string colourWord(const watermarkPlacement& placement) {
     return colourText(placement.colour);
 }
 
-// A margin as a number (percent) or "40px".
-struct marginValue {
-    double value;
-    bool pixels;
-};
-
-std::optional<marginValue> marginIn(const presetReader& reader, std::string_view key) {
-    const toml::node* node = reader.find(key);
-    if (!node) return std::nullopt;
-    if (const std::optional<double> percent = node->value<double>()) {
-        if (*percent < 0 || *percent > largestMarginPercent) reader.refuse(key, "expects a number from 0 to 50");
-        return marginValue{*percent, false};
-    }
-    const std::optional<std::string> text = node->value<std::string>();
-    double pixels = -1;
-    if (text && text->ends_with("px")) {
-        char* end = nullptr;
-        const std::string digits = text->substr(0, text->size() - 2);
-        pixels = std::strtod(digits.c_str(), &end);
-        if (digits.empty() || end != digits.c_str() + digits.size()) pixels = -1;
-    }
-    if (pixels < 0 || pixels > largestMarginPixels)
-        reader.refuse(key, "expects a percentage from 0 to 50, or pixels from 0 to 100000 as \"40px\"");
-    return marginValue{pixels, true};
-}
-
-std::optional<markSizeBy> sizeByWord(std::string_view name) { return sizeByNamed(name); }
-std::optional<blendMode> blendWord(std::string_view name) { return blendModeNamed(name); }
 std::optional<textAlign> alignWord(std::string_view name) { return textAlignNamed(name); }
 
-// The settings that make a mark alike on every picture and readable on any.
-void lookIn(const presetReader& reader, watermarkPlacement& placement) {
-    const watermarkPlacement defaults;
-    placement.sizeBy = wordIn(reader, "size-by", defaults.sizeBy, sizeByWord, "fit, shorter, longer, width, height");
-    if (const auto y = marginIn(reader, "margin-y")) {
-        placement.marginY = y->value;
-        placement.marginYInPixels = y->pixels;
-    }
-    placement.rotation = reader.number("rotate", -largestRotationDegrees, largestRotationDegrees, 0);
-    if (reader.find("tile-gap")) placement.tileGap = reader.number("tile-gap", 0, largestTileGapPercent, 0);
-    placement.tileStagger = reader.flag("tile-stagger", false);
-    placement.blend = wordIn(reader, "blend", defaults.blend, blendWord, "normal, multiply, screen, overlay");
-    placement.keepColour = reader.flag("keep-colour", false);
+// What makes a mark readable on any picture: its outline and lines, and what lies beneath it.
+void readableIn(const presetReader& reader, watermarkPlacement& placement) {
     placement.shadow = reader.flag("shadow", false);
     placement.plate = reader.flag("plate", false);
     if (reader.find("outline")) placement.outline = reader.number("outline", 0, largestOutlinePercent, 0);
     if (reader.find("align")) placement.align = wordIn(reader, "align", textAlign::center, alignWord, "left, center, right");
+}
+
+// The margins, each in percent of the shorter side or, where its flag says so, in pixels.
+void marginsIn(const presetReader& reader, watermarkPlacement& placement) {
+    placement.marginInPixels = reader.flag("margin-in-pixels", false);
+    placement.margin = reader.number("margin", 0, placement.marginInPixels ? largestMarginPixels : largestMarginPercent,
+                                     watermarkPlacement{}.margin);
+    placement.marginYInPixels = reader.flag("margin-y-in-pixels", false);
+    if (reader.find("margin-y"))
+        placement.marginY = reader.number(
+            "margin-y", 0, placement.marginYInPixels ? largestMarginPixels : largestMarginPercent, 0);
+    else if (placement.marginYInPixels)
+        reader.refuse("margin-y-in-pixels", "needs margin-y, the margin at the top and bottom");
+}
+
+// How the mark looks beyond its size and place: the side it is sized by, its turn, the tiles'
+// gaps and rows, how its colours meet the picture's.
+void lookIn(const presetReader& reader, watermarkPlacement& placement) {
+    placement.sizeBy = wordIn(reader, "size-by", markSizeBy::fit, sizeByWord, "fit, shorter, longer, width, height");
+    placement.rotation = reader.number("rotation", -largestRotationDegrees, largestRotationDegrees, 0);
+    if (reader.find("tile-gap")) placement.tileGap = reader.number("tile-gap", 0, largestTileGapPercent, 0);
+    placement.tileStagger = reader.flag("tile-stagger", false);
+    placement.blend = wordIn(reader, "blend", blendMode::normal, blendWord, "normal, multiply, screen, overlay");
+}
+
+// A value the batch would pass over in silence is refused, as on the command line.
+void refuseUnused(const presetReader& reader, const watermarkPlacement& placement) {
+    if (placement.rotation != 0 && !placement.sizeInEffect())
+        reader.refuse("rotation", "needs size, the size of the turned watermark");
+    if ((placement.tileGap || placement.tileStagger) && !placement.tile)
+        reader.refuse(placement.tileGap ? "tile-gap" : "tile-stagger", "is only for tiles (tile = true)");
 }
 
 watermarkPlacement placementIn(const presetReader& reader, bool further = false) {
@@ -219,16 +218,16 @@ watermarkPlacement placementIn(const presetReader& reader, bool further = false)
     if (reader.find("size")) placement.size = reader.number("size", 0.001, largestSizePercent, 0);
     placement.position = wordIn(reader, "position", defaults.position, positionNamed,
                                 "top-left, top, top-right, left, center, right, bottom-left, bottom, bottom-right, auto");
-    if (const auto margin = marginIn(reader, "margin")) {
-        placement.margin = margin->value;
-        placement.marginInPixels = margin->pixels;
-    }
+    marginsIn(reader, placement);
     placement.opacity = reader.number("opacity", 0, largestOpacityPercent, defaults.opacity);
     placement.tile = reader.flag("tile", defaults.tile);
     placement.text = reader.text("text").value_or("");
     placement.font = reader.text("font").value_or("");
     colourIn(reader, placement);
+    placement.keepColour = reader.flag("keep-colour", defaults.keepColour);
     lookIn(reader, placement);
+    readableIn(reader, placement);
+    refuseUnused(reader, placement);
     return placement;
 }
 
@@ -264,38 +263,31 @@ outputSettings outputIn(const presetReader& reader) {
     output.sharpen = reader.flag("sharpen", defaults.sharpen);
     output.namePattern = reader.text("name").value_or("");
     output.onConflict = wordIn(reader, "on-conflict", defaults.onConflict, conflictChoiceNamed, "replace, skip, unique");
+    output.keepGoing = reader.flag("keep-going", defaults.keepGoing);
     return output;
 }
 
-// A margin as a preset holds it: a number of percent, or "40px".
-void insertMargin(toml::table& table, std::string_view key, double value, bool pixels) {
-    if (!pixels) {
-        table.insert(key, value);
-        return;
-    }
-    std::ostringstream text;
-    text << value << "px";
-    table.insert(key, text.str());
-}
-
 toml::table placementTable(const watermarkPlacement& p) {
-    const watermarkPlacement plain;
     toml::table placement{{"position", std::string(watermarkPositionName(p.position))},
+                          {"margin", p.margin},
                           {"opacity", p.opacity},
                           {"tile", p.tile},
                           {"text", p.text},
                           {"font", p.font},
-                          {"colour", colourWord(p)}};
-    insertMargin(placement, "margin", p.margin, p.marginInPixels);
+                          {"colour", colourWord(p)},
+                          {"keep-colour", p.keepColour},
+                          {"margin-in-pixels", p.marginInPixels},
+                          {"size-by", std::string(sizeByName(p.sizeBy))},
+                          {"rotation", p.rotation},
+                          {"tile-stagger", p.tileStagger},
+                          {"blend", std::string(blendModeName(p.blend))}};
     if (p.size) placement.insert("size", *p.size);
-    // The settings beyond the first ones only where set, so a plain preset reads as it did.
-    if (p.sizeBy != plain.sizeBy) placement.insert("size-by", std::string(sizeByName(p.sizeBy)));
-    if (p.marginY) insertMargin(placement, "margin-y", *p.marginY, p.marginYInPixels);
-    if (p.rotation != 0) placement.insert("rotate", p.rotation);
+    if (p.marginY) {
+        placement.insert("margin-y", *p.marginY);
+        placement.insert("margin-y-in-pixels", p.marginYInPixels);
+    }
     if (p.tileGap) placement.insert("tile-gap", *p.tileGap);
-    if (p.tileStagger) placement.insert("tile-stagger", true);
-    if (p.blend != plain.blend) placement.insert("blend", std::string(blendModeName(p.blend)));
-    if (p.keepColour) placement.insert("keep-colour", true);
+    // Only where set, so a preset without them reads as it did.
     if (p.shadow) placement.insert("shadow", true);
     if (p.plate) placement.insert("plate", true);
     if (p.outline) placement.insert("outline", *p.outline);
@@ -313,7 +305,8 @@ toml::table tableOf(const presetOptions& preset) {
                        {"metadata", std::string(metadataWord(o.metadata))},
                        {"sharpen", o.sharpen},
                        {"name", o.namePattern},
-                       {"on-conflict", std::string(conflictChoiceName(o.onConflict))}};
+                       {"on-conflict", std::string(conflictChoiceName(o.onConflict))},
+                       {"keep-going", o.keepGoing}};
     if (o.maxSize) output.insert("max-size", sizeLimitText(*o.maxSize));
     if (!o.renditions.empty()) {
         toml::array sizes;

@@ -17,23 +17,25 @@ namespace pelmora {
 //   [placement]
 //   size = 22.0                # percent; without it the watermark is stretched
 //   position = "bottom-right"  # as --position takes it
-//   margin = 3.0
+//   margin = 3.0               # percent of the shorter side, or pixels with:
+//   margin-in-pixels = false
+//   margin-y = 2.0             # at the top and bottom, where it differs from margin
+//   margin-y-in-pixels = false
 //   opacity = 100.0
 //   tile = false
+//   tile-gap = 50.0            # percent of the mark; without it one margin
+//   tile-stagger = false
+//   size-by = "fit"            # fit, shorter, longer, width, height
+//   rotation = 0.0             # degrees, counter-clockwise; needs a size
+//   blend = "normal"           # normal, multiply, screen, overlay
 //   text = ""                  # a text mark instead of the watermark file
 //   font = ""
 //   colour = "ffffff"          # or "auto" (white or black), "auto:rrggbb" (it or its complement)
-//   size-by = "fit"            # as --size-by takes it; these keys only where not the default
-//   margin-y = 3.0             # margins are percent, or pixels as "40px"
-//   rotate = 0.0
-//   tile-gap = 3.0
-//   tile-stagger = false
-//   blend = "normal"
-//   keep-colour = false
-//   shadow = false
-//   plate = false
-//   outline = 2.5              # percent of a line's height; 0 none
-//   align = "center"           # left, center, right
+//   keep-colour = false        # grey pictures become colour ones under a colour mark
+//   shadow = false             # a soft drop shadow beneath the mark (these four only where set)
+//   plate = false              # a rounded, half-transparent plate behind it
+//   outline = 2.5              # the text's outline in percent of a line's height; 0 none
+//   align = "center"           # how a text's lines line up: left, center, right
 //   [output]
 //   copies = true
 //   format = "png"             # as --format takes it
@@ -45,6 +47,7 @@ namespace pelmora {
 //   sharpen = false
 //   name = ""                  # as --name takes it
 //   on-conflict = "replace"    # replace, skip, unique
+//   keep-going = false         # past PNG pictures that cannot be read
 //   [[mark]]                   # a further mark, laid on after those before it; as many as wanted
 //   logo = "/path/logo.png"    # or text = "..."; then every key of [placement]
 struct presetOptions {
