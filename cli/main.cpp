@@ -162,6 +162,20 @@ std::vector<pelmora::markRequest> parseWithMarks(CLI::App& app, int argc, const 
     return marks;
 }
 
+// Every mark's text, first and further, with characters no font has.
+void warnOfUncoveredText(const pelmora::watermarkPlacement& placement,
+                         const std::vector<pelmora::markRequest>& moreMarks) {
+    sayWarning(pelmora::uncoveredTextWarning(placement));
+    for (const auto& mark : moreMarks) sayWarning(pelmora::uncoveredTextWarning(mark.placement));
+}
+
+pelmora::directoryManager batchOf(const jobPaths& job, const pelmora::watermarkPlacement& placement,
+                                  const pelmora::outputSettings& settings, std::vector<pelmora::markRequest> moreMarks) {
+    pelmora::directoryManager batch(job.base, job.watermark, job.output, placement, settings);
+    batch.setMoreMarks(std::move(moreMarks));
+    return batch;
+}
+
 }  // namespace
 
 // What can still escape is the argument parser's own set-up failing or memory running out; the
@@ -209,15 +223,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         return refuseArguments(app, error);
     }
 
-    sayWarning(pelmora::uncoveredTextWarning(placement));
-    for (const auto& mark : moreMarks) sayWarning(pelmora::uncoveredTextWarning(mark.placement));
+    warnOfUncoveredText(placement, moreMarks);
     pelmora::stopBatchesOnSignals();
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
-    pelmora::directoryManager batch(job.base, job.watermark, job.output, placement, settings);
-    batch.setMoreMarks(std::move(moreMarks));
-    int status = runReported(std::move(batch), sharing, progress);
+    int status = runReported(batchOf(job, placement, settings, std::move(moreMarks)), sharing, progress);
     std::cout.flush();
     std::cout.rdbuf(plainOutput);
     // The skip lines are the batch's answer on stdout: losing them is a failure too.
