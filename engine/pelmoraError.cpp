@@ -136,6 +136,11 @@ std::string describeErrno(int errorNumber) {
     }
 }
 
+bool isHarmlessSkip(std::string_view reason) {
+    // The causes cannotRead gives openPicture's two answers for what is no picture to begin with.
+    return reason.ends_with(": not a picture") || reason.ends_with(": it is a folder");
+}
+
 std::string escapedBytes(std::string_view bytes, std::string_view prefix, std::string_view alsoEscaped) {
     std::string text;
     text.reserve(bytes.size());
