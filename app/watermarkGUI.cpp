@@ -319,11 +319,22 @@ void watermarkGUI::finishBatch(const batchOutcome& outcome) {
         return;
     }
     if (outcome.result == batchOutcome::kind::done) {
-        seams.showInformation(this, tr("Done!"), tr("Your pictures are now watermarked!"));
+        seams.showDone(this, tr("Done!"), tr("Your pictures are now watermarked!"), countsText(outcome),
+                       outcome.skips.join(QLatin1Char('\n')));
     } else {
         seams.showWarning(this, tr("Watermarking failed"), outcome.message);
     }
     progress.hide();
+}
+
+// "3 pictures watermarked, 1 copy made, 2 entries skipped", as the command line sums a batch up.
+QString watermarkGUI::countsText(const batchOutcome& outcome) {
+    const int skipped = static_cast<int>(outcome.skips.size());
+    return tr("%1, %2, %3")
+        .arg(outcome.watermarked == 1 ? tr("1 picture watermarked")
+                                      : tr("%1 pictures watermarked").arg(outcome.watermarked),
+             outcome.copies == 1 ? tr("1 copy made") : tr("%1 copies made").arg(outcome.copies),
+             skipped == 1 ? tr("1 entry skipped") : tr("%1 entries skipped").arg(skipped));
 }
 
 QString watermarkGUI::stoppedCaption() const {

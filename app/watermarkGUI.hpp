@@ -77,6 +77,7 @@ private:
     void showProgressCaption(const QString& text);
     void finishBatch(const batchOutcome& outcome);
     QString stoppedCaption() const;
+    static QString countsText(const batchOutcome& outcome);
 
     windowSeams seams;
     QGridLayout grid;

@@ -18,6 +18,14 @@ windowSeams desktopSeams() {
                               const QString& text) { QMessageBox::information(parent, title, text); },
         .showWarning = [](QWidget* parent, const QString& title,
                           const QString& text) { QMessageBox::warning(parent, title, text); },
+        .showDone =
+            [](QWidget* parent, const QString& title, const QString& text, const QString& counts,
+               const QString& details) {
+                QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+                box.setInformativeText(counts);
+                box.setDetailedText(details);
+                box.exec();
+            },
         // With no browser installed this fails quietly, which is what "Donate!" should do.
         .openBrowser = [](const QUrl& address) { QDesktopServices::openUrl(address); },
         .chooseColour = [](QWidget* parent, const QColor& current) { return QColorDialog::getColor(current, parent); },

@@ -78,6 +78,8 @@ private slots:
     void quitWithoutABatchClosesAtOnce();
     void controlCharactersInNamesShowEscaped();
     void copiesNotWrittenMakeTheBatchFail();
+    void doneBoxCountsTheBatchAndDetailsItsSkips_data();
+    void doneBoxCountsTheBatchAndDetailsItsSkips();
 };
 
 void watermarkGUITests::layoutFollowsTheTables_data() {
@@ -589,6 +591,65 @@ void watermarkGUITests::copiesNotWrittenMakeTheBatchFail() {
              QStringLiteral("The batch ran to its end, but these copies could not be written: a.jpg.png, "
                             "sub/b.gif.png (cannot write pictures/a.jpg.png: no space left on the disk)"));
     QVERIFY(desktop.informations.isEmpty());
+}
+
+void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips_data() {
+    QTest::addColumn<bool>("withSkips");
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<QStringList>("detailsHold");
+
+    QTest::newRow("nothing skipped") << false << "2 pictures watermarked, 1 copy made, 0 entries skipped"
+                                     << QStringList{};
+    QTest::newRow("a text file and a cut JPEG")
+        << true << "2 pictures watermarked, 1 copy made, 2 entries skipped"
+        << QStringList{"cut.jpg: not a picture or damaged", "notes.txt: not a picture"};
+}
+
+// The box keeps its title and text word for word; below them it sums the batch up, and behind
+// "Show Details..." says why each skipped entry was skipped, in the engine's words.
+void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips() {
+    QFETCH(bool, withSkips);
+    QFETCH(QString, counts);
+    QFETCH(QStringList, detailsHold);
+
+    batchFolders folders;
+    folders.addPicture("a.png");
+    folders.addPicture("b.bmp", "BMP");
+    if (withSkips) {
+        QFile text(QDir(folders.base).filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+        folders.addPicture("whole.jpg", "JPEG", {64, 64});
+        QFile whole(QDir(folders.base).filePath("whole.jpg"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        whole.close();
+        QVERIFY(whole.remove());
+        QFile cut(QDir(folders.base).filePath("cut.jpg"));
+        QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(bytes.left(bytes.size() / 3)) > 0);
+    }
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    expectDoneBox(desktop);
+    const shownBox& box = desktop.informations.constFirst();
+    QCOMPARE(box.counts, counts);
+    const QStringList lines = box.details.isEmpty() ? QStringList{} : box.details.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), detailsHold.size());
+    for (const QString& expected : detailsHold) {
+        const QString name = expected.section(QStringLiteral(": "), 0, 0);
+        const QString why = expected.section(QStringLiteral(": "), 1);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.contains(name + QStringLiteral(": ") + why) ||
+                   (line.contains(name) && line.contains(QStringLiteral(": ") + why));
+        });
+        QVERIFY2(found, qPrintable(box.details));
+    }
+    QVERIFY(desktop.warnings.isEmpty());
 }
 
 QTEST_MAIN(watermarkGUITests)
