@@ -2,11 +2,17 @@
 #include "watermarkGUI.hpp"
 
 #include "displayCheck.hpp"
+#include "droppedItems.hpp"
 #include "equiluxTheme.hpp"
 #include "optionsDialog.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QShortcut>
 #include <QDebug>
 #include <QFile>
 #include <QIcon>
@@ -157,6 +163,12 @@ watermarkGUI::watermarkGUI(windowSeams seams)
                          progress.sizeHint().height());
     progress.setTextVisible(true);
     progress.hide();
+    dropNote.setParent(this);
+    dropNote.setObjectName(QStringLiteral("dropNote"));
+    dropNote.setGeometry(progress.geometry());
+    dropNote.hide();
+    setAcceptDrops(true);
+    addKeyboardShortcuts();
 
     QSettings settings;
     options = loadOptions(settings);
@@ -168,6 +180,85 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     connect(&runner, &batchRunner::pictureStarted, this, &watermarkGUI::showPictureStarted);
     connect(&runner, &batchRunner::pictureDone, this, &watermarkGUI::showPictureDone);
     connect(&runner, &batchRunner::finished, this, &watermarkGUI::finishBatch);
+}
+
+void watermarkGUI::addKeyboardShortcuts() {
+    for (pathRow* row : {&inputDir, &watermarkDir, &outputDir}) {
+        connect(&row->entry, &QLineEdit::returnPressed, this, [this, row] { pressEnterInField(*row); });
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+    // Alt with a letter of each text; the texts themselves stay as they are, without markers.
+    const std::array<std::pair<QKeyCombination, std::function<void()>>, 7> keys{{
+        {Qt::ALT | Qt::Key_B, [this] { inputDir.entry.setFocus(); }},
+        {Qt::ALT | Qt::Key_M, [this] { watermarkDir.entry.setFocus(); }},
+        {Qt::ALT | Qt::Key_U, [this] { outputDir.entry.setFocus(); }},
+        {Qt::ALT | Qt::Key_O, [this] { buttonOptions.click(); }},
+        {Qt::ALT | Qt::Key_D, [this] { buttonDonate.click(); }},
+        {Qt::ALT | Qt::Key_W, [this] { buttonGo.click(); }},
+        {Qt::ALT | Qt::Key_Q, [this] { buttonQuit.click(); }},
+    }};
+    for (const auto& [key, action] : keys) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
+    }
+}
+
+// Enter in a field starts the batch once all three are filled, and otherwise goes on to the
+// first empty one.
+void watermarkGUI::pressEnterInField(pathRow& row) {
+    for (pathRow* next : {&inputDir, &watermarkDir, &outputDir}) {
+        if (next->entry.text().isEmpty()) {
+            if (next != &row) next->entry.setFocus();
+            return;
+        }
+    }
+    buttonGo.click();
+}
+
+bool watermarkGUI::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (button->isEnabled()) button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void watermarkGUI::dragEnterEvent(QDragEnterEvent* event) {
+    if (!batchRunning && !sortDroppedItems(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+}
+
+void watermarkGUI::dragMoveEvent(QDragMoveEvent* event) {
+    if (!batchRunning && !sortDroppedItems(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+}
+
+void watermarkGUI::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const droppedItems items = sortDroppedItems(urls);
+    if (batchRunning || items.isEmpty()) return;
+    event->acceptProposedAction();
+    if (!items.folder.isEmpty()) inputDir.entry.setText(items.folder);
+    if (!items.picture.isEmpty()) watermarkDir.entry.setText(items.picture);
+    if (urls.size() < 2) {
+        dropNote.hide();
+        return;
+    }
+    QStringList taken;
+    if (!items.folder.isEmpty()) taken << tr("%1 as the base directory").arg(items.folder);
+    if (!items.picture.isEmpty()) taken << tr("%1 as the watermark").arg(items.picture);
+    const QString note = tr("Taken: %1").arg(taken.join(QStringLiteral(", ")));
+    showDropNote(items.leftOut == 0 ? note
+                 : items.leftOut == 1
+                     ? tr("%1; 1 other item left out").arg(note)
+                     : tr("%1; %2 other items left out").arg(note).arg(items.leftOut));
+}
+
+void watermarkGUI::showDropNote(const QString& text) {
+    dropNote.setText(dropNote.fontMetrics().elidedText(text, Qt::ElideMiddle, dropNote.width()));
+    dropNote.setToolTip(text);
+    dropNote.show();
 }
 
 void watermarkGUI::setInputPath() { setPathFromChooser(seams.chooseDirectory, inputDir); }
@@ -255,6 +346,7 @@ void watermarkGUI::showBatchRunning(bool running) {
         watermarking = false;
         picturesDone = 0;
         copiesLookedAt = 0;
+        dropNote.hide();
         progress.setRange(0, 1);
         progress.setValue(0);
         showProgressCaption(tr("Making PNG copies of the other pictures..."));

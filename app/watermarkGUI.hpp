@@ -13,6 +13,10 @@
 #include <QUrl>
 #include <QWidget>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+
 namespace pelmora {
 
 // The maker's donation page, opened by "Donate!".
@@ -52,6 +56,13 @@ public:
 protected:
     // Closing during a batch stops it after the current picture and closes once it has stopped.
     void closeEvent(QCloseEvent* event) override;
+    // A drop on the window: the first folder fills the base directory, the first picture the
+    // watermark. A drop onto a field is the field's own.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Enter on a focused button presses it, as Space does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // One grid row: label on the left, path field on the right, "..." chooser in the middle of
@@ -66,6 +77,9 @@ private:
         QHBoxLayout entryCell;
     };
 
+    void pressEnterInField(pathRow& row);
+    void addKeyboardShortcuts();
+    void showDropNote(const QString& text);
     void setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row);
     void showOptionsState();
     void showBatchRunning(bool running);
@@ -90,6 +104,7 @@ private:
     QPushButton buttonGo;
     QPushButton buttonQuit;
     captionedProgressBar progress;
+    QLabel dropNote;  // in the progress bar's place: what a drop of several items took
     QRect optionsPlace;  // where "Options..." sits, beside the other placed buttons
     watermarkOptions options;
 

@@ -78,6 +78,10 @@ private slots:
     void quitWithoutABatchClosesAtOnce();
     void controlCharactersInNamesShowEscaped();
     void copiesNotWrittenMakeTheBatchFail();
+    void dropsOnTheWindowFillBaseAndWatermark_data();
+    void dropsOnTheWindowFillBaseAndWatermark();
+    void enterPressesTheFocusedButton();
+    void enterInAFieldStartsTheBatchOnceAllAreFilled();
     void doneBoxCountsTheBatchAndDetailsItsSkips_data();
     void doneBoxCountsTheBatchAndDetailsItsSkips();
 };
@@ -591,6 +595,111 @@ void watermarkGUITests::copiesNotWrittenMakeTheBatchFail() {
              QStringLiteral("The batch ran to its end, but these copies could not be written: a.jpg.png, "
                             "sub/b.gif.png (cannot write pictures/a.jpg.png: no space left on the disk)"));
     QVERIFY(desktop.informations.isEmpty());
+}
+
+void watermarkGUITests::dropsOnTheWindowFillBaseAndWatermark_data() {
+    QTest::addColumn<QStringList>("dropped");  // names under a folder holding "photos/", "more/", "logo.png", "notes.txt"
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("watermark");
+    QTest::addColumn<QString>("note");  // empty: no note shown
+
+    QTest::newRow("a folder") << QStringList{"photos"} << "photos" << "old" << "";
+    QTest::newRow("a picture") << QStringList{"logo.png"} << "old" << "logo.png" << "";
+    QTest::newRow("several items")
+        << QStringList{"notes.txt", "photos", "logo.png", "more", "https://example.com/a.png"} << "photos"
+        << "logo.png" << "Taken: {photos} as the base directory, {logo.png} as the watermark; 3 other items left out";
+    QTest::newRow("two folders") << QStringList{"more", "photos"} << "more" << "old"
+                                 << "Taken: {more} as the base directory; 1 other item left out";
+    QTest::newRow("no folder and no picture") << QStringList{"notes.txt"} << "old" << "old" << "";
+}
+
+void watermarkGUITests::dropsOnTheWindowFillBaseAndWatermark() {
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, base);
+    QFETCH(QString, watermark);
+    QFETCH(QString, note);
+
+    QTemporaryDir root;
+    const QDir at(root.path());
+    QVERIFY(at.mkdir("photos") && at.mkdir("more"));
+    QImage(4, 4, QImage::Format_ARGB32).save(at.filePath("logo.png"), "PNG");
+    QFile text(at.filePath("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("x") == 1);
+    const auto inRoot = [&](const QString& name) { return name == "old" ? name : at.filePath(name); };
+    QList<QUrl> urls;
+    for (const QString& name : dropped)
+        urls << (name.startsWith("https:") ? QUrl(name) : QUrl::fromLocalFile(at.filePath(name)));
+
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    child<QLineEdit>(window, "inputDir_entry").setText("old");
+    child<QLineEdit>(window, "watermarkDir_entry").setText("old");
+    QMimeData data;
+    data.setUrls(urls);
+    // On the window's free part, below the placed buttons.
+    const QPoint free(250, 180);
+    QDragEnterEvent enter(free, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(free), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QApplication::sendEvent(&window, &drop);
+
+    const bool taken = base != "old" || watermark != "old";
+    QCOMPARE(enter.isAccepted(), taken);
+    QCOMPARE(child<QLineEdit>(window, "inputDir_entry").text(), inRoot(base));
+    QCOMPARE(child<QLineEdit>(window, "watermarkDir_entry").text(), inRoot(watermark));
+    QCOMPARE(child<QLineEdit>(window, "outputDir_entry").text(), QString());
+    auto& shown = child<QLabel>(window, "dropNote");
+    QCOMPARE(shown.isVisible(), !note.isEmpty());
+    QString expected = note;
+    expected.replace("{photos}", at.filePath("photos")).replace("{more}", at.filePath("more"));
+    expected.replace("{logo.png}", at.filePath("logo.png"));
+    if (!note.isEmpty()) QCOMPARE(shown.toolTip(), expected);
+}
+
+void watermarkGUITests::enterPressesTheFocusedButton() {
+    fakeDesktop desktop;
+    desktop.directoryAnswer = QStringLiteral("/chosen");
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&child<QPushButton>(window, "buttonDonate"), key);
+        QTest::keyClick(&child<QPushButton>(window, "inputDir_button"), key);
+    }
+    QCOMPARE(desktop.openedAddresses.size(), 2);
+    QCOMPARE(desktop.choosersAsked, QStringList({"directory", "directory"}));
+    QCOMPARE(child<QLineEdit>(window, "inputDir_entry").text(), QStringLiteral("/chosen"));
+    // Alt with a letter reaches the same buttons, their texts unchanged.
+    QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(desktop.openedAddresses.size(), 3);
+    QTest::keyClick(&window, Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), &child<QWidget>(window, "outputDir_entry"));
+    QCOMPARE(child<QPushButton>(window, "buttonDonate").text(), QStringLiteral("Donate!"));
+}
+
+void watermarkGUITests::enterInAFieldStartsTheBatchOnceAllAreFilled() {
+    batchFolders folders;
+    folders.addPicture("a.png");
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    fillFields(window, folders);
+    auto& output = child<QLineEdit>(window, "outputDir_entry");
+    output.clear();
+
+    // One field empty: Enter goes on to it and starts nothing.
+    QTest::keyClick(&child<QLineEdit>(window, "inputDir_entry"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), &output);
+    QCOMPARE(desktop.batchOptions.size(), 0);
+
+    output.setText(folders.output);
+    QTest::keyClick(&output, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    expectDoneBox(desktop);
+    QCOMPARE(folders.written(), QStringList({"a.png"}));
 }
 
 void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips_data() {
