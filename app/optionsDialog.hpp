@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -52,6 +53,9 @@ public:
                   colourChooser chooseColour = {});
 
     watermarkOptions options() const;
+    // The dialog's size for a screen whose free part, title bars and panels left out, is `room`:
+    // all of it where it fits, else as much as fits with the rest scrolled.
+    void fitInto(const QSize& room);
     void setOptions(const watermarkOptions& options);
     // The last preview shown, as the worker gave it.
     const previewResult& shownPreview() const { return shown; }
@@ -78,6 +82,9 @@ private:
 
     previewPaths paths;
     QVBoxLayout page;
+    // The preview and settings scroll where the screen is too low for them (a laptop at scale 2).
+    QScrollArea scroller;
+    QWidget scrolled;
     QHBoxLayout columns;
     QVBoxLayout settingsColumn;
 

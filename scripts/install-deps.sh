@@ -12,6 +12,7 @@ build_packages=(
   libvips-dev libtiff-dev liblcms2-dev libexif-dev libexiv2-dev zlib1g-dev libcli11-dev libtomlplusplus-dev
   librsvg2-dev
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
+  qt6-tools-dev qt6-l10n-tools
   fonts-dejavu-core
   dpkg-dev file
   nlohmann-json3-dev
@@ -22,7 +23,7 @@ test_packages=(
   libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl librsvg2-bin
   xvfb xauth x11-apps x11-utils
   xdotool
-  desktop-file-utils appstream man-db
+  desktop-file-utils appstream man-db lintian
   time hyperfine util-linux
   clang libclang-rt-14-dev
   clang-tidy cppcheck
