@@ -10,7 +10,8 @@ namespace pelmora {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("pelmora::optionsDialog", text); }
+// The context lupdate gives the texts of this class's members, so their translations are found.
+QString tr(const char* text) { return QCoreApplication::translate("pelmora::publishingRows", text); }
 
 struct conflictItem {
     conflictChoice choice;
@@ -18,9 +19,9 @@ struct conflictItem {
 };
 
 constexpr std::array<conflictItem, 3> conflictItems{{
-    {conflictChoice::replace, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Replace")},
-    {conflictChoice::unique, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Keep both")},
-    {conflictChoice::skip, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Skip")},
+    {conflictChoice::replace, QT_TRANSLATE_NOOP("pelmora::publishingRows", "Replace")},
+    {conflictChoice::unique, QT_TRANSLATE_NOOP("pelmora::publishingRows", "Keep both")},
+    {conflictChoice::skip, QT_TRANSLATE_NOOP("pelmora::publishingRows", "Skip")},
 }};
 
 }  // namespace

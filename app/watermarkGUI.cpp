@@ -5,6 +5,7 @@
 #include "droppedItems.hpp"
 #include "equiluxTheme.hpp"
 #include "optionsDialog.hpp"
+#include "translations.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QShortcut>
+#include <QAction>
 #include <QDebug>
 #include <QFile>
 #include <QIcon>
@@ -198,7 +199,7 @@ void watermarkGUI::addKeyboardShortcuts() {
         {Qt::ALT | Qt::Key_Q, [this] { buttonQuit.click(); }},
     }};
     for (const auto& [key, action] : keys) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
+        connect(addAction(QString(), QKeySequence(key)), &QAction::triggered, this, action);
     }
 }
 
@@ -458,6 +459,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("pelmora"));
     // The name of the installed .desktop file, so desktops show its icon for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.Pelmora"));
+    const pelmora::windowTranslations translations;
     pelmora::applyEquiluxTheme();
     pelmora::watermarkGUI window;
     window.show();

@@ -12,7 +12,7 @@ build_packages=(
   libvips-dev libtiff-dev liblcms2-dev libexif-dev libexiv2-dev zlib1g-dev libcli11-dev libtomlplusplus-dev
   librsvg2-dev
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
-  qt6-tools-dev qt6-l10n-tools
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   fonts-dejavu-core
   dpkg-dev file
   nlohmann-json3-dev
