@@ -100,7 +100,9 @@ constexpr int strictStatus = 3;
 int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
     const int stopSignal = pelmora::stopSignalReceived();
     const std::string stopped = stopSignal != 0 ? "stopped by " + signalName(stopSignal) + ": " : "";
-    std::fprintf(stderr, status == 0 ? "%s%s\n" : "%s%s before the failure\n", stopped.c_str(),
+    // --strict's status follows a batch that ran to its end: there was no failure to be before.
+    const bool ranToItsEnd = status == 0 || status == strictStatus;
+    std::fprintf(stderr, ranToItsEnd ? "%s%s\n" : "%s%s before the failure\n", stopped.c_str(),
                  progress.summary().c_str());
     if (status == strictStatus)
         sayFailure("--strict: " + std::to_string(progress.faultySkips()) +

@@ -52,6 +52,8 @@ TEST(strictOption, exitsWith3OnlyWhenAnEntryWasSkippedForAFault) {
         EXPECT_TRUE(namesIn(out).contains("b.png")) << run.err;
         const bool said = run.err.find("--strict: 1 entry was skipped as damaged") != std::string::npos;
         EXPECT_EQ(said, row.exitCode == 3) << run.err;
+        // The batch ran to its end: the summary speaks of no failure.
+        EXPECT_EQ(run.err.find("before the failure"), std::string::npos) << run.err;
     }
 }
 
