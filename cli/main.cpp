@@ -95,6 +95,13 @@ void sayWarning(const std::string& warning) {
 // refused), which a script should hear of apart from a failure (1) and bad arguments (2).
 constexpr int strictStatus = 3;
 
+void addStrictFlag(CLI::App& app, bool& strict) {
+    app.add_flag("--strict", strict,
+                 "exit with status 3 when an entry was skipped for any other cause than not being a picture "
+                 "(damaged, unreadable, refused)")
+        ->disable_flag_override();
+}
+
 // The closing summary, and the exit status: 128 + the signal where one asked the batch to stop,
 // even where it failed as well, since the user asked it to end.
 int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
@@ -177,9 +184,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const pelmora::presetOption preset(app);
     const pelmora::scopeOptions sharing(app);
     bool strict = false;
-    app.add_flag("--strict", strict,
-                 "exit with status 3 when an entry was skipped for any other cause than not being a picture "
-                 "(damaged, unreadable, refused)");
+    addStrictFlag(app, strict);
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;

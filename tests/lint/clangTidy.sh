@@ -21,9 +21,10 @@ if ! cmp -s "$state/compile_commands.json.new" "$state/compile_commands.json"; t
 fi
 rm -f "$state/compile_commands.json.new"
 
-# The newest of what every file depends on besides itself.
-newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" -name '*.hpp' -o -name .clang-tidy |
-  xargs ls -t | head -1)
+# The newest of what every file depends on besides itself. sed reads the whole list: head would
+# close the pipe early, and ls, killed by SIGPIPE, would fail the check under pipefail.
+newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" \( -name '*.hpp' -o -name .clang-tidy \) -print0 |
+  xargs -0 ls -t | sed -n 1p)
 
 stale=()
 while IFS= read -r file; do
