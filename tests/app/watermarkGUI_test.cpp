@@ -84,6 +84,7 @@ private slots:
     void enterInAFieldStartsTheBatchOnceAllAreFilled();
     void doneBoxCountsTheBatchAndDetailsItsSkips_data();
     void doneBoxCountsTheBatchAndDetailsItsSkips();
+    void doneBoxDetailsShowNamesEscaped();
 };
 
 void watermarkGUITests::layoutFollowsTheTables_data() {
@@ -625,6 +626,7 @@ void watermarkGUITests::dropsOnTheWindowFillBaseAndWatermark() {
     QImage(4, 4, QImage::Format_ARGB32).save(at.filePath("logo.png"), "PNG");
     QFile text(at.filePath("notes.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly) && text.write("x") == 1);
+    text.close();
     const auto inRoot = [&](const QString& name) { return name == "old" ? name : at.filePath(name); };
     QList<QUrl> urls;
     for (const QString& name : dropped)
@@ -714,6 +716,27 @@ void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips_data() {
         << QStringList{"cut.jpg: not a picture or damaged", "notes.txt: not a picture"};
 }
 
+// A name that would move the cursor or reverse the line shows escaped in the details, as it does
+// on the terminal.
+void watermarkGUITests::doneBoxDetailsShowNamesEscaped() {
+    batchFolders folders;
+    folders.addPicture("a.png");
+    QFile odd(QDir(folders.base).filePath(QStringLiteral("x\x1b[2J\u202e.txt")));
+    QVERIFY(odd.open(QIODevice::WriteOnly) && odd.write("x") == 1);
+    odd.close();
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    const QString details = desktop.informations.constFirst().details;
+    QVERIFY2(details.contains(QStringLiteral("x\\x1b[2J\\u202e.txt: not a picture")), qPrintable(details));
+    QVERIFY(!holdsControlCharacters(details) && !details.contains(QChar(0x202e)));
+}
+
 // The box keeps its title and text word for word; below them it sums the batch up, and behind
 // "Show Details..." says why each skipped entry was skipped, in the engine's words.
 void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips() {
@@ -727,6 +750,7 @@ void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips() {
     if (withSkips) {
         QFile text(QDir(folders.base).filePath("notes.txt"));
         QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+        text.close();
         folders.addPicture("whole.jpg", "JPEG", {64, 64});
         QFile whole(QDir(folders.base).filePath("whole.jpg"));
         QVERIFY(whole.open(QIODevice::ReadOnly));
@@ -735,6 +759,7 @@ void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips() {
         QVERIFY(whole.remove());
         QFile cut(QDir(folders.base).filePath("cut.jpg"));
         QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(bytes.left(bytes.size() / 3)) > 0);
+        cut.close();
     }
     fakeDesktop desktop;
     watermarkGUI window(desktop.seams());
