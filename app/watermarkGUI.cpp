@@ -188,18 +188,33 @@ void watermarkGUI::addKeyboardShortcuts() {
         connect(&row->entry, &QLineEdit::returnPressed, this, [this, row] { pressEnterInField(*row); });
     }
     for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
-    // Alt with a letter of each text; the texts themselves stay as they are, without markers.
-    const std::array<std::pair<QKeyCombination, std::function<void()>>, 7> keys{{
-        {Qt::ALT | Qt::Key_B, [this] { inputDir.entry.setFocus(); }},
-        {Qt::ALT | Qt::Key_M, [this] { watermarkDir.entry.setFocus(); }},
-        {Qt::ALT | Qt::Key_U, [this] { outputDir.entry.setFocus(); }},
-        {Qt::ALT | Qt::Key_O, [this] { buttonOptions.click(); }},
-        {Qt::ALT | Qt::Key_D, [this] { buttonDonate.click(); }},
-        {Qt::ALT | Qt::Key_W, [this] { buttonGo.click(); }},
-        {Qt::ALT | Qt::Key_Q, [this] { buttonQuit.click(); }},
+    // Alt with a letter of each text, underlined; the texts themselves stay as they are. The
+    // buttons pick first, "Watermark!" before all, then the fields through their labels.
+    struct keyed {
+        QString text;
+        std::function<void(QChar)> underline;
+        std::function<void()> action;
+    };
+    const std::array<keyed, 7> keys{{
+        {buttonGo.text(), [this](QChar c) { buttonGo.setUnderlined(c); }, [this] { buttonGo.click(); }},
+        {buttonQuit.text(), [this](QChar c) { buttonQuit.setUnderlined(c); }, [this] { buttonQuit.click(); }},
+        {buttonDonate.text(), [this](QChar c) { buttonDonate.setUnderlined(c); }, [this] { buttonDonate.click(); }},
+        {buttonOptions.text(), [this](QChar c) { buttonOptions.setUnderlined(c); }, [this] { buttonOptions.click(); }},
+        {inputDir.label.text(), [this](QChar c) { inputDir.label.setUnderlined(c); }, [this] { inputDir.entry.setFocus(); }},
+        {watermarkDir.label.text(), [this](QChar c) { watermarkDir.label.setUnderlined(c); },
+         [this] { watermarkDir.entry.setFocus(); }},
+        {outputDir.label.text(), [this](QChar c) { outputDir.label.setUnderlined(c); },
+         [this] { outputDir.entry.setFocus(); }},
     }};
-    for (const auto& [key, action] : keys) {
-        connect(addAction(QString(), QKeySequence(key)), &QAction::triggered, this, action);
+    QStringList texts;
+    for (const keyed& key : keys) texts << key.text;
+    const QList<QChar> letters = pickLetters(texts);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QChar letter = letters[static_cast<qsizetype>(i)];
+        if (letter.isNull()) continue;
+        keys[i].underline(letter);
+        connect(addAction(QString(), QKeySequence(QStringLiteral("Alt+") + letter.toUpper())), &QAction::triggered,
+                this, keys[i].action);
     }
 }
 

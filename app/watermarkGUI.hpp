@@ -2,6 +2,7 @@
 
 #include "batchRunner.hpp"
 #include "pathEntry.hpp"
+#include "underlinedLetters.hpp"
 #include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
 
@@ -70,7 +71,7 @@ private:
     struct pathRow {
         pathRow(QWidget& window, QGridLayout& grid, int row, const QString& name, const QString& text);
 
-        QLabel label;
+        underlinedLabel label;
         pathEntry entry;
         QPushButton button;
         QHBoxLayout labelCell;
@@ -99,10 +100,10 @@ private:
     pathRow watermarkDir;
     pathRow outputDir;
     QUrl url;
-    QPushButton buttonOptions;
-    QPushButton buttonDonate;
-    QPushButton buttonGo;
-    QPushButton buttonQuit;
+    underlinedButton buttonOptions;
+    underlinedButton buttonDonate;
+    underlinedButton buttonGo;
+    underlinedButton buttonQuit;
     captionedProgressBar progress;
     QLabel dropNote;  // in the progress bar's place: what a drop of several items took
     QRect optionsPlace;  // where "Options..." sits, beside the other placed buttons

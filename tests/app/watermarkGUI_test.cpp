@@ -81,6 +81,8 @@ private slots:
     void dropsOnTheWindowFillBaseAndWatermark_data();
     void dropsOnTheWindowFillBaseAndWatermark();
     void enterPressesTheFocusedButton();
+    void altLettersAreDistinctAndUnderlinedInPlace_data();
+    void altLettersAreDistinctAndUnderlinedInPlace();
     void enterInAFieldStartsTheBatchOnceAllAreFilled();
     void doneBoxCountsTheBatchAndDetailsItsSkips_data();
     void doneBoxCountsTheBatchAndDetailsItsSkips();
@@ -679,6 +681,46 @@ void watermarkGUITests::enterPressesTheFocusedButton() {
     QTest::keyClick(&window, Qt::Key_U, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), &child<QWidget>(window, "outputDir_entry"));
     QCOMPARE(child<QPushButton>(window, "buttonDonate").text(), QStringLiteral("Donate!"));
+}
+
+void watermarkGUITests::altLettersAreDistinctAndUnderlinedInPlace_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("letters");  // '-' where a text gets none
+    QTest::addColumn<QStringList>("marked");
+
+    QTest::newRow("the window in English")
+        << QStringList{"Watermark!", "Quit", "Donate!", "Options...", "Base directory:", "Watermark directory:",
+                       "Output directory:"}
+        << "wqdobau"
+        << QStringList{"&Watermark!", "&Quit", "&Donate!", "&Options...", "&Base directory:",
+                       "W&atermark directory:", "O&utput directory:"};
+    QTest::newRow("the window in German")
+        << QStringList{"Markieren!", "Beenden", "Spenden!", "Optionen...", "Basisverzeichnis:", "Wasserzeichen:",
+                       "Ausgabeverzeichnis:"}
+        << "mbsoawu"
+        << QStringList{"&Markieren!", "&Beenden", "&Spenden!", "&Optionen...", "B&asisverzeichnis:",
+                       "&Wasserzeichen:", "A&usgabeverzeichnis:"};
+    QTest::newRow("an ampersand of its own, digits, letters all taken")
+        << QStringList{"R&D", "r", "d", "42"} << "r-d-" << QStringList{"&R&&D", "r", "&d", "42"};
+}
+
+// The letters follow the texts in any language, one per control, and only the painting shows
+// them: text() stays the plain text.
+void watermarkGUITests::altLettersAreDistinctAndUnderlinedInPlace() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, letters);
+    QFETCH(QStringList, marked);
+
+    const QList<QChar> picked = pickLetters(texts);
+    QString got;
+    for (const QChar letter : picked) got += letter.isNull() ? QChar('-') : letter;
+    QCOMPARE(got, letters);
+    for (qsizetype i = 0; i < texts.size(); ++i) QCOMPARE(withLetterMarked(texts[i], picked[i]), marked[i]);
+
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    QCOMPARE(child<QPushButton>(window, "buttonGo").text(), QStringLiteral("Watermark!"));
+    QCOMPARE(child<QLabel>(window, "watermarkDir_label").text(), QStringLiteral("Watermark directory:"));
 }
 
 void watermarkGUITests::enterInAFieldStartsTheBatchOnceAllAreFilled() {
