@@ -6,7 +6,10 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+
+#include <algorithm>
 
 namespace pelmora {
 
@@ -24,6 +27,9 @@ windowSeams desktopSeams() {
                 QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
                 box.setInformativeText(counts);
                 box.setDetailedText(details);
+                // The counts on one line where they fit: the box would wrap them at its text's width.
+                if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+                    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(counts) + 2, 560));
                 box.exec();
             },
         // With no browser installed this fails quietly, which is what "Donate!" should do.
