@@ -1,5 +1,7 @@
 #include "optionsDialog.hpp"
 
+#include "underlinedLetters.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -121,6 +123,7 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
 
     setOptions(options);
     listPictures();
+    markLetters(*this);
     const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) fitInto(screen->availableGeometry().size() - frameRoom);
 }

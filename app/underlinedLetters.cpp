@@ -1,6 +1,11 @@
 #include "underlinedLetters.hpp"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -11,9 +16,8 @@ bool isAsciiLetter(QChar c) { return c.unicode() < 128 && c.isLetter(); }
 
 }  // namespace
 
-QList<QChar> pickLetters(const QStringList& texts) {
+QList<QChar> pickLetters(const QStringList& texts, QString taken) {
     QList<QChar> letters;
-    QString taken;
     for (const QString& text : texts) {
         QChar picked;
         for (const QChar c : text) {
@@ -35,6 +39,56 @@ QString withLetterMarked(const QString& text, QChar letter) {
     const qsizetype at = marked.indexOf(letter, 0, Qt::CaseInsensitive);
     if (at >= 0) marked.insert(at, QLatin1Char('&'));
     return marked;
+}
+
+namespace {
+
+// The letter after a single '&' ("&&" is a plain '&'), lower case; none without one.
+QChar markedLetter(const QString& text) {
+    static const QRegularExpression marker(QStringLiteral("(?<!&)&([^&])"));
+    const QRegularExpressionMatch match = marker.match(text);
+    return match.hasMatch() ? match.captured(1).at(0).toLower() : QChar();
+}
+
+// What can take a letter: the dialog's buttons, and the labels that name a field.
+QList<QWidget*> letterTakers(QWidget& dialog) {
+    QList<QWidget*> takers;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        const bool button = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget) ||
+                            qobject_cast<QPushButton*>(widget);
+        const auto* label = qobject_cast<QLabel*>(widget);
+        if (button || (label != nullptr && label->buddy() != nullptr)) takers << widget;
+    }
+    return takers;
+}
+
+QString textOf(const QWidget& widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+    return qobject_cast<const QLabel*>(&widget)->text();
+}
+
+void setTextOf(QWidget& widget, const QString& text) {
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget)) return button->setText(text);
+    qobject_cast<QLabel*>(&widget)->setText(text);
+}
+
+}  // namespace
+
+void markLetters(QWidget& dialog) {
+    const QList<QWidget*> takers = letterTakers(dialog);
+    QStringList texts;
+    QString marked;
+    for (const QWidget* widget : takers)
+        if (const QChar letter = markedLetter(textOf(*widget)); !letter.isNull()) marked += letter;
+    QList<QWidget*> unmarked;
+    for (QWidget* widget : takers) {
+        if (!markedLetter(textOf(*widget)).isNull() || textOf(*widget).isEmpty()) continue;
+        unmarked << widget;
+        texts << textOf(*widget);
+    }
+    const QList<QChar> letters = pickLetters(texts, marked);
+    for (qsizetype i = 0; i < unmarked.size(); ++i)
+        if (!letters[i].isNull()) setTextOf(*unmarked[i], withLetterMarked(textOf(*unmarked[i]), letters[i]));
 }
 
 void underlinedButton::setUnderlined(QChar underlined) {

@@ -1,11 +1,13 @@
 // The options dialog on a low screen: it fits, title bar and all, and every control stays
-// reachable. Run once per screen (see CMakeLists.txt): PELMORA_MOST_DEVICE_HEIGHT is how many
+// reachable by pointer and by its Alt letter. Run once per screen (see CMakeLists.txt): PELMORA_MOST_DEVICE_HEIGHT is how many
 // device pixels high the dialog's frame may be there.
 #include "equiluxTheme.hpp"
 #include "optionsDialog.hpp"
 #include "windowFixtures.hpp"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -63,6 +65,32 @@ private slots:
         const bool scrolls = scroller.verticalScrollBar()->isVisible();
         QCOMPARE(scrolls, scroller.widget()->height() > scroller.viewport()->height());
         QVERIFY(!scroller.horizontalScrollBar()->isVisible());
+    }
+
+    // Each button and field label of the dialog has an Alt letter of its own, and it works.
+    void everyLetterIsItsOwnAndPressesItsControl() {
+        optionsDialog dialog({}, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QRegularExpression marker(QStringLiteral("(?<!&)&([^&])"));
+        QStringList letters;
+        for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+            QString text;
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
+            const QRegularExpressionMatch match = marker.match(text);
+            if (match.hasMatch()) letters << match.captured(1).toLower();
+        }
+        QVERIFY2(letters.size() >= 15, qPrintable(letters.join(' ')));
+        QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+
+        auto& metadata = child<QCheckBox>(dialog, "metadata");
+        const QRegularExpressionMatch match = marker.match(metadata.text());
+        QVERIFY(match.hasMatch());
+        const bool before = metadata.isChecked();
+        QTest::keyClick(&dialog, match.captured(1).toUpper().at(0).toLatin1(), Qt::AltModifier);
+        // A mnemonic clicks as animateClick() does, a moment later.
+        QTRY_COMPARE(metadata.isChecked(), !before);
     }
 };
 

@@ -77,7 +77,10 @@ std::set<QString> textsOn(QWidget& root) {
             for (int i = 0; i < box->count(); ++i) texts.insert(box->itemText(i));
     }
     texts.erase(QString());
-    return texts;
+    // The Alt letters' markers are not read: "&Margin:" reads "Margin:".
+    std::set<QString> read;
+    for (QString text : texts) read.insert(text.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1")));
+    return read;
 }
 
 }  // namespace
