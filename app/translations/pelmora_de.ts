@@ -13,6 +13,28 @@
     </message>
 </context>
 <context>
+    <name>pelmora::fontChoice</name>
+    <message>
+        <source>The font of the text</source>
+        <translation>Die Schrift des Textes</translation>
+    </message>
+    <message>
+        <source>Bold sans</source>
+        <translation>Fette serifenlose Schrift</translation>
+    </message>
+</context>
+<context>
+    <name>pelmora::marginField</name>
+    <message>
+        <source>% of the shorter side</source>
+        <translation>% der kürzeren Seite</translation>
+    </message>
+    <message>
+        <source>pixels</source>
+        <translation>Pixel</translation>
+    </message>
+</context>
+<context>
     <name>pelmora::markLookControls</name>
     <message>
         <source>Fit inside</source>
@@ -110,6 +132,22 @@
         <source>Tile gap:</source>
         <translation>Kachelabstand:</translation>
     </message>
+    <message>
+        <source>Colour marks on grey pictures</source>
+        <translation>Farbige Zeichen auf grauen Bildern</translation>
+    </message>
+    <message>
+        <source>A grey or black-and-white picture becomes a colour one under a colour watermark; otherwise the watermark turns grey on it</source>
+        <translation>Ein graues oder schwarzweißes Bild wird unter einem farbigen Wasserzeichen farbig; sonst wird das Wasserzeichen darauf grau</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>The margin at the top and bottom, in pixels</source>
+        <translation>Der Rand oben und unten, in Pixeln</translation>
+    </message>
 </context>
 <context>
     <name>pelmora::optionsDialog</name>
@@ -184,10 +222,6 @@
     <message>
         <source>Watermark</source>
         <translation>Wasserzeichen</translation>
-    </message>
-    <message>
-        <source> % of the shorter side</source>
-        <translation> % der kürzeren Seite</translation>
     </message>
     <message>
         <source>Margin:</source>
@@ -409,6 +443,49 @@
     <message>
         <source>Skip</source>
         <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>None, e.g. 2048, 1024, 400</source>
+        <translation>Keine, z. B. 2048, 1024, 400</translation>
+    </message>
+    <message>
+        <source>Each result at each size (longer side, or WxH), in sub-folders of the output directory named after it; instead of the longest side</source>
+        <translation>Jedes Ergebnis in jeder Größe (längere Seite oder BxH), in danach benannten Unterordnern des Ausgabeverzeichnisses; statt der längsten Seite</translation>
+    </message>
+    <message>
+        <source>Renditions:</source>
+        <translation>Fassungen:</translation>
+    </message>
+</context>
+<context>
+    <name>pelmora::takenNamesQuestion</name>
+    <message>
+        <source>Names taken</source>
+        <translation>Vergebene Namen</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>Beide behalten</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>1 file in the output directory already has the name of a result, and is not marked as Pelmora&apos;s result of the same picture.</source>
+        <translation>1 Datei im Ausgabeverzeichnis trägt schon den Namen eines Ergebnisses und ist nicht als Pelmoras Ergebnis desselben Bildes gekennzeichnet.</translation>
+    </message>
+    <message>
+        <source>%1 files in the output directory already have the names of results, and are not marked as Pelmora&apos;s results of the same pictures.</source>
+        <translation>%1 Dateien im Ausgabeverzeichnis tragen schon die Namen von Ergebnissen und sind nicht als Pelmoras Ergebnisse derselben Bilder gekennzeichnet.</translation>
+    </message>
+    <message>
+        <source>Replace them, keep both (the results get numbered names such as &quot;photo (2).png&quot;), or skip those pictures? Some results an earlier batch wrote with Replace carry no such mark and are counted too.</source>
+        <translation>Ersetzen, beide behalten (die Ergebnisse bekommen nummerierte Namen wie „photo (2).png“) oder diese Bilder überspringen? Manche Ergebnisse, die ein früherer Durchlauf mit Ersetzen schrieb, tragen kein solches Zeichen und werden mitgezählt.</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,28 @@
     </message>
 </context>
 <context>
+    <name>pelmora::fontChoice</name>
+    <message>
+        <source>The font of the text</source>
+        <translation>La fuente del texto</translation>
+    </message>
+    <message>
+        <source>Bold sans</source>
+        <translation>Sans serif negrita</translation>
+    </message>
+</context>
+<context>
+    <name>pelmora::marginField</name>
+    <message>
+        <source>% of the shorter side</source>
+        <translation>% del lado más corto</translation>
+    </message>
+    <message>
+        <source>pixels</source>
+        <translation>píxeles</translation>
+    </message>
+</context>
+<context>
     <name>pelmora::markLookControls</name>
     <message>
         <source>Fit inside</source>
@@ -110,6 +132,22 @@
         <source>Tile gap:</source>
         <translation>Separación:</translation>
     </message>
+    <message>
+        <source>Colour marks on grey pictures</source>
+        <translation>Marcas en color sobre imágenes grises</translation>
+    </message>
+    <message>
+        <source>A grey or black-and-white picture becomes a colour one under a colour watermark; otherwise the watermark turns grey on it</source>
+        <translation>Una imagen gris o en blanco y negro pasa a color bajo una marca de agua en color; si no, la marca de agua se vuelve gris sobre ella</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>The margin at the top and bottom, in pixels</source>
+        <translation>El margen arriba y abajo, en píxeles</translation>
+    </message>
 </context>
 <context>
     <name>pelmora::optionsDialog</name>
@@ -184,10 +222,6 @@
     <message>
         <source>Watermark</source>
         <translation>Marca de agua</translation>
-    </message>
-    <message>
-        <source> % of the shorter side</source>
-        <translation> % del lado más corto</translation>
     </message>
     <message>
         <source>Margin:</source>
@@ -409,6 +443,49 @@
     <message>
         <source>Skip</source>
         <translation>Omitir</translation>
+    </message>
+    <message>
+        <source>None, e.g. 2048, 1024, 400</source>
+        <translation>Ninguna, p. ej. 2048, 1024, 400</translation>
+    </message>
+    <message>
+        <source>Each result at each size (longer side, or WxH), in sub-folders of the output directory named after it; instead of the longest side</source>
+        <translation>Cada resultado en cada tamaño (lado más largo, o AxA), en subcarpetas del directorio de salida con su nombre; en lugar del lado más largo</translation>
+    </message>
+    <message>
+        <source>Renditions:</source>
+        <translation>Versiones:</translation>
+    </message>
+</context>
+<context>
+    <name>pelmora::takenNamesQuestion</name>
+    <message>
+        <source>Names taken</source>
+        <translation>Nombres ocupados</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Reemplazar</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>Conservar ambos</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Omitir</translation>
+    </message>
+    <message>
+        <source>1 file in the output directory already has the name of a result, and is not marked as Pelmora&apos;s result of the same picture.</source>
+        <translation>1 archivo del directorio de salida ya tiene el nombre de un resultado y no está marcado como resultado de Pelmora de la misma imagen.</translation>
+    </message>
+    <message>
+        <source>%1 files in the output directory already have the names of results, and are not marked as Pelmora&apos;s results of the same pictures.</source>
+        <translation>%1 archivos del directorio de salida ya tienen los nombres de resultados y no están marcados como resultados de Pelmora de las mismas imágenes.</translation>
+    </message>
+    <message>
+        <source>Replace them, keep both (the results get numbered names such as &quot;photo (2).png&quot;), or skip those pictures? Some results an earlier batch wrote with Replace carry no such mark and are counted too.</source>
+        <translation>¿Reemplazarlos, conservar ambos (los resultados reciben nombres numerados como «photo (2).png») u omitir esas imágenes? Algunos resultados que un lote anterior escribió con Reemplazar no llevan esa marca y también se cuentan.</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,28 @@
     </message>
 </context>
 <context>
+    <name>pelmora::fontChoice</name>
+    <message>
+        <source>The font of the text</source>
+        <translation>La police du texte</translation>
+    </message>
+    <message>
+        <source>Bold sans</source>
+        <translation>Sans empattement grasse</translation>
+    </message>
+</context>
+<context>
+    <name>pelmora::marginField</name>
+    <message>
+        <source>% of the shorter side</source>
+        <translation>% du côté le plus court</translation>
+    </message>
+    <message>
+        <source>pixels</source>
+        <translation>pixels</translation>
+    </message>
+</context>
+<context>
     <name>pelmora::markLookControls</name>
     <message>
         <source>Fit inside</source>
@@ -110,6 +132,22 @@
         <source>Tile gap:</source>
         <translation>Écart des tuiles&#xa0;:</translation>
     </message>
+    <message>
+        <source>Colour marks on grey pictures</source>
+        <translation>Marques en couleur sur les images grises</translation>
+    </message>
+    <message>
+        <source>A grey or black-and-white picture becomes a colour one under a colour watermark; otherwise the watermark turns grey on it</source>
+        <translation>Une image grise ou en noir et blanc devient en couleur sous un filigrane en couleur&#xa0;; sinon le filigrane y devient gris</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation>&#xa0;px</translation>
+    </message>
+    <message>
+        <source>The margin at the top and bottom, in pixels</source>
+        <translation>La marge en haut et en bas, en pixels</translation>
+    </message>
 </context>
 <context>
     <name>pelmora::optionsDialog</name>
@@ -184,10 +222,6 @@
     <message>
         <source>Watermark</source>
         <translation>Filigrane</translation>
-    </message>
-    <message>
-        <source> % of the shorter side</source>
-        <translation>&#xa0;% du côté le plus court</translation>
     </message>
     <message>
         <source>Margin:</source>
@@ -409,6 +443,49 @@
     <message>
         <source>Skip</source>
         <translation>Ignorer</translation>
+    </message>
+    <message>
+        <source>None, e.g. 2048, 1024, 400</source>
+        <translation>Aucune, p. ex. 2048, 1024, 400</translation>
+    </message>
+    <message>
+        <source>Each result at each size (longer side, or WxH), in sub-folders of the output directory named after it; instead of the longest side</source>
+        <translation>Chaque résultat à chaque taille (côté le plus long, ou LxH), dans des sous-dossiers du dossier de sortie nommés d’après elle&#xa0;; au lieu du côté le plus long</translation>
+    </message>
+    <message>
+        <source>Renditions:</source>
+        <translation>Déclinaisons&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>pelmora::takenNamesQuestion</name>
+    <message>
+        <source>Names taken</source>
+        <translation>Noms déjà pris</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>Garder les deux</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Ignorer</translation>
+    </message>
+    <message>
+        <source>1 file in the output directory already has the name of a result, and is not marked as Pelmora&apos;s result of the same picture.</source>
+        <translation>1 fichier du dossier de sortie porte déjà le nom d’un résultat et n’est pas marqué comme résultat de Pelmora de la même image.</translation>
+    </message>
+    <message>
+        <source>%1 files in the output directory already have the names of results, and are not marked as Pelmora&apos;s results of the same pictures.</source>
+        <translation>%1 fichiers du dossier de sortie portent déjà le nom de résultats et ne sont pas marqués comme résultats de Pelmora des mêmes images.</translation>
+    </message>
+    <message>
+        <source>Replace them, keep both (the results get numbered names such as &quot;photo (2).png&quot;), or skip those pictures? Some results an earlier batch wrote with Replace carry no such mark and are counted too.</source>
+        <translation>Les remplacer, garder les deux (les résultats reçoivent des noms numérotés comme «&#xa0;photo (2).png&#xa0;») ou ignorer ces images&#xa0;? Certains résultats écrits par un traitement précédent avec Remplacer ne portent pas cette marque et sont comptés aussi.</translation>
     </message>
 </context>
 <context>

@@ -70,7 +70,8 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
             .format = settled.file.format,
             .refusal = std::move(refusal),
             .pixels = wanted.pixels,
-            .rendition = wanted.rendition};
+            .rendition = wanted.rendition,
+            .nameHeld = settled.held};
 }
 
 // The result of one entry, or one at each of the output's renditions, all made of one decode.
