@@ -95,6 +95,14 @@ void sayWarning(const std::string& warning) {
 // refused), which a script should hear of apart from a failure (1) and bad arguments (2).
 constexpr int strictStatus = 3;
 
+// Paths pass through as the bytes given, so names that are not UTF-8 still work.
+void addPathsOption(CLI::App& app, std::vector<std::string>& paths) {
+    app.add_option("PATHS", paths,
+                   "BASE: the folder of pictures; WATERMARK: the watermark picture; OUTPUT: the existing folder "
+                   "that receives the results")
+        ->option_text("BASE WATERMARK OUTPUT");
+}
+
 void addStrictFlag(CLI::App& app, bool& strict) {
     app.add_flag("--strict", strict,
                  "exit with status 3 when an entry was skipped for any other cause than not being a picture "
@@ -171,12 +179,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         "name, pictures in progress leave nothing behind, and the exit status is 128 + the signal."};
     app.formatter(std::make_shared<pelmora::helpFormatter>());
     app.set_version_flag("--version", "pelmora-cli " PELMORA_VERSION);
-    // Paths pass through as the bytes given, so names that are not UTF-8 still work.
     std::vector<std::string> paths;
-    app.add_option("PATHS", paths,
-                   "BASE: the folder of pictures; WATERMARK: the watermark picture; OUTPUT: the existing folder "
-                   "that receives the results")
-        ->option_text("BASE WATERMARK OUTPUT");
+    addPathsOption(app, paths);
     pelmora::placementOptions options;
     pelmora::addPlacementOptions(app, options);
     const pelmora::outputOptions writing(app);
