@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The window script: builds the window, runs its handlers, and is the program's entry.
 #include "watermarkGUI.hpp"
 

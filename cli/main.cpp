@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // pelmora-cli [OPTIONS] BASE WATERMARK OUTPUT, or [OPTIONS] --text TEXT BASE OUTPUT: the batch
 // that the window's "Watermark!" runs.
 #include "helpFormatter.hpp"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Pelmora needs, in parts, and does nothing when they are present.
 #   scripts/install-deps.sh           what building, running and packaging need (make run, make package)
 #   scripts/install-deps.sh --test    that and what the tests, fuzzing and the benchmark need (make test)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Takes the README's pictures: the window, and its options dialog previewing a photograph. Runs the
 # real program under a virtual X server, types into it and clicks as a user would, and grabs its
 # windows. Usage: scripts/screenshot.sh [BUILD] [DOCS]   (defaults: build, docs)

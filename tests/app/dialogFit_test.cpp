@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The options dialog on a low screen: it fits, title bar and all, and every control stays
 // reachable by pointer and by its Alt letter. Run once per screen (see CMakeLists.txt): PELMORA_MOST_DEVICE_HEIGHT is how many
 // device pixels high the dialog's frame may be there.

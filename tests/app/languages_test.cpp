@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The window and the options dialog in the user's language, run once per locale (see
 // CMakeLists.txt): PELMORA_EXPECTED_LANGUAGE is "de", "fr", "es", or "" for LANG=C.
 #include "equiluxTheme.hpp"

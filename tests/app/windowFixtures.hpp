@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the window's tests share: a desktop that answers from a script, folders of pictures, a
 // batch held at a gate, and settings kept in a temporary folder.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A batch written into its own base, run twice: the second run makes each result again from its
 // source, never stamps the first run's results a second time, and skips no real source.
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A picture larger than its result's format holds is refused beforehand with that format's own
 // limit, and the batch goes on, instead of failing in the encoder after the picture is computed.
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A file of several frames or pages is never replaced by a result of its first frame alone.
 #include "support/testSupport.hpp"
 

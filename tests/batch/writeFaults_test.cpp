@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Writes that fail part-way or cannot start, with copies and without: a file-size limit, a full
 // disk, a read-only folder (read-only even for root), an output folder that disappears between two
 // pictures. After each: no half-written or temporary file anywhere, no original changed, every

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // --strict's exit status for skips that are faults, and --help free of the parser's notation.
 #include "support/testSupport.hpp"
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # clangTidy.sh SOURCE_DIR BUILD_DIR: clang-tidy with the project's .clang-tidy over engine/, cli/
 # and app/, using the build's compile_commands.json. A file found clean is not checked again until
 # it, any of our headers, the settings or the compile commands change. Exit 77 (skipped) without

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a configured build folder and checks what a user would get from
 # it: exactly the expected files, stripped programs, dependencies worked out for the libraries
 # (no development packages), a valid desktop entry and AppStream file, manual pages that name
