@@ -38,6 +38,7 @@ struct wantedResult {
     std::size_t position;  // in the plan, from 1
     std::size_t pixels = 0;
     std::optional<sizeLimit> rendition{};
+    int frames = 1;  // kept in the result, each marked alone
 };
 
 // The name a result takes: the pattern's, in its rendition's folder.
@@ -70,6 +71,7 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
             .format = settled.file.format,
             .refusal = std::move(refusal),
             .pixels = wanted.pixels,
+            .frames = wanted.frames,
             .rendition = wanted.rendition};
 }
 
@@ -77,7 +79,8 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
 std::vector<batchStep> resultSteps(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
     if (job.output.renditions.empty()) return {resultStep(job, wanted, targets)};
     const auto decode = std::make_shared<sharedDecode>(entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry)),
-                                                       job.output.renditions.size());
+                                                       job.output.renditions.size(),
+                                                       wanted.frames > 1 ? framesRead::all : framesRead::first);
     std::vector<batchStep> steps;
     for (const sizeLimit& size : job.output.renditions) {
         wantedResult rendition = wanted;
@@ -90,9 +93,10 @@ std::vector<batchStep> resultSteps(const batchJob& job, const wantedResult& want
 
 struct directResult {
     resultFile file;
-    std::size_t pixels = 0;
-    int frames = 1;  // frames or pages of an animation or a multi-page file
-    int width = 0, height = 0;  // 0: not read
+    std::size_t pixels = 0;     // of one frame
+    int frames = 1;             // frames or pages of an animation or a multi-page file
+    int framesKept = 1;         // of those, what the result holds, each marked alone
+    int width = 0, height = 0;  // of one frame; 0: not read
 };
 
 // The largest side a WebP file holds; a larger picture is refused before anything is computed.
@@ -110,10 +114,16 @@ int framesOf(const picture& opened) {
     return opened.image.get_typeof(VIPS_META_N_PAGES) != 0 ? opened.image.get_int(VIPS_META_N_PAGES) : 1;
 }
 
-// Only a picture's first frame is watermarked: a file of several would lose the others were its
-// result to take its place.
+// Where its result's format holds frames, every frame of the source is read (pages of different
+// sizes cannot be, and leave the first alone).
+int framesKeptOf(const fs::path& source, const resultFile& file, int frames) {
+    if (frames < 2 || !keepsFrames(file.format)) return 1;
+    return framesHeld(openPicture(source, pixelAccess::sequential, framesRead::all).image);
+}
+
+// A result of fewer frames than its source would lose the others were it to take its place.
 std::optional<std::string> framesLostBy(const batchJob& job, const fs::path& name, const directResult& result) {
-    if (result.frames < 2) return std::nullopt;
+    if (result.framesKept == result.frames) return std::nullopt;
     const fs::path source = entryPath(job.dir, name), target = targetPath(job.outputdir, result.file.name);
     std::error_code error;
     if (!fs::equivalent(source, target, error) || error) return std::nullopt;
@@ -134,10 +144,16 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
     if (isPngName(name) && job.output.format == outputFormat::png)
         return directResult{resultFor(name, job.output.format, std::nullopt)};
     try {
-        const picture opened = openPicture(entryPath(job.dir, name));
-        return directResult{resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt),
+        const fs::path source = entryPath(job.dir, name);
+        const picture opened = openPicture(source);
+        const resultFile file = resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt);
+        const int frames = framesOf(opened);
+        return directResult{file,
                             std::size_t(opened.image.width()) * std::size_t(opened.image.height()),
-                            framesOf(opened), opened.image.width(), opened.image.height()};
+                            frames,
+                            framesKeptOf(source, file, frames),
+                            opened.image.width(),
+                            opened.image.height()};
     } catch (const pelmoraError& error) {
         if (error.step() != failedStep::reading) throw;
         // A PNG-named entry that cannot be read ends the batch at its turn, as with copies.
@@ -243,8 +259,8 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
         const std::optional<directResult> result = directResultOf(job, name, ours);
         if (!result) continue;
         const std::optional<fs::path> copiedFrom = isPngName(name) ? std::nullopt : std::optional<fs::path>(name);
-        std::vector<batchStep> steps =
-            resultSteps(job, {name, result->file, copiedFrom, ours ? ++position : 0, result->pixels}, targets);
+        std::vector<batchStep> steps = resultSteps(
+            job, {name, result->file, copiedFrom, ours ? ++position : 0, result->pixels, {}, result->framesKept}, targets);
         if (!ours) continue;
         for (batchStep& step : steps) {
             if (!step.refusal) step.refusal = framesLostBy(job, name, *result);

@@ -71,8 +71,27 @@ vips::VOption* loadOptions(pixelAccess access) {
         ->set("fail_on", VIPS_FAIL_ON_ERROR);
 }
 
+bool keepsFrames(pictureFormat format) {
+    return format == pictureFormat::gif || format == pictureFormat::webp || format == pictureFormat::tiff;
+}
+
+// Every frame where asked and the loader gives them: "n" = -1 reads them all, one under the other.
+vips::VOption* loadOptions(pixelAccess access, pictureFormat format, framesRead frames) {
+    vips::VOption* options = loadOptions(access);
+    if (frames == framesRead::all && keepsFrames(format)) options->set("n", -1);
+    return options;
+}
+
+int framesIn(const VImage& image) {
+    if (image.get_typeof(VIPS_META_PAGE_HEIGHT) == 0) return 1;
+    const int pageHeight = image.get_int(VIPS_META_PAGE_HEIGHT);
+    if (pageHeight <= 0 || pageHeight >= image.height() || image.height() % pageHeight != 0) return 1;
+    return image.height() / pageHeight;
+}
+
+// Each frame is judged alone: frames are made one after another.
 void checkSize(const fs::path& file, const VImage& image) {
-    checkSize(file, claimedSize{std::uint64_t(image.width()), std::uint64_t(image.height())});
+    checkSize(file, claimedSize{std::uint64_t(image.width()), std::uint64_t(image.height() / framesIn(image))});
 }
 
 // Icon files carry several sizes; the largest is the one worth a copy.
@@ -181,7 +200,7 @@ const nativeLoader* nativeLoaderFor(const std::string& head, const fs::path& fil
 }
 
 // Through the loader found, not by sniffing the whole file again.
-VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
+VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess access, framesRead frames) {
     if (loader.format == pictureFormat::ppm && pnmHeaderHasComments(readFileHead(file, headBytes)))
         if (const auto bare = pnmWithoutComments(readWholeFile(file))) {
             const vips::VSource bytes = vips::VSource::new_from_memory(bare->data(), bare->size());
@@ -192,8 +211,19 @@ VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess 
         }
     const vips::VSource source = vips::VSource::new_from_file(file.c_str());
     VImage image;
-    VImage::call(loader.operation, loadOptions(access)->set("source", source)->set("out", &image));
+    VImage::call(loader.operation, loadOptions(access, loader.format, frames)->set("source", source)->set("out", &image));
     return image;
+}
+
+// Pages of different sizes cannot be held one under the other: then the first alone.
+VImage loadFrames(const fs::path& file, const nativeLoader& loader, pixelAccess access, framesRead frames) {
+    if (frames == framesRead::first || !keepsFrames(loader.format)) return loadNative(file, loader, access, frames);
+    try {
+        return loadNative(file, loader, access, frames);
+    } catch (const vips::VError&) {
+        clearImageLibraryError();
+        return loadNative(file, loader, access, framesRead::first);
+    }
 }
 
 // A kind of picture that is valid but that no decoder here reads is named as such, not damaged.
@@ -219,11 +249,11 @@ picture tiffThroughFallback(const fs::path& file) {
     }
 }
 
-picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
+picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess access, framesRead frames) {
     const pictureFormat format = loader.format;
     VImage image;
     try {
-        image = loadNative(file, loader, access);
+        image = loadFrames(file, loader, access, frames);
     } catch (const vips::VError&) {
         refuseUnreadableKind(file);
         if (format == pictureFormat::tiff) return tiffThroughFallback(file);
@@ -239,7 +269,9 @@ picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess
 
 }  // namespace
 
-picture openPicture(const fs::path& file, pixelAccess access) {
+int framesHeld(const VImage& image) { return framesIn(image); }
+
+picture openPicture(const fs::path& file, pixelAccess access, framesRead frames) {
     startImageLibrary();
     checkIsRegularFile(file);
     const std::string head = readFileHead(file, headBytes);
@@ -249,7 +281,7 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         if (isIcns(head.data(), head.size())) return withFileFacts(openIcns(file), file);
 
         if (const nativeLoader* loader = nativeLoaderFor(head, file))
-            return withFileFacts(openNative(file, *loader, access), file);
+            return withFileFacts(openNative(file, *loader, access, frames), file);
         if (const auto format = magickFormatOf(head, file)) return withFileFacts(openWithMagick(file, *format), file);
     } catch (const vips::VError& error) {
         // Some decoders fail without a word in libvips's log; then the message has no details.
