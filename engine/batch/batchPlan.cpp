@@ -5,6 +5,7 @@
 #include "batch/entryOwners.hpp"
 #include "batch/existingTargets.hpp"
 #include "batch/patternedNames.hpp"
+#include "batch/resultMark.hpp"
 #include "batch/resultTargets.hpp"
 #include "batch/skipLine.hpp"
 #include "batch/sourcePixels.hpp"
@@ -132,6 +133,18 @@ std::optional<std::string> framesLostBy(const batchJob& job, const fs::path& nam
            "or give another --format)";
 }
 
+// Written into the base in a format of its own choosing (JPEG, WebP, AVIF), a source already in
+// that format would be replaced by its result, lossily and for good, and the next batch would
+// stamp it again: its result goes beside it instead, named as a copy is ("photo.jpg.jpg"), and
+// carries its source's mark. Only PNG and the sources' own format replace sources in place.
+resultFile besideItsSource(const batchJob& job, const fs::path& name, resultFile file) {
+    const outputFormat format = job.output.format;
+    if (format == outputFormat::png || format == outputFormat::same || file.name != name || !writesIntoItsBase(job))
+        return file;
+    file.name = fs::path(name.native() + std::string(extensionOf(file.format)));
+    return file;
+}
+
 // What the header says of an entry's result: its own format where the job keeps it, and its size
 // (the encoders of other formats than PNG hold the whole picture). Entries that are not PNG-named
 // and cannot be opened are no pictures: nothing, after their skip line.
@@ -146,7 +159,8 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
     try {
         const fs::path source = entryPath(job.dir, name);
         const picture opened = openPicture(source);
-        const resultFile file = resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt);
+        const resultFile file =
+            besideItsSource(job, name, resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt));
         const int frames = framesOf(opened);
         return directResult{file,
                             std::size_t(opened.image.width()) * std::size_t(opened.image.height()),
@@ -191,6 +205,15 @@ entryOutcome refusalOf(const batchJob& job, const batchStep& step) {
                          .message = step.refusal.value_or("")}] { skipEntry(observer, report); }};
 }
 
+// An earlier batch's result written beside its source (a JPEG, WebP or AVIF result in place) is
+// no picture to copy and watermark again, wherever this batch writes.
+std::optional<std::string> earlierResultRefusal(const fs::path& source) {
+    const std::optional<std::string> resultOf = readResultMarkQuickly(source);
+    if (!resultOf) return std::nullopt;
+    return "not copied: " + displayPath(source) + " is Pelmora's result of " + displayPath(fs::path(*resultOf)) +
+           ", not a picture to watermark again";
+}
+
 batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) {
     batchPlan plan;
     for (const fs::path& name : entries) {
@@ -198,6 +221,7 @@ batchPlan planCopies(const batchJob& job, const std::vector<fs::path>& entries) 
         const fs::path copyName = copyNameFor(name);
         const fs::path target = targetPath(job.dir, copyName);
         batchStep step{.entry = name, .source = entryPath(job.dir, name), .kind = stepKind::copy, .target = copyName};
+        if (!job.walk.whyNotWalked(name)) step.refusal = earlierResultRefusal(step.source);
         if (job.watermarkFile.isAt(target)) step.refusal = "not copied: " + displayPath(target) + " is the watermark";
         if (auto why = job.walk.whyNotWalked(name)) step.refusal = std::move(why);
         plan.push_back(std::move(step));
