@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include <unistd.h>
@@ -103,12 +104,52 @@ struct directResult {
 // The largest side a WebP file holds; a larger picture is refused before anything is computed.
 constexpr int widestWebp = 16383;
 
-std::optional<std::string> tooLargeFor(const batchJob& job, const fs::path& name, const directResult& result) {
-    if (result.file.format != savedFormat::webp || std::max(result.width, result.height) <= widestWebp)
-        return std::nullopt;
-    return "not watermarked: " + displayPath(entryPath(job.dir, name)) + " is " + std::to_string(result.width) +
-           " x " + std::to_string(result.height) + " pixels, larger than the " + std::to_string(widestWebp) +
-           " a side a WebP file holds (give another --format)";
+// The size of one frame of the result: the source's, shrunk where the output or the rendition asks.
+pictureDimensions resultDimensions(const batchJob& job, const directResult& result, const batchStep& step) {
+    const pictureDimensions source{result.width, result.height};
+    const std::optional<sizeLimit> limit = step.rendition ? step.rendition : job.output.maxSize;
+    return limit ? fittedInto(source, *limit) : source;
+}
+
+std::string formatName(savedFormat format) {
+    switch (format) {
+        case savedFormat::webp:
+            return "WebP";
+        case savedFormat::avif:
+            return "AVIF";
+        case savedFormat::heic:
+            return "HEIC";
+        case savedFormat::gif:
+            return "GIF";
+        case savedFormat::jpegxl:
+            return "JPEG XL";
+        default:
+            return "";
+    }
+}
+
+// "68.0 megapixels": to a tenth, so that a picture just above a limit does not read as at it.
+std::string megapixels(std::uint64_t pixels) {
+    const std::uint64_t tenths = (pixels + 50000) / 100000;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " megapixels";
+}
+
+// A result its format cannot hold, or whose encoder would hold more than a picture may take, is
+// refused before anything is computed, with the limit.
+std::optional<std::string> tooLargeFor(const batchJob& job, const fs::path& name, const directResult& result,
+                                       const batchStep& step) {
+    if (result.width == 0) return std::nullopt;
+    const pictureDimensions size = resultDimensions(job, result, step);
+    const std::string what = "not watermarked: " + displayPath(entryPath(job.dir, name)) + " is " +
+                             std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+    if (step.format == savedFormat::webp && std::max(size.width, size.height) > widestWebp)
+        return what + ", larger than the " + std::to_string(widestWebp) + " a side a WebP file holds (give another --format)";
+    const std::optional<std::uint64_t> most = mostPixelsHeld(step.format);
+    const std::uint64_t pixels = std::uint64_t(size.width) * std::uint64_t(size.height);
+    if (!most || pixels <= *most) return std::nullopt;
+    return what + " (" + megapixels(pixels) + "), more than the " + megapixels(*most) + " the " + formatName(step.format) +
+           " encoder holds whole within " + std::to_string(memoryBudgetBytes >> 20) +
+           " MiB of memory (give another --format, or --max-size)";
 }
 
 int framesOf(const picture& opened) {
@@ -288,7 +329,7 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
         if (!ours) continue;
         for (batchStep& step : steps) {
             if (!step.refusal) step.refusal = framesLostBy(job, name, *result);
-            if (!step.refusal) step.refusal = tooLargeFor(job, name, *result);
+            if (!step.refusal) step.refusal = tooLargeFor(job, name, *result, step);
             step.copiedFrom = copiedFrom;
             plan.push_back(std::move(step));
         }

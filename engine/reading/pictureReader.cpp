@@ -89,6 +89,21 @@ int framesIn(const VImage& image) {
     return image.height() / pageHeight;
 }
 
+// libvips's WebP reader decodes a frame whole and keeps it twice (about 8 bytes a pixel, measured
+// by bench/peakMemory.sh): beyond this a picture would take more than 1.5 GiB just to be read.
+constexpr std::uint64_t mostWebpPixels = 160000000;
+
+void checkDecodable(const fs::path& file, pictureFormat format, const VImage& image) {
+    const int width = image.width(), height = image.height() / framesIn(image);
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    if (format != pictureFormat::webp || pixels <= mostWebpPixels) return;
+    const std::uint64_t tenths = (pixels + 50000) / 100000;
+    throw cannotRead(file, "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+                               std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+                               " megapixels), more than the " + std::to_string(mostWebpPixels / 1000000) +
+                               ".0 megapixels a WebP picture is decoded in within 1536 MiB of memory");
+}
+
 // Each frame is judged alone: frames are made one after another.
 void checkSize(const fs::path& file, const VImage& image) {
     checkSize(file, claimedSize{std::uint64_t(image.width()), std::uint64_t(image.height() / framesIn(image))});
@@ -260,6 +275,7 @@ picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess
         throw;
     }
     checkSize(file, image);
+    checkDecodable(file, format, image);
     if (format == pictureFormat::tiff) image = withSixteenBitSamples(image);
     // JPEG 2000 damage shows only in the decoder's log; a picture for random access is decoded
     // whole anyway, so both are decoded here, where damage can still be refused.
