@@ -92,8 +92,8 @@ std::string oneLine(std::string text) {
 
 bool isOutOfMemory(const std::string& message) {
     // libvips's own words, strerror(ENOMEM) as libheif and others pass it on, and libaom's.
-    for (const char* words : {"out of memory", "Error creating thread", "Cannot allocate memory", "cannot allocate memory",
-                              "Memory allocation error", "memory allocation failed"})
+    for (const char* words : {"out of memory", "Error creating thread", "Cannot allocate memory",
+                              "cannot allocate memory", "Memory allocation error", "memory allocation failed"})
         if (message.find(words) != std::string::npos) return true;
     return false;
 }

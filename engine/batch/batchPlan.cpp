@@ -143,12 +143,13 @@ std::optional<std::string> tooLargeFor(const batchJob& job, const fs::path& name
     const std::string what = "not watermarked: " + displayPath(entryPath(job.dir, name)) + " is " +
                              std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
     if (step.format == savedFormat::webp && std::max(size.width, size.height) > widestWebp)
-        return what + ", larger than the " + std::to_string(widestWebp) + " a side a WebP file holds (give another --format)";
+        return what + ", larger than the " + std::to_string(widestWebp) +
+               " a side a WebP file holds (give another --format)";
     const std::optional<std::uint64_t> most = mostPixelsHeld(step.format);
     const std::uint64_t pixels = std::uint64_t(size.width) * std::uint64_t(size.height);
     if (!most || pixels <= *most) return std::nullopt;
-    return what + " (" + megapixels(pixels) + "), more than the " + megapixels(*most) + " the " + formatName(step.format) +
-           " encoder holds whole within " + std::to_string(memoryBudgetBytes >> 20) +
+    return what + " (" + megapixels(pixels) + "), more than the " + megapixels(*most) + " the " +
+           formatName(step.format) + " encoder holds whole within " + std::to_string(memoryBudgetBytes >> 20) +
            " MiB of memory (give another --format, or --max-size)";
 }
 
@@ -200,8 +201,8 @@ std::optional<directResult> directResultOf(const batchJob& job, const fs::path& 
     try {
         const fs::path source = entryPath(job.dir, name);
         const picture opened = openPicture(source);
-        const resultFile file =
-            besideItsSource(job, name, resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt));
+        const resultFile file = besideItsSource(
+            job, name, resultFor(name, job.output.format, keepsOwn ? ownFormatOf(opened) : std::nullopt));
         const int frames = framesOf(opened);
         return directResult{file,
                             std::size_t(opened.image.width()) * std::size_t(opened.image.height()),
@@ -325,7 +326,8 @@ batchPlan planDirectResults(const batchJob& job, const std::vector<fs::path>& en
         if (!result) continue;
         const std::optional<fs::path> copiedFrom = isPngName(name) ? std::nullopt : std::optional<fs::path>(name);
         std::vector<batchStep> steps = resultSteps(
-            job, {name, result->file, copiedFrom, ours ? ++position : 0, result->pixels, {}, result->framesKept}, targets);
+            job, {name, result->file, copiedFrom, ours ? ++position : 0, result->pixels, {}, result->framesKept},
+            targets);
         if (!ours) continue;
         for (batchStep& step : steps) {
             if (!step.refusal) step.refusal = framesLostBy(job, name, *result);

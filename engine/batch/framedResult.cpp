@@ -23,4 +23,9 @@ VImage eachFrameMarked(const VImage& frames, const std::function<VImage(const VI
     return joined;
 }
 
+VImage firstFrameOf(const VImage& frames) {
+    const int count = framesHeld(frames);
+    return count < 2 ? frames : frames.crop(0, 0, frames.width(), frames.height() / count);
+}
+
 }  // namespace pelmora

@@ -12,4 +12,7 @@ namespace pelmora {
 // marked frames' height as "page-height". A picture of one frame is marked as it is.
 vips::VImage eachFrameMarked(const vips::VImage& frames, const std::function<vips::VImage(const vips::VImage&)>& mark);
 
+// The first frame of `frames`, or the picture itself where it holds one.
+vips::VImage firstFrameOf(const vips::VImage& frames);
+
 }  // namespace pelmora

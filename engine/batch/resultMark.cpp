@@ -80,7 +80,8 @@ std::optional<std::string> readResultMarkQuickly(const fs::path& file) {
         const std::string head = readFileHead(file, searched);
         const bool tiff = head.starts_with("II") || head.starts_with("MM");
         const std::string_view name = xmpField.substr(0, xmpField.find('='));
-        if (!tiff && head.find(name) == std::string::npos && readFileTail(file, searched).find(name) == std::string::npos)
+        if (!tiff && head.find(name) == std::string::npos &&
+            readFileTail(file, searched).find(name) == std::string::npos)
             return std::nullopt;
     } catch (const pelmoraError&) {
         return std::nullopt;

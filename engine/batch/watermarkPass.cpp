@@ -71,10 +71,8 @@ filledTextMarks::marked resultImage(const batchJob& job, const batchStep& step, 
         return one.image;
     });
     if (job.output.metadata != metadataKeeping::off) {
-        const VImage first = framesHeld(picture) > 1 ? picture.crop(0, 0, picture.width(), picture.height() / framesHeld(picture)) : picture;
-        marked.image = withRemadeThumbnail(marked.image, first, step.source, [&](const VImage& small) {
-            return markedPicture(job, small, step).image;
-        });
+        marked.image = withRemadeThumbnail(marked.image, firstFrameOf(picture), step.source,
+                                           [&](const VImage& small) { return markedPicture(job, small, step).image; });
     }
     return marked;
 }

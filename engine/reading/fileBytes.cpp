@@ -46,7 +46,8 @@ std::string readFileTail(const std::filesystem::path& file, std::size_t count) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw cannotRead(file, describeErrno(errno));
     const auto size = std::size_t(info.st_size);
-    if (size > count && ::lseek(fd.get(), off_t(size - count), SEEK_SET) < 0) throw cannotRead(file, describeErrno(errno));
+    if (size > count && ::lseek(fd.get(), off_t(size - count), SEEK_SET) < 0)
+        throw cannotRead(file, describeErrno(errno));
     return readUpTo(file, fd.get(), std::min(size, count));
 }
 

@@ -226,7 +226,8 @@ VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess 
         }
     const vips::VSource source = vips::VSource::new_from_file(file.c_str());
     VImage image;
-    VImage::call(loader.operation, loadOptions(access, loader.format, frames)->set("source", source)->set("out", &image));
+    VImage::call(loader.operation,
+                 loadOptions(access, loader.format, frames)->set("source", source)->set("out", &image));
     return image;
 }
 
