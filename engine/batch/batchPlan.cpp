@@ -183,7 +183,7 @@ resultFile besideItsSource(const batchJob& job, const fs::path& name, resultFile
     const outputFormat format = job.output.format;
     if (format == outputFormat::png || format == outputFormat::same || file.name != name || !writesIntoItsBase(job))
         return file;
-    file.name = fs::path(name.native() + std::string(extensionOf(file.format)));
+    file.name = besideNameFor(name, file.format);
     return file;
 }
 
