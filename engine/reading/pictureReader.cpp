@@ -89,19 +89,32 @@ int framesIn(const VImage& image) {
     return image.height() / pageHeight;
 }
 
-// libvips's WebP reader decodes a frame whole and keeps it twice (about 8 bytes a pixel, measured
-// by bench/peakMemory.sh): beyond this a picture would take more than 1.5 GiB just to be read.
+// Readers that hold a whole frame while they decode it, beyond what 1.5 GiB allows. libvips's WebP
+// reader keeps the frame twice (about 8 bytes a pixel, measured by bench/peakMemory.sh); libpng
+// gives an interlaced (Adam7) PNG's rows only once it holds them all.
 constexpr std::uint64_t mostWebpPixels = 160000000;
+constexpr std::uint64_t mostInterlacedBytes = std::uint64_t{5} << 28;  // 1.25 GiB
+
+std::string tenthsOf(std::uint64_t amount, std::uint64_t unit) {
+    const std::uint64_t tenths = (amount * 10 + unit / 2) / unit;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
 
 void checkDecodable(const fs::path& file, pictureFormat format, const VImage& image) {
     const int width = image.width(), height = image.height() / framesIn(image);
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    if (format != pictureFormat::webp || pixels <= mostWebpPixels) return;
-    const std::uint64_t tenths = (pixels + 50000) / 100000;
-    throw cannotRead(file, "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
-                               std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-                               " megapixels), more than the " + std::to_string(mostWebpPixels / 1000000) +
-                               ".0 megapixels a WebP picture is decoded in within 1536 MiB of memory");
+    const std::string size = "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (format == pictureFormat::webp && pixels > mostWebpPixels)
+        throw cannotRead(file, size + " (" + tenthsOf(pixels, 1000000) + " megapixels), more than the " +
+                                   tenthsOf(mostWebpPixels, 1000000) +
+                                   " megapixels a WebP picture is decoded in within 1536 MiB of memory");
+    const bool interlaced = image.get_typeof("interlaced") != 0 && image.get_int("interlaced") != 0;
+    const std::uint64_t bytes = pixels * std::uint64_t(image.bands()) * (image.format() == VIPS_FORMAT_USHORT ? 2 : 1);
+    if (format == pictureFormat::png && interlaced && bytes > mostInterlacedBytes)
+        throw cannotRead(file,
+                         size + ", interlaced, " + tenthsOf(bytes, std::uint64_t{1} << 30) +
+                             " GiB once decoded, more than the " + std::to_string(mostInterlacedBytes >> 20) +
+                             " MiB an interlaced PNG may take as it is decoded whole (save it without interlacing)");
 }
 
 // Each frame is judged alone: frames are made one after another.

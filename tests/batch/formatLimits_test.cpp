@@ -134,21 +134,46 @@ std::string hugeWebp(unsigned side) {
     return "RIFF" + le(std::uint32_t(body.size()), 4) + body;
 }
 
-TEST(formatLimits, aWebpTooLargeToDecodeWithinTheBudgetIsNoPictureToCopy) {
-    const tempDir dir;
-    const fs::path mark = dir / "logo.png", base = dir.folder("base"), out = dir.folder("out");
-    save(solid(20, 10, {255, 255, 255, 128}), mark);
-    writeBytes(base / "huge.webp", hugeWebp(13000));
-    writeBytes(base / "fine.webp", hugeWebp(300));
-    const commandResult run = runCommand({cli, base, mark, out});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "This is not an image, but a folder, ignore this.\n");
-    EXPECT_NE(run.err.find("skipped: cannot read " + (base / "huge.webp").native() +
-                           ": it is 13000 x 13000 pixels (169.0 megapixels), more than the 160.0 megapixels a WebP "
-                           "picture is decoded in within 1536 MiB of memory"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(namesIn(out), std::set<std::string>{"fine.webp.png"});
+// A PNG header claiming an interlaced picture of `side` x `side` pixels at 16 bits RGBA; its
+// reader would hold the whole of it before giving a row.
+std::string interlacedPngClaiming(std::uint32_t side) {
+    std::string header;
+    for (const std::uint32_t value : {side, side})
+        for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((value >> shift) & 0xFF);
+    header += std::string("\x10\x06\x00\x00\x01", 5);
+    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + pngChunk("IDAT", std::string(64, '\0')) + pngChunk("IEND", "");
+}
+
+// Readers that decode a whole frame at once: beyond what fits, the entry is no picture to copy.
+TEST(formatLimits, aPictureTooLargeToDecodeWithinTheBudgetIsNoPictureToCopy) {
+    struct row {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // after "cannot read BASE/NAME: "
+    };
+    const row rows[] = {
+        {"huge.webp", hugeWebp(13000),
+         "it is 13000 x 13000 pixels (169.0 megapixels), more than the 160.0 megapixels a WebP picture is decoded in "
+         "within 1536 MiB of memory"},
+        {"scan", interlacedPngClaiming(16384),
+         "it is 16384 x 16384 pixels, interlaced, 2.0 GiB once decoded, more than the 1280 MiB an interlaced PNG may "
+         "take as it is decoded whole (save it without interlacing)"},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tempDir dir;
+        const fs::path mark = dir / "logo.png", base = dir.folder("base"), out = dir.folder("out");
+        save(solid(20, 10, {255, 255, 255, 128}), mark);
+        writeBytes(base / row.name, row.bytes);
+        writeBytes(base / "fine.webp", hugeWebp(300));
+        const commandResult run = runCommand({cli, base, mark, out});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "This is not an image, but a folder, ignore this.\n");
+        EXPECT_NE(run.err.find("skipped: cannot read " + (base / row.name).native() + ": " + row.reason),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(namesIn(out), std::set<std::string>{"fine.webp.png"});
+    }
 }
 
 // Out of memory, an encoder's failure names that cause, in the words its library gives it, and
