@@ -9,8 +9,12 @@
 #
 # Optional: PELMORA_OPTIONS (more options for every task, e.g. "--format jpeg --skip-done"),
 # PELMORA_REPORTS (a shared folder that gets each task's JSON report, shard-K.jsonl), PELMORA_CLI
-# (the program, default pelmora-cli). A task that fails can be run again alone
-# (`sbatch --array=K ...`); with --skip-done it only makes what is missing. Each task uses the CPUs
+# (the program, default pelmora-cli), PELMORA_SHARDS (N, when it is not the array's size). A task
+# that fails can be run again alone, saying how many shards there are:
+#
+#   PELMORA_SHARDS=16 PELMORA_BASE=... sbatch --array=K docs/slurm/pelmora-array.sbatch
+#
+# with --skip-done it only makes what is missing. Each task uses the CPUs
 # Slurm gives it (pelmora-cli follows its CPU affinity and cgroup quota).
 #SBATCH --job-name=pelmora
 #SBATCH --cpus-per-task=4
@@ -21,9 +25,14 @@ set -euo pipefail
 : "${PELMORA_WATERMARK:?set PELMORA_WATERMARK to the watermark file}"
 : "${PELMORA_OUTPUT:?set PELMORA_OUTPUT to the existing shared output folder}"
 : "${SLURM_ARRAY_TASK_ID:?submit as a job array: sbatch --array=0-N ...}"
-if [ "${SLURM_ARRAY_TASK_MIN:-0}" != 0 ]; then
-  echo "pelmora-array: the array must run from 0 to N-1 (--array=0-$((SLURM_ARRAY_TASK_COUNT - 1)))" >&2
-  exit 2
+shards=${PELMORA_SHARDS:-}
+if [ -z "$shards" ]; then
+  # The array is the whole set of shards only when it runs from 0 to N-1.
+  if [ "${SLURM_ARRAY_TASK_MIN:-0}" != 0 ]; then
+    echo "pelmora-array: the array must run from 0 to N-1 (--array=0-$((SLURM_ARRAY_TASK_COUNT - 1))), or set PELMORA_SHARDS=N" >&2
+    exit 2
+  fi
+  shards=$SLURM_ARRAY_TASK_COUNT
 fi
 
 report=()
@@ -33,5 +42,5 @@ fi
 # PELMORA_OPTIONS is split into words on purpose (it holds options, not a path), never globbed.
 set -f
 # shellcheck disable=SC2086
-exec "${PELMORA_CLI:-pelmora-cli}" --shard "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" "${report[@]}" \
+exec "${PELMORA_CLI:-pelmora-cli}" --shard "$SLURM_ARRAY_TASK_ID/$shards" "${report[@]}" \
   ${PELMORA_OPTIONS:-} "$PELMORA_BASE" "$PELMORA_WATERMARK" "$PELMORA_OUTPUT"

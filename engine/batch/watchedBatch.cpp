@@ -66,8 +66,12 @@ public:
         std::vector<fs::path> names;
         for (const fs::path& name : arrived) {
             if (isTemporaryName(name) || isDoneManifestName(name)) continue;
+            const auto state = stateOf(entryPath(base_, name));
+            // Gone already: removed again, or an unnamed file of a batch, which the kernel names
+            // after its inode as it closes.
+            if (!state) continue;
             const auto found = written_.find(name);
-            if (found != written_.end() && stateOf(entryPath(base_, name)) == found->second) continue;
+            if (found != written_.end() && state == found->second) continue;
             names.push_back(name);
         }
         return names;

@@ -48,8 +48,9 @@ VImage shrunkToFit(const VImage& given, const shrinkChoice& choice) {
     const double maximum = channelMaximum(picture);
     const int colourBands = hasAlpha(picture) ? picture.bands() - 1 : picture.bands();
     VImage values = colourValues(picture.extract_band(0, VImage::option()->set("n", colourBands)), choice.light);
-    const auto alphaScale = VImage::option()->set("max_alpha", maximum);
-    if (hasAlpha(picture)) values = values.bandjoin(picture[colourBands]).premultiply(alphaScale);
+    // An option list is freed by the operation it is given to, so it is made only where one takes it.
+    if (hasAlpha(picture))
+        values = values.bandjoin(picture[colourBands]).premultiply(VImage::option()->set("max_alpha", maximum));
     VImage resized = resizeLanczos3(values, size.width, size.height);
     if (hasAlpha(picture)) resized = resized.unpremultiply(VImage::option()->set("max_alpha", maximum));
     VImage colour = resized.extract_band(0, VImage::option()->set("n", colourBands));

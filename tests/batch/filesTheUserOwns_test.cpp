@@ -343,7 +343,7 @@ TEST(replacedFiles, keepTheirGroupWhenSomeoneElseReplacesThem) {
     ASSERT_EQ(::chown(out.c_str(), colleague, sharedGroup), 0);
     ::chmod(out.c_str(), 0775);
     for (const fs::path& readable : {scratch.path(), base}) ::chmod(readable.c_str(), 0755);
-    const std::string cli = PELMORA_CLI_PATH;
+    const fs::path cli = runnableByAnyone(PELMORA_CLI_PATH, scratch.path());
 
     // Raw system calls: each changes this one thread, the child's only one.
     const limitedCommandResult run = runCommandWithin({cli, base, mark, out}, 60s, [] {

@@ -36,6 +36,7 @@ TEST(causeMessages, nameTheRealCauseOnce) {
     fs::permissions(closed, fs::perms::none);
     const fs::path inside = dir.folder("Pictures/marked");
     fs::permissions(inside, fs::perms::all);
+    const fs::path runnable = runnableByAnyone(cli, dir.path());
     struct row {
         const char* what;
         std::vector<std::string> arguments;
@@ -52,7 +53,7 @@ TEST(causeMessages, nameTheRealCauseOnce) {
     };
     for (const row& row : rows) {
         SCOPED_TRACE(row.what);
-        std::vector<std::string> command{cli};
+        std::vector<std::string> command{runnable};
         command.insert(command.end(), row.arguments.begin(), row.arguments.end());
         const limitedCommandResult run = runCommandWithin(command, std::chrono::seconds(60), asNobody);
         ASSERT_NE(run.exitCode, childSetupFailed) << "cannot run as nobody";

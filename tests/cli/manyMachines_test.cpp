@@ -468,6 +468,8 @@ TEST(watch, picksUpWhatArrivesCompleteOnceAndEndsOnSigterm) {
     const std::vector<json> lines = reportLines(run.out);
     EXPECT_EQ(lines.back()["summary"]["stopped_by"], "SIGTERM");
     EXPECT_EQ(lines.back()["summary"]["failed"], 0);
+    // The batches' own unnamed files, named by the kernel as they close, are no arrivals.
+    EXPECT_EQ(lines.back()["summary"]["skipped"], 0) << run.out;
     // The results are those of the whole pictures.
     const tempDir plainDir;
     const fs::path plainBase = plainDir.folder("base"), plainOut = plainDir.folder("out");

@@ -76,6 +76,14 @@ VImage quadrants(int width, int height) {
 
 void save(const VImage& image, const fs::path& file) { image.write_to_file(file.c_str()); }
 
+fs::path runnableByAnyone(const fs::path& program, const fs::path& folder) {
+    const fs::path copy = folder / program.filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copy;
+}
+
 void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary);
     out << bytes;

@@ -42,6 +42,9 @@ vips::VImage quadrants(int width, int height);
 
 // Writes with libvips, format from the extension.
 void save(const vips::VImage& image, const std::filesystem::path& file);
+// A copy of `program` in `folder` that every user may run: a test that runs it as another user
+// cannot count on reaching the build folder (under /root, say).
+std::filesystem::path runnableByAnyone(const std::filesystem::path& program, const std::filesystem::path& folder);
 // Writes a whole file's bytes.
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 std::string readBytes(const std::filesystem::path& file);
