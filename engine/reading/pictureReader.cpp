@@ -89,10 +89,20 @@ int framesIn(const VImage& image) {
     return image.height() / pageHeight;
 }
 
-// Readers that hold a whole frame while they decode it, beyond what 1.5 GiB allows. libvips's WebP
-// reader keeps the frame twice (about 8 bytes a pixel, measured by bench/peakMemory.sh); libpng
-// gives an interlaced (Adam7) PNG's rows only once it holds them all.
-constexpr std::uint64_t mostWebpPixels = 160000000;
+// Readers that hold a whole frame while they decode it, beyond what 1.5 GiB allows, measured by
+// bench/peakMemory.sh: libvips's WebP reader keeps the frame twice (about 8 bytes a pixel),
+// libheif about 15 and libjxl about 8; libpng gives an interlaced (Adam7) PNG's rows only once it
+// holds them all.
+struct wholeFrameReader {
+    pictureFormat format;
+    const char* name;  // as the message says it: "a WebP picture"
+    std::uint64_t mostPixels;
+};
+constexpr std::array<wholeFrameReader, 3> wholeFrameReaders{{
+    {pictureFormat::webp, "a WebP", 160000000},
+    {pictureFormat::heif, "a HEIF or AVIF", 80000000},
+    {pictureFormat::jpegxl, "a JPEG XL", 150000000},
+}};
 constexpr std::uint64_t mostInterlacedBytes = std::uint64_t{5} << 28;  // 1.25 GiB
 
 std::string tenthsOf(std::uint64_t amount, std::uint64_t unit) {
@@ -104,10 +114,11 @@ void checkDecodable(const fs::path& file, pictureFormat format, const VImage& im
     const int width = image.width(), height = image.height() / framesIn(image);
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
     const std::string size = "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (format == pictureFormat::webp && pixels > mostWebpPixels)
-        throw cannotRead(file, size + " (" + tenthsOf(pixels, 1000000) + " megapixels), more than the " +
-                                   tenthsOf(mostWebpPixels, 1000000) +
-                                   " megapixels a WebP picture is decoded in within 1536 MiB of memory");
+    for (const wholeFrameReader& reader : wholeFrameReaders)
+        if (reader.format == format && pixels > reader.mostPixels)
+            throw cannotRead(file, size + " (" + tenthsOf(pixels, 1000000) + " megapixels), more than the " +
+                                       tenthsOf(reader.mostPixels, 1000000) + " megapixels " + reader.name +
+                                       " picture is decoded in within 1536 MiB of memory");
     const bool interlaced = image.get_typeof("interlaced") != 0 && image.get_int("interlaced") != 0;
     const std::uint64_t bytes = pixels * std::uint64_t(image.bands()) * (image.format() == VIPS_FORMAT_USHORT ? 2 : 1);
     if (format == pictureFormat::png && interlaced && bytes > mostInterlacedBytes)
