@@ -55,19 +55,25 @@ markLookControls::markLookControls(QWidget* parent) : QGroupBox(parent), grid(th
     tileStagger.setObjectName(QStringLiteral("tile_stagger"));
     tileStagger.setText(tr("Stagger rows"));
 
+    keepColour.setObjectName(QStringLiteral("keep_colour"));
+    keepColour.setText(tr("Colour marks on grey pictures"));
+    keepColour.setToolTip(tr("A grey or black-and-white picture becomes a colour one under a colour watermark; "
+                             "otherwise the watermark turns grey on it"));
+
     addRow(0, 0, tr("Size by:"), sizeBy);
     addRow(0, 2, tr("Blend:"), blend);
     addRow(1, 0, tr("Rotation:"), rotation);
     addRow(1, 2, tr("Top, bottom:"), marginY);
     addRow(2, 0, tr("Tile gap:"), tileGap);
     grid.addWidget(&tileStagger, 2, 2, 1, 2);
+    grid.addWidget(&keepColour, 3, 0, 1, 4);
     grid.setColumnStretch(1, 1);
     grid.setColumnStretch(3, 1);
 
     for (QComboBox* box : {&sizeBy, &blend}) connect(box, &QComboBox::currentIndexChanged, this, &markLookControls::changed);
     for (QSpinBox* box : {&rotation, &tileGap}) connect(box, &QSpinBox::valueChanged, this, &markLookControls::changed);
     connect(&marginY, &QDoubleSpinBox::valueChanged, this, &markLookControls::changed);
-    connect(&tileStagger, &QCheckBox::toggled, this, &markLookControls::changed);
+    for (QCheckBox* box : {&tileStagger, &keepColour}) connect(box, &QCheckBox::toggled, this, &markLookControls::changed);
 }
 
 void markLookControls::addRow(int row, int column, const QString& label, QWidget& field) {
@@ -82,10 +88,11 @@ void markLookControls::setFrom(const watermarkPlacement& placement) {
     sizeBy.setCurrentIndex(sizeBy.findData(int(placement.sizeBy)));
     blend.setCurrentIndex(blend.findData(int(placement.blend)));
     rotation.setValue(int(std::lround(placement.rotation)));
-    // Pixel margins come only from the command line; the dialog speaks of percentages.
-    marginY.setValue(placement.marginY && !placement.marginYInPixels ? *placement.marginY : unset);
+    setMarginUnit(placement.marginInPixels);
+    marginY.setValue(placement.marginY ? *placement.marginY : unset);
     tileGap.setValue(placement.tileGap ? int(std::lround(*placement.tileGap)) : unset);
     tileStagger.setChecked(placement.tileStagger);
+    keepColour.setChecked(placement.keepColour);
 }
 
 void markLookControls::applyTo(watermarkPlacement& placement) const {
@@ -93,9 +100,21 @@ void markLookControls::applyTo(watermarkPlacement& placement) const {
     placement.blend = blendMode(blend.currentData().toInt());
     const bool sized = placement.sizeInEffect().has_value();
     placement.rotation = sized ? rotation.value() : 0;
-    if (marginY.value() >= 0) placement.marginY = marginY.value();
+    if (marginY.value() >= 0) {
+        placement.marginY = marginY.value();
+        placement.marginYInPixels = marginInPixels;
+    }
     if (placement.tile && tileGap.value() >= 0) placement.tileGap = tileGap.value();
     placement.tileStagger = placement.tile && tileStagger.isChecked();
+    placement.keepColour = keepColour.isChecked();
+}
+
+void markLookControls::setMarginUnit(bool inPixels) {
+    marginInPixels = inPixels;
+    marginY.setRange(unset, inPixels ? largestMarginPixels : largestMarginPercent);
+    marginY.setSuffix(inPixels ? tr(" px") : tr(" %"));
+    marginY.setToolTip(inPixels ? tr("The margin at the top and bottom, in pixels")
+                                : tr("The margin at the top and bottom, in % of the shorter side"));
 }
 
 void markLookControls::updateEnabled(bool sized, bool tiled) {

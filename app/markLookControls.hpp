@@ -16,7 +16,7 @@ namespace pelmora {
 
 // The options dialog's compact group for marks that look alike on every picture: which side the
 // size follows, the blend, the turn, a margin of its own at the top and bottom, the tiles' gap
-// and stagger.
+// and stagger; grey pictures made colour ones under a colour mark.
 class markLookControls : public QGroupBox {
     Q_OBJECT
 
@@ -29,6 +29,8 @@ public:
     // Greys what the placement makes meaningless: sizing and the turn without a size, the tiles'
     // spacing without tiles.
     void updateEnabled(bool sized, bool tiled);
+    // The margin at the top and bottom is in the unit of the one at the sides.
+    void setMarginUnit(bool inPixels);
 
 signals:
     void changed();
@@ -45,6 +47,8 @@ private:
     QDoubleSpinBox marginY;
     QSpinBox tileGap;
     QCheckBox tileStagger;
+    QCheckBox keepColour;
+    bool marginInPixels = false;
 };
 
 }  // namespace pelmora

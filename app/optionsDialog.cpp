@@ -118,11 +118,6 @@ void optionsDialog::buildPlacement() {
     buildSizing();
     buildPositions();
 
-    margin.setObjectName(QStringLiteral("margin"));
-    margin.setRange(0, largestMarginPercent);
-    margin.setDecimals(1);
-    margin.setSingleStep(0.5);
-    margin.setSuffix(tr(" % of the shorter side"));
     placementForm.addRow(tr("Margin:"), &margin);
 
     opacity.setOrientation(Qt::Horizontal);
@@ -140,7 +135,8 @@ void optionsDialog::buildPlacement() {
 
     buildText();
 
-    connect(&margin, &QDoubleSpinBox::valueChanged, this, &optionsDialog::optionsChanged);
+    connect(&margin, &marginField::changed, this, &optionsDialog::optionsChanged);
+    connect(&margin, &marginField::unitChanged, &look, &markLookControls::setMarginUnit);
     connect(&opacity, &QSlider::valueChanged, this, &optionsDialog::optionsChanged);
     connect(&tile, &QCheckBox::toggled, this, [this](bool tiled) {
         // Tiled text at full strength buries the picture.
@@ -160,10 +156,12 @@ void optionsDialog::buildText() {
     textColour.setToolTip(tr("The colour of the text"));
     textColour.setVisible(bool(chooseColour));
     textRow.addWidget(&text, 1);
+    textRow.addWidget(&textFont);
     textRow.addWidget(&textColour);
     placementForm.addRow(tr("Text:"), &textRow);
     connect(&text, &QLineEdit::textChanged, this, &optionsDialog::optionsChanged);
     connect(&textColour, &QToolButton::clicked, this, &optionsDialog::pickTextColour);
+    connect(&textFont, &QComboBox::currentIndexChanged, this, &optionsDialog::optionsChanged);
 }
 
 void optionsDialog::buildSizing() {
@@ -327,6 +325,7 @@ void optionsDialog::updateEnabled() {
     look.updateEnabled(sized, tile.isChecked());
     margin.setEnabled(sized);
     textColour.setEnabled(drawsInk(text));
+    textFont.setEnabled(drawsInk(text));
     opacityValue.setText(tr("%1 %").arg(opacity.value()));
 
     const auto chosen = outputFormat(format.currentData().toInt());
@@ -348,11 +347,13 @@ watermarkOptions optionsDialog::options() const {
     const int position = positions.checkedId();
     if (position >= 0) placement.position = positionChoices[std::size_t(position)].position;
     placement.margin = margin.value();
+    placement.marginInPixels = margin.inPixels();
     placement.opacity = opacity.value();
     // A text that draws nothing (spaces, joiners alone) leaves the watermark file in use.
     if (drawsInk(text)) placement.text = text.text().toStdString();
     // The colour belongs to the text: without one it stays the default, so nothing reads as changed.
     if (placement.isText()) {
+        placement.font = textFont.fontName();
         placement.colour = {std::uint8_t(chosenColour.red()), std::uint8_t(chosenColour.green()),
                             std::uint8_t(chosenColour.blue())};
     }
@@ -381,11 +382,12 @@ void optionsDialog::setOptions(const watermarkOptions& options) {
     for (std::size_t i = 0; i < positionChoices.size(); ++i) {
         if (positionChoices[i].position == placement.position) positionButtons[i].setChecked(true);
     }
-    margin.setValue(placement.margin);
+    margin.setMargin(placement.margin, placement.marginInPixels);
     opacity.setValue(int(std::lround(placement.opacity)));
     tile.setChecked(placement.tile);
     look.setFrom(placement);
     text.setText(QString::fromStdString(placement.text));
+    textFont.setFontName(placement.font);
     chosenColour = QColor(placement.colour[0], placement.colour[1], placement.colour[2]);
     showTextColour();
 

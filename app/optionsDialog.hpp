@@ -1,6 +1,8 @@
 #pragma once
 
 #include "presetRow.hpp"
+#include "fontChoice.hpp"
+#include "marginField.hpp"
 #include "markLookControls.hpp"
 #include "previewRenderer.hpp"
 #include "publishingRows.hpp"
@@ -93,12 +95,13 @@ private:
     QLabel sizeValue;
     QButtonGroup positions;
     std::array<QToolButton, 10> positionButtons;
-    QDoubleSpinBox margin;
+    marginField margin;
     QSlider opacity;
     QLabel opacityValue;
     QCheckBox tile;
     QHBoxLayout textRow;
     QLineEdit text;
+    fontChoice textFont;
     QToolButton textColour;
     QColor chosenColour{Qt::white};
     colourChooser chooseColour;

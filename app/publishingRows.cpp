@@ -1,7 +1,10 @@
 #include "publishingRows.hpp"
 
+#include "watermarkOptions.hpp"
+
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QStringList>
 
 #include <array>
 #include <utility>
@@ -41,6 +44,12 @@ void publishingRows::addTo(QFormLayout& form) {
     sizeRow.addWidget(&sharpen);
     form.addRow(tr("Longest side:"), &sizeRow);
 
+    renditions.setObjectName(QStringLiteral("renditions"));
+    renditions.setPlaceholderText(tr("None, e.g. 2048, 1024, 400"));
+    renditions.setToolTip(tr("Each result at each size (longer side, or WxH), in sub-folders of the output "
+                             "directory named after it; instead of the longest side"));
+    form.addRow(tr("Renditions:"), &renditions);
+
     names.setObjectName(QStringLiteral("namePattern"));
     names.setPlaceholderText(tr("As the source"));
     names.setToolTip(tr("{name}, {stem}, {ext}, {n}, {width}, {height}, {date:%Y-%m-%d} ... e.g. {stem}-web.{ext}"));
@@ -53,18 +62,26 @@ void publishingRows::addTo(QFormLayout& form) {
 
     QObject::connect(&longestSide, &QSpinBox::valueChanged, &longestSide, [this, changed](int side) {
         if (shownLimit && shownLimit->width != side) shownLimit.reset();
-        sharpen.setEnabled(side > 0);
+        sharpen.setEnabled(side > 0 || !longestSide.isEnabled());
         changed();
     });
     QObject::connect(&sharpen, &QCheckBox::toggled, &sharpen, [changed] { changed(); });
     QObject::connect(&names, &QLineEdit::textChanged, &names, [changed] { changed(); });
+    QObject::connect(&renditions, &QLineEdit::textChanged, &renditions, [this, changed](const QString& text) {
+        // One size or several: the engine takes renditions or a longest side, not both.
+        longestSide.setEnabled(renditionsIn(text).empty());
+        sharpen.setEnabled(!longestSide.isEnabled() || longestSide.value() > 0);
+        changed();
+    });
     QObject::connect(&onConflict, &QComboBox::currentIndexChanged, &onConflict, [changed] { changed(); });
 }
 
 void publishingRows::readInto(outputSettings& output) const {
     output.maxSize.reset();
-    if (longestSide.value() > 0) output.maxSize = shownLimit.value_or(sizeLimit{longestSide.value(), longestSide.value()});
-    output.sharpen = output.maxSize && sharpen.isChecked();
+    output.renditions = renditionsIn(renditions.text());
+    if (longestSide.value() > 0 && output.renditions.empty())
+        output.maxSize = shownLimit.value_or(sizeLimit{longestSide.value(), longestSide.value()});
+    output.sharpen = (output.maxSize || !output.renditions.empty()) && sharpen.isChecked();
     output.namePattern = names.text().toStdString();
     output.onConflict = conflictChoice(onConflict.currentData().toInt());
 }
@@ -74,6 +91,9 @@ void publishingRows::show(const outputSettings& output) {
     shownLimit = output.maxSize;
     sharpen.setChecked(output.sharpen);
     sharpen.setEnabled(output.maxSize.has_value());
+    QStringList sizes;
+    for (const sizeLimit& size : output.renditions) sizes << QString::fromStdString(sizeLimitText(size));
+    renditions.setText(sizes.join(QStringLiteral(", ")));
     names.setText(QString::fromStdString(output.namePattern));
     for (int i = 0; i < onConflict.count(); ++i)
         if (conflictChoice(onConflict.itemData(i).toInt()) == output.onConflict) onConflict.setCurrentIndex(i);

@@ -16,7 +16,8 @@ class QFormLayout;
 namespace pelmora {
 
 // The options dialog's rows for results made ready for publishing: the longest side they are
-// shrunk to (with sharpening), their file names, and what becomes of names already taken.
+// shrunk to (with sharpening) or the sizes each is written at, their file names, and what becomes
+// of names already taken.
 class publishingRows {
 public:
     // `changed` runs whenever the user changes one of the rows.
@@ -31,6 +32,7 @@ private:
     QHBoxLayout sizeRow;
     QSpinBox longestSide;  // 0: full size
     QCheckBox sharpen;
+    QLineEdit renditions;  // "2048, 1024, 400": each result at each size, in sub-folders
     QLineEdit names;
     QComboBox onConflict;
     std::function<void()> changed_;

@@ -4,6 +4,7 @@
 #include "displayCheck.hpp"
 #include "equiluxTheme.hpp"
 #include "optionsDialog.hpp"
+#include "takenNamesQuestion.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -211,12 +212,36 @@ void watermarkGUI::runScript() {
         return;
     }
     // The fields exactly as they stand: the engine reports what is wrong with them.
-    directoryManager job(pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text()),
-                         pathFromField(outputDir.entry.text()), options.placement, options.output);
+    const auto jobWith = [&](const outputSettings& output) {
+        return directoryManager(pathFromField(inputDir.entry.text()), pathFromField(watermarkDir.entry.text()),
+                                pathFromField(outputDir.entry.text()), options.placement, output);
+    };
+    directoryManager job = jobWith(options.output);
+    if (const std::optional<conflictChoice> choice = takenNamesChoice(job); !choice) {
+        return;
+    } else if (*choice != options.output.onConflict) {
+        outputSettings answered = options.output;
+        answered.onConflict = *choice;
+        job = jobWith(answered);
+    }
     if (options.watch)
         job.setScope({.shard = std::nullopt, .listedFiles = std::nullopt, .skipDone = false, .watch = true});
     showBatchRunning(true);
     runner.start(std::move(job));
+}
+
+// Asked once, before anything is written; the answer holds for this batch alone.
+std::optional<conflictChoice> watermarkGUI::takenNamesChoice(const directoryManager& job) {
+    if (!asksAboutTakenNames(job.returnOutputSettings())) {
+        return job.returnOutputSettings().onConflict;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::size_t taken = job.heldTargets();
+    QApplication::restoreOverrideCursor();
+    if (taken == 0) {
+        return job.returnOutputSettings().onConflict;
+    }
+    return seams.askTakenNames(this, taken);
 }
 
 void watermarkGUI::stopBatch() {

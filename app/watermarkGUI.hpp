@@ -68,6 +68,9 @@ private:
 
     void setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row);
     void showOptionsState();
+    // The batch's answer for result names held by files Pelmora did not make: the options', or
+    // the user's where the window asks; nothing when the user cancels.
+    std::optional<conflictChoice> takenNamesChoice(const directoryManager& job);
     void showBatchRunning(bool running);
     void showCopiesCounted(int total);
     void showCopyStarted(const QString& name);

@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QSettings>
+#include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -45,7 +47,7 @@ double numberIn(const QVariant& stored, double lowest, double highest, double fa
 }
 
 auto placementFields(const watermarkPlacement& p) {
-    return std::tie(p.size, p.position, p.margin, p.opacity, p.tile, p.text, p.font, p.colour);
+    return std::tie(p.size, p.position, p.margin, p.opacity, p.tile, p.text, p.font, p.colour, p.keepColour);
 }
 
 auto lookFields(const watermarkPlacement& p) {
@@ -65,7 +67,10 @@ void loadLook(QSettings& settings, watermarkPlacement& placement) {
     placement.sizeBy = sizeByNamed(by).value_or(markSizeBy::fit);
     const std::string blend = settings.value(QStringLiteral("blend")).toString().toStdString();
     placement.blend = blendModeNamed(blend).value_or(blendMode::normal);
-    placement.marginY = optionalNumberIn(settings.value(QStringLiteral("marginY")), largestMarginPercent);
+    placement.marginYInPixels = settings.value(QStringLiteral("marginYInPixels"), false).toBool();
+    placement.marginY = optionalNumberIn(settings.value(QStringLiteral("marginY")),
+                                         placement.marginYInPixels ? largestMarginPixels : largestMarginPercent);
+    placement.marginYInPixels = placement.marginYInPixels && placement.marginY;
     if (placement.sizeInEffect()) {
         placement.rotation = numberIn(settings.value(QStringLiteral("rotation")), -largestRotationDegrees,
                                       largestRotationDegrees, 0);
@@ -87,7 +92,8 @@ void saveOptional(QSettings& settings, const QString& key, const std::optional<d
 void saveLook(QSettings& settings, const watermarkPlacement& placement) {
     settings.setValue(QStringLiteral("sizeBy"), fromWord(sizeByName(placement.sizeBy)));
     settings.setValue(QStringLiteral("blend"), fromWord(blendModeName(placement.blend)));
-    saveOptional(settings, QStringLiteral("marginY"), placement.marginYInPixels ? std::nullopt : placement.marginY);
+    saveOptional(settings, QStringLiteral("marginY"), placement.marginY);
+    settings.setValue(QStringLiteral("marginYInPixels"), placement.marginYInPixels);
     settings.setValue(QStringLiteral("rotation"), placement.rotation);
     saveOptional(settings, QStringLiteral("tileGap"), placement.tileGap);
     settings.setValue(QStringLiteral("tileStagger"), placement.tileStagger);
@@ -97,9 +103,28 @@ auto outputFields(const outputSettings& o) {
     return std::tie(o.copies, o.format, o.quality, o.recursive, o.metadata, o.keepGoing);
 }
 
-auto publishingFields(const outputSettings& o) { return std::tie(o.maxSize, o.sharpen, o.namePattern, o.onConflict); }
+auto publishingFields(const outputSettings& o) {
+    return std::tie(o.maxSize, o.sharpen, o.namePattern, o.onConflict, o.renditions);
+}
+
+QString renditionsText(const std::vector<sizeLimit>& sizes) {
+    QStringList words;
+    for (const sizeLimit& size : sizes) words << QString::fromStdString(sizeLimitText(size));
+    return words.join(QLatin1Char(','));
+}
 
 }  // namespace
+
+std::vector<sizeLimit> renditionsIn(const QString& text) {
+    std::vector<sizeLimit> sizes;
+    for (const QString& word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::optional<sizeLimit> size = sizeLimitIn(word.trimmed().toStdString());
+        const bool fits = size && size->width >= 1 && size->height >= 1 && size->width <= largestSizeLimit &&
+                          size->height <= largestSizeLimit;
+        if (fits && std::find(sizes.begin(), sizes.end(), *size) == sizes.end()) sizes.push_back(*size);
+    }
+    return sizes;
+}
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b) {
     return placementFields(a.placement) == placementFields(b.placement) &&
@@ -121,15 +146,22 @@ watermarkOptions loadOptions(QSettings& settings) {
     }
     const std::string position = settings.value(QStringLiteral("position")).toString().toStdString();
     placement.position = watermarkPositionNamed(position).value_or(defaults.placement.position);
+    placement.marginInPixels = settings.value(QStringLiteral("marginInPixels"), false).toBool();
     placement.margin =
-        numberIn(settings.value(QStringLiteral("margin")), 0, largestMarginPercent, defaults.placement.margin);
+        numberIn(settings.value(QStringLiteral("margin")), 0,
+                 placement.marginInPixels ? largestMarginPixels : largestMarginPercent, defaults.placement.margin);
     placement.opacity =
         numberIn(settings.value(QStringLiteral("opacity")), 0, largestOpacityPercent, defaults.placement.opacity);
     placement.tile = placement.size && settings.value(QStringLiteral("tile"), false).toBool();
     placement.text = settings.value(QStringLiteral("text")).toString().toStdString();
+    // A font no longer installed would make the engine refuse the batch: the default then.
+    if (const std::string font = settings.value(QStringLiteral("font")).toString().toStdString();
+        placement.isText() && isInstalledFont(font) && !fontNameGivesSize(font))
+        placement.font = font;
     if (const QColor colour(settings.value(QStringLiteral("colour")).toString()); colour.isValid()) {
         placement.colour = {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
     }
+    placement.keepColour = settings.value(QStringLiteral("keepColour"), false).toBool();
     loadLook(settings, placement);
     settings.endGroup();
 
@@ -144,7 +176,11 @@ watermarkOptions loadOptions(QSettings& settings) {
     output.keepGoing = settings.value(QStringLiteral("keepGoing"), defaults.output.keepGoing).toBool();
     output.metadata = valueNamed(metadataNames, settings.value(QStringLiteral("metadata")), output.metadata);
     output.maxSize = sizeLimitIn(settings.value(QStringLiteral("maxSize")).toString().toStdString());
-    output.sharpen = output.maxSize && settings.value(QStringLiteral("sharpen"), false).toBool();
+    output.renditions = renditionsIn(settings.value(QStringLiteral("renditions")).toString());
+    // The engine takes one or the other; the renditions, named size by size, win.
+    if (!output.renditions.empty()) output.maxSize.reset();
+    output.sharpen = (output.maxSize || !output.renditions.empty()) &&
+                     settings.value(QStringLiteral("sharpen"), false).toBool();
     output.namePattern = settings.value(QStringLiteral("namePattern")).toString().toStdString();
     output.onConflict = conflictChoiceNamed(settings.value(QStringLiteral("onConflict")).toString().toStdString())
                             .value_or(defaults.output.onConflict);
@@ -163,11 +199,14 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     }
     settings.setValue(QStringLiteral("position"), fromWord(watermarkPositionName(placement.position)));
     settings.setValue(QStringLiteral("margin"), placement.margin);
+    settings.setValue(QStringLiteral("marginInPixels"), placement.marginInPixels);
     settings.setValue(QStringLiteral("opacity"), placement.opacity);
     settings.setValue(QStringLiteral("tile"), placement.tile);
     settings.setValue(QStringLiteral("text"), QString::fromStdString(placement.text));
+    settings.setValue(QStringLiteral("font"), QString::fromStdString(placement.font));
     settings.setValue(QStringLiteral("colour"),
                       QColor(placement.colour[0], placement.colour[1], placement.colour[2]).name());
+    settings.setValue(QStringLiteral("keepColour"), placement.keepColour);
     saveLook(settings, placement);
     settings.endGroup();
 
@@ -182,6 +221,7 @@ void saveOptions(QSettings& settings, const watermarkOptions& options) {
     settings.setValue(QStringLiteral("maxSize"),
                       output.maxSize ? QString::fromStdString(sizeLimitText(*output.maxSize)) : QString());
     settings.setValue(QStringLiteral("sharpen"), output.sharpen);
+    settings.setValue(QStringLiteral("renditions"), renditionsText(output.renditions));
     settings.setValue(QStringLiteral("namePattern"), QString::fromStdString(output.namePattern));
     settings.setValue(QStringLiteral("onConflict"), fromWord(conflictChoiceName(output.onConflict)));
     settings.setValue(QStringLiteral("watch"), options.watch);

@@ -2,6 +2,10 @@
 
 #include "pelmora.hpp"
 
+#include <QString>
+
+#include <vector>
+
 class QSettings;
 
 namespace pelmora {
@@ -13,6 +17,10 @@ struct watermarkOptions {
     outputSettings output;
     bool watch = false;  // after the batch, keep watching the base directory until Stop
 };
+
+// The sizes a renditions text gives, as --renditions takes them ("2048, 1024x768"): each once, in
+// its order; words that are no size, or out of range, are left out.
+std::vector<sizeLimit> renditionsIn(const QString& text);
 
 bool sameOptions(const watermarkOptions& a, const watermarkOptions& b);
 bool isDefault(const watermarkOptions& options);

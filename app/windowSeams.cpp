@@ -1,6 +1,7 @@
 #include "windowSeams.hpp"
 
 #include "pelmora.hpp"
+#include "takenNamesQuestion.hpp"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -22,6 +23,8 @@ windowSeams desktopSeams() {
         .openBrowser = [](const QUrl& address) { QDesktopServices::openUrl(address); },
         .chooseColour = [](QWidget* parent, const QColor& current) { return QColorDialog::getColor(current, parent); },
         .runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; },
+        .askTakenNames = [](QWidget* parent,
+                            std::size_t taken) { return takenNamesQuestion(parent, taken).ask(); },
         .runBatch = [](const directoryManager& job, batchObserver& observer) { job.runScript(&observer); },
     };
 }

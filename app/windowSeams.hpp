@@ -3,7 +3,11 @@
 #include <QString>
 #include <QUrl>
 
+#include "pelmora.hpp"
+
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 class QColor;
 class QDialog;
@@ -28,6 +32,9 @@ struct windowSeams {
     std::function<QColor(QWidget* parent, const QColor& current)> chooseColour;
     // Shows a modal dialog; true when the user accepted it.
     std::function<bool(QDialog& dialog)> runDialog;
+    // Before a batch writes anything: what becomes of `taken` results whose names are held by
+    // files Pelmora did not make; nothing when the user cancels the batch.
+    std::function<std::optional<conflictChoice>(QWidget* parent, std::size_t taken)> askTakenNames;
     // Runs on the worker thread.
     std::function<void(const directoryManager& job, batchObserver& observer)> runBatch;
 };

@@ -179,10 +179,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     try {
         pelmora::refuseRepeatsAndFlagValues(app, argc, argv);
         app.parse(argc, argv);
-        placement = pelmora::placementFrom(options);
-        settings = writing.settings();
-        publishing.applyTo(settings);
-        preset.applyTo(app, placement, settings);
+        const std::optional<pelmora::presetOptions> given = preset.read();
+        placement = pelmora::placementFrom(options, given ? std::optional(given->placement) : std::nullopt);
+        const pelmora::outputSettings presetOutput = given ? given->output : pelmora::outputSettings{};
+        settings = writing.settings(presetOutput);
+        publishing.applyTo(settings, presetOutput);
         job = pathsFor(paths, placement.isText());
         sharing.check();
     } catch (const CLI::ParseError& error) {

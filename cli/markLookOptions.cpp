@@ -101,7 +101,7 @@ void applyMarkLook(const markLookOptions& options, watermarkPlacement& placement
     if (options.tileGap)
         placement.tileGap =
             numberWithin("--tile-gap", *options.tileGap, 0, largestTileGapPercent, "a percentage from 0 to 1000");
-    placement.tileStagger = options.tileStagger;
+    placement.tileStagger = placement.tileStagger || options.tileStagger;
 }
 
 void applyMargins(const std::string& text, watermarkPlacement& placement) {

@@ -72,16 +72,16 @@ outputOptions::outputOptions(CLI::App& app) {
         ->type_name("N");
 }
 
-outputSettings outputOptions::settings() const {
-    outputSettings settings;
-    settings.copies = !noCopies_;
-    settings.format = outputFormatNamed(format_).value_or(outputFormat::png);
+outputSettings outputOptions::settings(const outputSettings& preset) const {
+    outputSettings settings = preset;
+    settings.copies = preset.copies && !noCopies_;
+    if (format_) settings.format = outputFormatNamed(*format_).value_or(outputFormat::png);
     if (quality_) settings.quality = qualityFrom(*quality_, settings.format);
-    settings.recursive = recursive_;
+    settings.recursive = preset.recursive || recursive_;
     if (keepMetadata_ == "all") settings.metadata = metadataKeeping::all;
     if (keepMetadata_ == "no-gps") settings.metadata = metadataKeeping::noGps;
     settings.threads = threadsFrom(threads_);
-    settings.keepGoing = keepGoing_;
+    settings.keepGoing = preset.keepGoing || keepGoing_;
     return settings;
 }
 

@@ -16,13 +16,15 @@ public:
     // CLI11 turns a bad value into a usage error before anything runs, settings() one of --threads.
     explicit outputOptions(CLI::App& app);
 
-    // Throws CLI::ValidationError for a bad --threads, or, without it, a bad PELMORA_THREADS: the
-    // batch would pass over the variable in silence, and whoever set it means it to be used.
-    outputSettings settings() const;
+    // What was given over `preset` (a preset's, else the defaults), --quality checked against the
+    // format of both together. Throws CLI::ValidationError for a bad --threads, or, without it, a
+    // bad PELMORA_THREADS: the batch would pass over the variable in silence, and whoever set it
+    // means it to be used.
+    outputSettings settings(const outputSettings& preset = {}) const;
 
 private:
     bool noCopies_ = false;
-    std::string format_ = "png";
+    std::optional<std::string> format_;
     std::optional<std::string> quality_;  // as typed: CLI11 would read 010 as octal and 0x32 as hex
     bool recursive_ = false;
     std::string keepMetadata_;

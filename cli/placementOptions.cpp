@@ -103,8 +103,8 @@ void addPlacementOptions(CLI::App& app, placementOptions& options) {
     addMarkLookOptions(app, options.look);
 }
 
-watermarkPlacement placementFrom(const placementOptions& options) {
-    watermarkPlacement placement;
+watermarkPlacement placementFrom(const placementOptions& options, const std::optional<watermarkPlacement>& preset) {
+    watermarkPlacement placement = preset.value_or(watermarkPlacement{});
     if (options.size)
         placement.size = percentage("--size", *options.size,
                                     {smallestSizePercent, largestSizePercent, true, "a percentage above 0 and at most 100"});
@@ -124,7 +124,7 @@ watermarkPlacement placementFrom(const placementOptions& options) {
             throw CLI::ValidationError("--text", "expects a text with at least one visible character");
         placement.text = *options.text;
     }
-    if ((options.font || options.colour) && !options.text)
+    if ((options.font || options.colour) && !placement.isText())
         throw CLI::ValidationError(options.font ? "--font" : "--color", "is only for a text watermark (--text)");
     if (options.font) {
         if (options.font->empty())
@@ -138,13 +138,13 @@ watermarkPlacement placementFrom(const placementOptions& options) {
         placement.font = *options.font;
     }
     if (options.colour) placement.colour = colourFrom(*options.colour);
-    placement.tile = options.tile;
-    placement.keepColour = options.keepColour;
+    placement.tile = placement.tile || options.tile;
+    placement.keepColour = placement.keepColour || options.keepColour;
     if (placement.tile && !placement.sizeInEffect())
         throw CLI::ValidationError("--tile", "needs --size, the size of each tile");
     applyMarkLook(options.look, placement);
-    // Tiled text at full strength buries the picture.
-    if (placement.tile && placement.isText() && !options.opacity) placement.opacity = 40;
+    // Tiled text at full strength buries the picture; a preset's opacity was chosen as it is.
+    if (placement.tile && placement.isText() && !options.opacity && !preset) placement.opacity = 40;
     refuseUnusedPlacement(options, placement);
     // What is left for the engine's own check is the text's encoding.
     try {

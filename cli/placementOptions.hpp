@@ -21,8 +21,11 @@ struct placementOptions {
 
 void addPlacementOptions(CLI::App& app, placementOptions& options);
 
-// Throws CLI::ValidationError naming the option and what it accepts.
-watermarkPlacement placementFrom(const placementOptions& options);
+// The placement the options give over `preset` (a preset's, else the defaults): only what was
+// typed changes it, and what needs another setting (--position a size, --tile-gap tiles) is
+// checked against both together. Throws CLI::ValidationError naming the option and what it accepts.
+watermarkPlacement placementFrom(const placementOptions& options,
+                                 const std::optional<watermarkPlacement>& preset = std::nullopt);
 
 // What to tell when a text watermark holds characters no installed font has (Pango draws them
 // as boxes), or "" when every one is covered or the watermark is no text.

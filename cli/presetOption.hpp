@@ -9,15 +9,16 @@
 
 namespace pelmora {
 
-// --preset NAME|FILE: a preset's options, under every option typed on the command line.
+// --preset NAME|FILE: a preset's options, under every option typed on the command line (the
+// options' readers, placementFrom and the output's, start from it).
 class presetOption {
 public:
     explicit presetOption(CLI::App& app);
 
-    // `placement` and `settings` as the preset has them, but for the options given in `app`,
-    // which keep the values they were read as. Nothing without --preset. Throws
-    // CLI::ValidationError naming the preset's file and key when it cannot be read.
-    void applyTo(const CLI::App& app, watermarkPlacement& placement, outputSettings& settings) const;
+    // The preset --preset names, read; nothing without --preset. Throws CLI::ValidationError
+    // naming the preset's file and key when it cannot be read.
+    std::optional<presetOptions> read() const;
+
 
 private:
     std::optional<std::string> preset_;

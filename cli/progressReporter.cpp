@@ -20,7 +20,11 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 
 progressReporter::progressReporter(std::FILE* stream, bool interactive) : stream_(stream), interactive_(interactive) {}
 
-void progressReporter::conversionStarted(std::size_t entries) { entries_ = entries; }
+// A watched base runs one batch after another: each pass counts its own entries, the summary all.
+void progressReporter::conversionStarted(std::size_t entries) {
+    entries_ = entries;
+    looked_ = 0;
+}
 
 void progressReporter::copyStarted(const std::filesystem::path& name) {
     ++looked_;
@@ -42,19 +46,24 @@ void progressReporter::copyNotWritten(const std::filesystem::path& copy, const s
     notWritten_.push_back(copy);
 }
 
-void progressReporter::watermarkStarted(std::size_t pictures) { toWatermark_ = pictures; }
+void progressReporter::watermarkStarted(std::size_t pictures) {
+    toWatermark_ = pictures;
+    started_ = 0;
+    passDone_ = 0;
+}
 
 void progressReporter::pictureStarted(const std::filesystem::path& name) {
     ++started_;
     if (interactive_)
-        drawBar("watermarking", watermarked_, toWatermark_, name);
+        drawBar("watermarking", passDone_, toWatermark_, name);
     else
         std::fprintf(stream_, "watermarking %s (%zu of %zu)\n", shown(name).c_str(), started_, toWatermark_);
 }
 
 void progressReporter::pictureDone(const std::filesystem::path& name) {
     ++watermarked_;
-    if (interactive_) drawBar("watermarking", watermarked_, toWatermark_, name);
+    ++passDone_;
+    if (interactive_) drawBar("watermarking", passDone_, toWatermark_, name);
 }
 
 void progressReporter::entryNoted(const std::filesystem::path& /*name*/, const std::string& note) {

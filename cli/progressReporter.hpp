@@ -45,6 +45,7 @@ private:
     std::size_t looked_ = 0;
     std::size_t toWatermark_ = 0;
     std::size_t started_ = 0;  // pictures announced, refused ones too: each takes its own number
+    std::size_t passDone_ = 0;  // pictures of this pass finished
     std::size_t watermarked_ = 0;
     std::size_t copies_ = 0;
     std::size_t skipped_ = 0;

@@ -58,7 +58,12 @@ publishingOptions::publishingOptions(CLI::App& app) {
         ->type_name("PATTERN");
 }
 
-void publishingOptions::applyTo(outputSettings& settings) const {
+void publishingOptions::applyTo(outputSettings& settings, const outputSettings& preset) const {
+    settings.maxSize = renditions_ ? std::nullopt : preset.maxSize;
+    settings.renditions = maxSize_ ? std::vector<sizeLimit>{} : preset.renditions;
+    settings.sharpen = preset.sharpen;
+    settings.namePattern = preset.namePattern;
+    settings.onConflict = preset.onConflict;
     if (maxSize_) {
         settings.maxSize = sizeLimitIn(*maxSize_);
         if (!settings.maxSize)
@@ -78,8 +83,8 @@ void publishingOptions::applyTo(outputSettings& settings) const {
     if (renditions_) settings.renditions = renditionsIn(*renditions_);
     if (!settings.renditions.empty() && settings.maxSize)
         throw CLI::ValidationError("--renditions", "give each result its sizes: leave out --max-size");
-    settings.sharpen = sharpen_;
-    settings.onConflict = conflictChoiceNamed(onConflict_).value_or(conflictChoice::replace);
+    settings.sharpen = settings.sharpen || sharpen_;
+    if (onConflict_) settings.onConflict = conflictChoiceNamed(*onConflict_).value_or(conflictChoice::replace);
     if (sharpen_ && !settings.maxSize && settings.renditions.empty())
         throw CLI::ValidationError("--sharpen",
                                    "sharpens results shrunk by --max-size or --renditions: give one of them too");

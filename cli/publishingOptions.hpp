@@ -17,14 +17,15 @@ public:
     // Adds --max-size, --sharpen, --renditions, --on-conflict and --name to `app`.
     explicit publishingOptions(CLI::App& app);
 
-    // Sets what was given into `settings`. Throws CLI::ValidationError naming the option and what
-    // it accepts.
-    void applyTo(outputSettings& settings) const;
+    // Sets what was given into `settings`, over what `preset` (a preset's, else the defaults) has
+    // for these options; a size limit typed replaces the preset's renditions, and renditions typed
+    // its size limit. Throws CLI::ValidationError naming the option and what it accepts.
+    void applyTo(outputSettings& settings, const outputSettings& preset = {}) const;
 
 private:
     std::optional<std::string> maxSize_;
     bool sharpen_ = false;
-    std::string onConflict_ = "replace";
+    std::optional<std::string> onConflict_;
     std::optional<std::string> namePattern_;
     std::optional<std::string> renditions_;
 };

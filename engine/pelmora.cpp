@@ -2,6 +2,7 @@
 
 #include "batch/batch.hpp"
 #include "batch/filledTextMarks.hpp"
+#include "batch/heldTargets.hpp"
 #include "batch/preview.hpp"
 #include "batch/watchedBatch.hpp"
 #include "imageLibrary.hpp"
@@ -38,6 +39,11 @@ void runWith(const batchRequest& request, batchObserver* observer) {
 
 void directoryManager::runScript(batchObserver* observer) const {
     runWith({dir, watermarkdir, outputdir, placement, output, scope}, observer);
+}
+
+std::size_t directoryManager::heldTargets() const {
+    startImageLibrary();
+    return heldTargetCount({dir, watermarkdir, outputdir, placement, output, scope});
 }
 
 void removeTemporaryFilesOnSignals() { installTemporaryFileRemoval(); }

@@ -9,6 +9,7 @@
 #include "textInk.hpp"
 #include "watermarkPlacement.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -36,6 +37,12 @@ public:
     // Runs the batch, the watermark placed as `placement` says (with text, `watermarkdir` is not
     // used) and written as `output` says; a failure throws pelmoraError to the caller.
     void runScript(batchObserver* observer = nullptr) const;
+
+    // How many of the batch's results would take a name already held in the output directory by
+    // a file or folder this program did not make from the same picture (what the output's
+    // onConflict decides on), found before anything is written; reads headers, writes nothing.
+    // 0 where the batch cannot start, as runScript then says why.
+    std::size_t heldTargets() const;
 
 private:
     std::filesystem::path dir;

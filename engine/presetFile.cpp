@@ -23,10 +23,13 @@ namespace {
 
 constexpr std::string_view presetExtension = ".toml";
 
-constexpr std::array<std::string_view, 8> placementKeys{"size", "position", "margin", "opacity",
-                                                        "tile", "text",     "font",   "colour"};
-constexpr std::array<std::string_view, 10> outputKeys{"copies",   "format",  "quality", "recursive",   "metadata",
-                                                      "max-size", "sharpen", "name",    "on-conflict", "renditions"};
+constexpr std::array<std::string_view, 17> placementKeys{
+    "size",   "position",         "margin",         "margin-in-pixels", "margin-y", "margin-y-in-pixels",
+    "opacity", "tile",            "tile-gap",       "tile-stagger",     "size-by",  "rotation",
+    "blend",  "text",             "font",           "colour",           "keep-colour"};
+constexpr std::array<std::string_view, 11> outputKeys{"copies",     "format",      "quality",    "recursive",
+                                                      "metadata",   "max-size",    "sharpen",    "name",
+                                                      "on-conflict", "renditions", "keep-going"};
 
 std::string_view metadataWord(metadataKeeping keeping) {
     switch (keeping) {
@@ -111,6 +114,8 @@ T wordIn(const presetReader& reader, std::string_view key, T fallback, std::opti
 }
 
 std::optional<watermarkPosition> positionNamed(std::string_view name) { return watermarkPositionNamed(name); }
+std::optional<markSizeBy> sizeByWord(std::string_view name) { return sizeByNamed(name); }
+std::optional<blendMode> blendWord(std::string_view name) { return blendModeNamed(name); }
 std::optional<outputFormat> formatNamed(std::string_view name) { return outputFormatNamed(name); }
 std::optional<metadataKeeping> metadataNamed(std::string_view name) {
     for (const metadataKeeping keeping : {metadataKeeping::off, metadataKeeping::all, metadataKeeping::noGps})
@@ -128,6 +133,37 @@ std::array<std::uint8_t, 3> colourIn(const presetReader& reader, std::array<std:
     return {std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
 }
 
+// The margins, each in percent of the shorter side or, where its flag says so, in pixels.
+void marginsIn(const presetReader& reader, watermarkPlacement& placement) {
+    placement.marginInPixels = reader.flag("margin-in-pixels", false);
+    placement.margin = reader.number("margin", 0, placement.marginInPixels ? largestMarginPixels : largestMarginPercent,
+                                     watermarkPlacement{}.margin);
+    placement.marginYInPixels = reader.flag("margin-y-in-pixels", false);
+    if (reader.find("margin-y"))
+        placement.marginY = reader.number(
+            "margin-y", 0, placement.marginYInPixels ? largestMarginPixels : largestMarginPercent, 0);
+    else if (placement.marginYInPixels)
+        reader.refuse("margin-y-in-pixels", "needs margin-y, the margin at the top and bottom");
+}
+
+// How the mark looks beyond its size and place: the side it is sized by, its turn, the tiles'
+// gaps and rows, how its colours meet the picture's.
+void lookIn(const presetReader& reader, watermarkPlacement& placement) {
+    placement.sizeBy = wordIn(reader, "size-by", markSizeBy::fit, sizeByWord, "fit, shorter, longer, width, height");
+    placement.rotation = reader.number("rotation", -largestRotationDegrees, largestRotationDegrees, 0);
+    if (reader.find("tile-gap")) placement.tileGap = reader.number("tile-gap", 0, largestTileGapPercent, 0);
+    placement.tileStagger = reader.flag("tile-stagger", false);
+    placement.blend = wordIn(reader, "blend", blendMode::normal, blendWord, "normal, multiply, screen, overlay");
+}
+
+// A value the batch would pass over in silence is refused, as on the command line.
+void refuseUnused(const presetReader& reader, const watermarkPlacement& placement) {
+    if (placement.rotation != 0 && !placement.sizeInEffect())
+        reader.refuse("rotation", "needs size, the size of the turned watermark");
+    if ((placement.tileGap || placement.tileStagger) && !placement.tile)
+        reader.refuse(placement.tileGap ? "tile-gap" : "tile-stagger", "is only for tiles (tile = true)");
+}
+
 watermarkPlacement placementIn(const presetReader& reader) {
     const watermarkPlacement defaults;
     watermarkPlacement placement;
@@ -135,12 +171,15 @@ watermarkPlacement placementIn(const presetReader& reader) {
     if (reader.find("size")) placement.size = reader.number("size", 0.001, largestSizePercent, 0);
     placement.position = wordIn(reader, "position", defaults.position, positionNamed,
                                 "top-left, top, top-right, left, center, right, bottom-left, bottom, bottom-right, auto");
-    placement.margin = reader.number("margin", 0, largestMarginPercent, defaults.margin);
+    marginsIn(reader, placement);
     placement.opacity = reader.number("opacity", 0, largestOpacityPercent, defaults.opacity);
     placement.tile = reader.flag("tile", defaults.tile);
     placement.text = reader.text("text").value_or("");
     placement.font = reader.text("font").value_or("");
     placement.colour = colourIn(reader, defaults.colour);
+    placement.keepColour = reader.flag("keep-colour", defaults.keepColour);
+    lookIn(reader, placement);
+    refuseUnused(reader, placement);
     return placement;
 }
 
@@ -176,6 +215,7 @@ outputSettings outputIn(const presetReader& reader) {
     output.sharpen = reader.flag("sharpen", defaults.sharpen);
     output.namePattern = reader.text("name").value_or("");
     output.onConflict = wordIn(reader, "on-conflict", defaults.onConflict, conflictChoiceNamed, "replace, skip, unique");
+    output.keepGoing = reader.flag("keep-going", defaults.keepGoing);
     return output;
 }
 
@@ -187,8 +227,19 @@ toml::table tableOf(const presetOptions& preset) {
                           {"tile", p.tile},
                           {"text", p.text},
                           {"font", p.font},
-                          {"colour", colourText(p.colour)}};
+                          {"colour", colourText(p.colour)},
+                          {"keep-colour", p.keepColour},
+                          {"margin-in-pixels", p.marginInPixels},
+                          {"size-by", std::string(sizeByName(p.sizeBy))},
+                          {"rotation", p.rotation},
+                          {"tile-stagger", p.tileStagger},
+                          {"blend", std::string(blendModeName(p.blend))}};
     if (p.size) placement.insert("size", *p.size);
+    if (p.marginY) {
+        placement.insert("margin-y", *p.marginY);
+        placement.insert("margin-y-in-pixels", p.marginYInPixels);
+    }
+    if (p.tileGap) placement.insert("tile-gap", *p.tileGap);
     const outputSettings& o = preset.output;
     toml::table output{{"copies", o.copies},
                        {"format", std::string(outputFormatName(o.format))},
@@ -197,7 +248,8 @@ toml::table tableOf(const presetOptions& preset) {
                        {"metadata", std::string(metadataWord(o.metadata))},
                        {"sharpen", o.sharpen},
                        {"name", o.namePattern},
-                       {"on-conflict", std::string(conflictChoiceName(o.onConflict))}};
+                       {"on-conflict", std::string(conflictChoiceName(o.onConflict))},
+                       {"keep-going", o.keepGoing}};
     if (o.maxSize) output.insert("max-size", sizeLimitText(*o.maxSize));
     if (!o.renditions.empty()) {
         toml::array sizes;

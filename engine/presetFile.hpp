@@ -17,12 +17,21 @@ namespace pelmora {
 //   [placement]
 //   size = 22.0                # percent; without it the watermark is stretched
 //   position = "bottom-right"  # as --position takes it
-//   margin = 3.0
+//   margin = 3.0               # percent of the shorter side, or pixels with:
+//   margin-in-pixels = false
+//   margin-y = 2.0             # at the top and bottom, where it differs from margin
+//   margin-y-in-pixels = false
 //   opacity = 100.0
 //   tile = false
+//   tile-gap = 50.0            # percent of the mark; without it one margin
+//   tile-stagger = false
+//   size-by = "fit"            # fit, shorter, longer, width, height
+//   rotation = 0.0             # degrees, counter-clockwise; needs a size
+//   blend = "normal"           # normal, multiply, screen, overlay
 //   text = ""                  # a text mark instead of the watermark file
 //   font = ""
 //   colour = "ffffff"
+//   keep-colour = false        # grey pictures become colour ones under a colour mark
 //   [output]
 //   copies = true
 //   format = "png"             # as --format takes it
@@ -34,6 +43,7 @@ namespace pelmora {
 //   sharpen = false
 //   name = ""                  # as --name takes it
 //   on-conflict = "replace"    # replace, skip, unique
+//   keep-going = false         # past PNG pictures that cannot be read
 struct presetOptions {
     watermarkPlacement placement;
     outputSettings output;

@@ -74,7 +74,8 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
             .refusal = std::move(refusal),
             .pixels = wanted.pixels,
             .frames = wanted.frames,
-            .rendition = wanted.rendition};
+            .rendition = wanted.rendition,
+            .nameHeld = settled.held};
 }
 
 // The result of one entry, or one at each of the output's renditions, all made of one decode.

@@ -35,6 +35,9 @@ struct batchStep {
     std::optional<sizeLimit> rendition{};  // one of the output's renditions: its size
     std::size_t position = 0;  // in the plan, from 1, once it runs: a text's {n}
     std::shared_ptr<sharedDecode> decode{};  // the renditions of one source share its decode
+    // Its result's own name was held by a file or folder not made by this program from the same
+    // source (what the output's onConflict decides on; replace does not look).
+    bool nameHeld = false;
 };
 
 using batchPlan = std::vector<batchStep>;

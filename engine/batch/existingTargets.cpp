@@ -43,13 +43,15 @@ settledResult settledAmongExisting(const resultOwner& owner, const resultFile& w
     if (choice == conflictChoice::replace || mayWrite(owner, wanted.name)) return {wanted};
     const std::string held = displayPath(targetPath(owner.outputdir, wanted.name)) +
                              " already exists and is not Pelmora's result of " + displayPath(owner.entry);
-    if (choice == conflictChoice::skip) return {wanted, "not watermarked: " + held};
+    if (choice == conflictChoice::skip) return {wanted, "not watermarked: " + held, true};
     for (int number = 2; number <= mostNumberedNames; ++number) {
         const fs::path name = numbered(wanted.name, number);
-        if (!taken(name) && mayWrite(owner, name)) return {{name, wanted.format}};
+        if (!taken(name) && mayWrite(owner, name)) return {{name, wanted.format}, std::nullopt, true};
     }
-    return {wanted, "not watermarked: " + held + ", nor are the names numbered up to " +
-                        std::to_string(mostNumberedNames) + " free"};
+    return {wanted,
+            "not watermarked: " + held + ", nor are the names numbered up to " + std::to_string(mostNumberedNames) +
+                " free",
+            true};
 }
 
 }  // namespace pelmora

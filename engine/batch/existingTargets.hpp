@@ -15,6 +15,7 @@ namespace pelmora {
 struct settledResult {
     resultFile file;
     std::optional<std::string> refusal{};  // skipped: the reason its skip line gives
+    bool held = false;  // its own name was held by something not ours
 };
 
 // Whose result is placed: the entry `entry` (its copy made from `copiedFrom`, if any), written

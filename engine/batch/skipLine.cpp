@@ -11,7 +11,7 @@ void skipEntry(batchObserver& observer, const std::filesystem::path& name, const
 }
 
 void skipEntry(batchObserver& observer, const entryReport& report) {
-    writeSkipLine();
+    if (dynamic_cast<const lookAheadObserver*>(&observer) == nullptr) writeSkipLine();
     observer.entrySkipped(report.source, report.message);
     observer.entryEnded(report);
 }

@@ -10,6 +10,10 @@ namespace pelmora {
 // The line written to standard output for every entry a pass passes over.
 inline constexpr const char* skipLine = "This is not an image, but a folder, ignore this.";
 
+// Hears a batch that is only planned, never run (to count what it would meet): the plan's passes
+// over entries then write no skip line, which the batch itself writes when it runs.
+class lookAheadObserver : public batchObserver {};
+
 // Writes the skip line to standard output.
 void writeSkipLine();
 

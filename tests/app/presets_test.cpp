@@ -4,11 +4,14 @@
 #include "windowFixtures.hpp"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QInputDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 using namespace pelmora;
 using namespace pelmora::windowTesting;
@@ -55,6 +58,8 @@ private slots:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", config.path().toUtf8()); }
     void savedRenamedDeletedAndChosen();
     void theCommandLineReadsWhatTheWindowSaved();
+    void everyKeyGivesTheBytesOfTheSameOptionsTyped_data();
+    void everyKeyGivesTheBytesOfTheSameOptionsTyped();
 };
 
 void presetsTests::savedRenamedDeletedAndChosen() {
@@ -113,6 +118,138 @@ void presetsTests::theCommandLineReadsWhatTheWindowSaved() {
     // Typed options win over the preset's.
     QCOMPARE(runCli({"--preset", "Web gallery", "--max-size", "100", base, viaPreset}), 0);
     QVERIFY(QFile::exists(viaPreset + "/photo-100.webp"));
+}
+
+using dialogSetting = std::function<void(optionsDialog&)>;
+Q_DECLARE_METATYPE(dialogSetting)
+
+namespace {
+
+// Every file under `folder`, by its path there, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        files.insert(QDir(folder).relativeFilePath(path), bytesOf(path));
+    }
+    return files;
+}
+
+void choose(optionsDialog& dialog, const char* box, int data) {
+    auto& combo = child<QComboBox>(dialog, box);
+    combo.setCurrentIndex(combo.findData(data));
+}
+
+void fitAt(optionsDialog& dialog, int percent) {
+    child<QRadioButton>(dialog, "sizing_fit").setChecked(true);
+    child<QSlider>(dialog, "size_slider").setValue(percent);
+}
+
+}  // namespace
+
+void presetsTests::everyKeyGivesTheBytesOfTheSameOptionsTyped_data() {
+    QTest::addColumn<dialogSetting>("set");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("size by the longer side, turned, multiplied")
+        << dialogSetting([](optionsDialog& d) {
+               fitAt(d, 30);
+               choose(d, "size_by", int(markSizeBy::longer));
+               child<QSpinBox>(d, "rotation").setValue(25);
+               choose(d, "blend", int(blendMode::multiply));
+           })
+        << QStringList{"--size", "30", "--size-by", "longer", "--rotate", "25", "--blend", "multiply"} << 0;
+    QTest::newRow("margins in pixels, apart")
+        << dialogSetting([](optionsDialog& d) {
+               fitAt(d, 20);
+               QTest::mouseClick(&child<QToolButton>(d, "position_topLeft"), Qt::LeftButton);
+               child<QComboBox>(d, "margin_unit").setCurrentIndex(1);
+               child<QDoubleSpinBox>(d, "margin").setValue(40);
+               child<QDoubleSpinBox>(d, "margin_y").setValue(12);
+           })
+        << QStringList{"--size", "20", "--position", "top-left", "--margin", "40px,12px"} << 0;
+    QTest::newRow("margins in percent, apart")
+        << dialogSetting([](optionsDialog& d) {
+               fitAt(d, 20);
+               QTest::mouseClick(&child<QToolButton>(d, "position_bottom"), Qt::LeftButton);
+               child<QDoubleSpinBox>(d, "margin").setValue(7.5);
+               child<QDoubleSpinBox>(d, "margin_y").setValue(1);
+           })
+        << QStringList{"--size", "20", "--position", "bottom", "--margin", "7.5,1"} << 0;
+    QTest::newRow("staggered tiles with a gap, screened")
+        << dialogSetting([](optionsDialog& d) {
+               fitAt(d, 12);
+               child<QCheckBox>(d, "tile").setChecked(true);
+               child<QSpinBox>(d, "tile_gap").setValue(80);
+               child<QCheckBox>(d, "tile_stagger").setChecked(true);
+               choose(d, "blend", int(blendMode::screen));
+           })
+        << QStringList{"--size", "12", "--tile", "--tile-gap", "80", "--tile-stagger", "--blend", "screen"} << 0;
+    QTest::newRow("colour marks on grey pictures")
+        << dialogSetting([](optionsDialog& d) { child<QCheckBox>(d, "keep_colour").setChecked(true); })
+        << QStringList{"--keep-colour"} << 0;
+    QTest::newRow("renditions, sharpened")
+        << dialogSetting([](optionsDialog& d) {
+               child<QLineEdit>(d, "renditions").setText(QStringLiteral("120, 60x40"));
+               child<QCheckBox>(d, "sharpen").setChecked(true);
+           })
+        << QStringList{"--renditions", "120,60x40", "--sharpen"} << 0;
+    QTest::newRow("text in a font of its own")
+        << dialogSetting([](optionsDialog& d) {
+               child<QLineEdit>(d, "text").setText(QStringLiteral("Ann"));
+               auto& font = child<QComboBox>(d, "text_font");
+               font.setCurrentIndex(font.findData(QStringLiteral("DejaVu Serif")));
+           })
+        << QStringList{"--text", "Ann", "--font", "DejaVu Serif"} << 0;
+    QTest::newRow("going on past a damaged picture")
+        << dialogSetting([](optionsDialog& d) { child<QCheckBox>(d, "keepGoing").setChecked(true); })
+        << QStringList{"--keep-going"} << 1;
+}
+
+// Each row saved from the dialog as a preset and used by the command line writes, file for file,
+// the bytes the same options typed write.
+void presetsTests::everyKeyGivesTheBytesOfTheSameOptionsTyped() {
+    QFETCH(dialogSetting, set);
+    QFETCH(QStringList, typed);
+    QFETCH(int, exitCode);
+    QTemporaryDir folders;
+    const QString base = folders.filePath("base"), viaPreset = folders.filePath("a"), direct = folders.filePath("b");
+    for (const QString& folder : {base, viaPreset, direct}) QVERIFY(QDir().mkpath(folder));
+    QImage photo(300, 200, QImage::Format_RGB32), grey(120, 160, QImage::Format_Grayscale8);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y, (x * y) % 256));
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) grey.setPixel(x, y, qRgb(x * 2, x * 2, x * 2));
+    QVERIFY(photo.save(base + "/photo.jpg", "JPEG"));
+    QVERIFY(grey.save(base + "/grey.png", "PNG"));
+    // The batch that fails is the one that goes on past a damaged picture, at its end.
+    if (exitCode != 0) {
+        QFile damaged(base + "/damaged.png");
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+    }
+    const QString mark = folders.filePath("logo.png");
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(QColor(200, 30, 40, 160));
+    QVERIFY(logo.save(mark, "PNG"));
+
+    optionsDialog dialog({}, {});
+    set(dialog);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    answerName(name);
+    QTest::mouseClick(&child<QPushButton>(dialog, "preset_save"), Qt::LeftButton);
+    QVERIFY(QFile::exists(config.filePath("pelmora/presets/" + name + ".toml")));
+
+    // A text mark takes no watermark file.
+    const QStringList markPath = typed.contains(QStringLiteral("--text")) ? QStringList{} : QStringList{mark};
+    QCOMPARE(runCli(QStringList{"--preset", name, base} + markPath + QStringList{viaPreset}), exitCode);
+    QCOMPARE(runCli(typed + QStringList{base} + markPath + QStringList{direct}), exitCode);
+    const QMap<QString, QByteArray> written = filesUnder(viaPreset);
+    QVERIFY(written.size() >= 2);
+    QCOMPARE(written.keys(), filesUnder(direct).keys());
+    QVERIFY(written == filesUnder(direct));
 }
 
 QTEST_MAIN(presetsTests)

@@ -189,6 +189,7 @@ private slots:
     void eachControlReachesTheEngineSettings();
     void unusedControlsAreGreyed();
     void optionsAreKeptBetweenRuns();
+    void renditionsColourAndPixelMarginsAreKeptBetweenRuns();
     void cancelAndRestoreDefaults();
     void badKeptValuesFallBackToDefaults_data();
     void badKeptValuesFallBackToDefaults();
@@ -510,7 +511,52 @@ void watermarkOptionsTests::badKeptValuesFallBackToDefaults_data() {
     QTest::newRow("top margin above 50") << "placement/marginY" << QVariant(80);
     QTest::newRow("turn without size")  << "placement/rotation" << QVariant(30);
     QTest::newRow("gap without tiles")  << "placement/tileGap"  << QVariant(50);
+    QTest::newRow("no renditions")      << "output/renditions"  << QVariant("big, 0, 100001");
+    QTest::newRow("pixels alone")       << "placement/marginYInPixels" << QVariant(true);
     // clang-format on
+}
+
+void watermarkOptionsTests::renditionsColourAndPixelMarginsAreKeptBetweenRuns() {
+    watermarkOptions chosen;
+    {
+        changedWindow first([](optionsDialog& d) {
+            QTest::mouseClick(&child<QAbstractButton>(d, "sizing_fit"), Qt::LeftButton);
+            child<QComboBox>(d, "margin_unit").setCurrentIndex(1);
+            child<QDoubleSpinBox>(d, "margin").setValue(240);
+            child<QDoubleSpinBox>(d, "margin_y").setValue(120);
+            child<QCheckBox>(d, "keep_colour").setChecked(true);
+            child<QLineEdit>(d, "text").setText(QStringLiteral("Ann"));
+            auto& font = child<QComboBox>(d, "text_font");
+            font.setCurrentIndex(font.findData(QStringLiteral("DejaVu Serif")));
+            child<QSpinBox>(d, "maxSize").setValue(900);
+            child<QLineEdit>(d, "renditions").setText(QStringLiteral("2048, 1024x768, nonsense, 2048"));
+            child<QCheckBox>(d, "sharpen").setChecked(true);
+        });
+        first.openOptions();
+        chosen = first.accepted;
+    }
+    const watermarkPlacement& placement = chosen.placement;
+    QCOMPARE(placement.margin, 240.0);
+    QVERIFY(placement.marginInPixels && placement.marginYInPixels);
+    QCOMPARE(placement.marginY, std::optional<double>(120));
+    QVERIFY(placement.keepColour);
+    QCOMPARE(placement.font, std::string("DejaVu Serif"));
+    // Renditions replace the longest side; the words that are no size, and a size twice, go.
+    QCOMPARE(chosen.output.renditions, (std::vector<sizeLimit>{{2048, 2048}, {1024, 768}}));
+    QCOMPARE(chosen.output.maxSize, std::nullopt);
+    QVERIFY(chosen.output.sharpen);
+    QVERIFY(!isDefault(chosen));
+
+    changedWindow second({});
+    second.openOptions();
+    QVERIFY(sameOptions(second.accepted, chosen));
+    QCOMPARE(second.accepted.output.renditions, chosen.output.renditions);
+    QCOMPARE(second.accepted.placement.font, std::string("DejaVu Serif"));
+    // A font gone since gives the default, not a batch the engine refuses.
+    QSettings settings;
+    settings.setValue(QStringLiteral("placement/font"), QStringLiteral("No Such Font"));
+    QCOMPARE(loadOptions(settings).placement.text, std::string("Ann"));
+    QCOMPARE(loadOptions(settings).placement.font, std::string());
 }
 
 void watermarkOptionsTests::badKeptValuesFallBackToDefaults() {

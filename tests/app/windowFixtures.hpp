@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace pelmora::windowTesting {
@@ -110,6 +111,12 @@ struct fakeDesktop {
     // The settings of every batch started, as the engine got them; false: only recorded, not run.
     QList<watermarkOptions> batchOptions;
     bool runsEngine = true;
+    // The question about result names held by files Pelmora did not make: the count it was asked
+    // with each time, and the answer given (nothing: cancelled); or the real box, for the test to
+    // answer.
+    QList<std::size_t> takenNamesAsked;
+    std::optional<conflictChoice> takenNamesAnswer = conflictChoice::replace;
+    bool realTakenNamesBox = false;
 
     windowSeams seams() {
         windowSeams fake = desktopSeams();
@@ -135,6 +142,11 @@ struct fakeDesktop {
         fake.runDialog = [this](QDialog& dialog) {
             ++dialogsShown;
             return dialogAction(dialog);
+        };
+        const auto realQuestion = fake.askTakenNames;
+        fake.askTakenNames = [this, realQuestion](QWidget* parent, std::size_t taken) {
+            takenNamesAsked << taken;
+            return realTakenNamesBox ? realQuestion(parent, taken) : takenNamesAnswer;
         };
         fake.runBatch = [this](const directoryManager& job, batchObserver& observer) {
             batchOptions.append({job.returnPlacement(), job.returnOutputSettings(), job.returnScope().watch});

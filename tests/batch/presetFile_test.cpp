@@ -16,8 +16,11 @@ using namespace pelmora::testing;
 auto fieldsOf(const presetOptions& p) {
     const watermarkPlacement& a = p.placement;
     const outputSettings& o = p.output;
-    return std::tie(a.size, a.position, a.margin, a.opacity, a.tile, a.text, a.font, a.colour, o.copies, o.format,
-                    o.quality, o.recursive, o.metadata, o.maxSize, o.sharpen, o.namePattern, o.onConflict);
+    return std::tuple_cat(
+        std::tie(a.size, a.position, a.margin, a.opacity, a.tile, a.text, a.font, a.colour, o.copies, o.format,
+                 o.quality, o.recursive, o.metadata, o.maxSize, o.sharpen, o.namePattern, o.onConflict),
+        std::tie(a.keepColour, a.sizeBy, a.marginInPixels, a.marginY, a.marginYInPixels, a.rotation, a.tileGap,
+                 a.tileStagger, a.blend, o.renditions, o.keepGoing));
 }
 
 TEST(presetFile, whatIsWrittenIsReadBack) {
@@ -39,7 +42,22 @@ TEST(presetFile, whatIsWrittenIsReadBack) {
                       .sharpen = true,
                       .onConflict = conflictChoice::unique,
                       .namePattern = "{stem}-web.{ext}"};
-    for (const presetOptions& preset : {presetOptions{}, changed}) {
+    // The look of the mark, the margins in pixels, renditions and going on past unreadable pictures.
+    presetOptions look;
+    look.placement = {.size = 30,
+                      .margin = 40,
+                      .keepColour = true,
+                      .sizeBy = markSizeBy::longer,
+                      .marginInPixels = true,
+                      .marginY = 24.5,
+                      .marginYInPixels = true,
+                      .rotation = -12.5,
+                      .blend = blendMode::overlay};
+    look.output.renditions = {{2048, 2048}, {1024, 768}};
+    look.output.keepGoing = true;
+    presetOptions tiles;
+    tiles.placement = {.size = 10, .tile = true, .tileGap = 150, .tileStagger = true, .blend = blendMode::screen};
+    for (const presetOptions& preset : {presetOptions{}, changed, look, tiles}) {
         writePreset(dir / "p.toml", preset);
         EXPECT_EQ(fieldsOf(readPreset(dir / "p.toml")), fieldsOf(preset));
     }
@@ -61,6 +79,23 @@ TEST(presetFile, badFilesNameTheFileAndTheKey) {
         {"[placement]\nposition = \"middle\"\n", "placement.position"},
         {"[placement]\ncolour = \"red\"\n", "placement.colour"},
         {"[placement]\ntile = true\n", "tiling"},
+        {"[placement]\nkeep-colour = 1\n", "placement.keep-colour: expects true or false"},
+        {"[placement]\nsize-by = \"diagonal\"\n", "placement.size-by: expects one of fit, shorter"},
+        {"[placement]\nmargin = 60\n", "placement.margin: expects a number from 0 to 50"},
+        {"[placement]\nmargin-in-pixels = true\nmargin = 100001\n", "placement.margin: expects a number from 0 to 100000"},
+        {"[placement]\nmargin-in-pixels = \"px\"\n", "placement.margin-in-pixels: expects true or false"},
+        {"[placement]\nmargin-y = -1\n", "placement.margin-y: expects a number from 0 to 50"},
+        {"[placement]\nmargin-y-in-pixels = true\n", "placement.margin-y-in-pixels: needs margin-y"},
+        {"[placement]\nrotation = 190\nsize = 20\n", "placement.rotation: expects a number from -180 to 180"},
+        {"[placement]\nrotation = 10\n", "placement.rotation: needs size"},
+        {"[placement]\ntile-gap = 1001\nsize = 9\ntile = true\n", "placement.tile-gap: expects a number from 0 to 1000"},
+        {"[placement]\ntile-gap = 10\nsize = 9\n", "placement.tile-gap: is only for tiles"},
+        {"[placement]\ntile-stagger = true\nsize = 9\n", "placement.tile-stagger: is only for tiles"},
+        {"[placement]\nblend = \"darken\"\n", "placement.blend: expects one of normal, multiply"},
+        {"[output]\nkeep-going = \"yes\"\n", "output.keep-going: expects true or false"},
+        {"[output]\nrenditions = \"2048\"\n", "output.renditions: expects a list of sizes"},
+        {"[output]\nrenditions = [\"big\"]\n", "output.renditions: expects sizes"},
+        {"[output]\nrenditions = [\"20\", \"20\"]\n", "the rendition 20 is given twice"},
         {"[colours]\n", "preset key colours: unknown"},
         {"[output\n", "preset line 1"},
         {"\xFF\xFE", "preset line"},

@@ -479,5 +479,25 @@ TEST(watch, picksUpWhatArrivesCompleteOnceAndEndsOnSigterm) {
     EXPECT_EQ(treeOf(out), treeOf(plainOut));
 }
 
+// Each batch of a watch counts its own pictures; the summary counts them all.
+TEST(watch, eachArrivalIsCountedInItsOwnBatch) {
+    const tempDir dir;
+    const fs::path base = dir.folder("base"), out = dir.folder("out"), mark = dir / "logo.png";
+    save(solid(20, 10, {255, 255, 255, 128}), mark);
+    save(solid(16, 16, {1, 2, 3}), base / "first.png");
+    runningCommand watching({cli, "--watch", base, mark, out});
+    const auto shown = [](const std::string& line) {
+        return [=](const commandResult& sofar) { return sofar.err.find(line) != std::string::npos; };
+    };
+    ASSERT_TRUE(watching.waitUntil(shown("watermarking first.png (1 of 1)\n"), std::chrono::seconds(30)));
+    save(solid(16, 16, {4, 5, 6}), dir / "second.png");
+    fs::rename(dir / "second.png", base / "second.png");
+    ASSERT_TRUE(watching.waitUntil(shown("watermarking second.png (1 of 1)\n"), std::chrono::seconds(30)));
+    watching.send(SIGTERM);
+    const limitedCommandResult run = watching.finish(std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, 143) << run.err;
+    EXPECT_NE(run.err.find("2 pictures watermarked"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace pelmora
