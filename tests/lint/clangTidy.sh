@@ -21,9 +21,10 @@ if ! cmp -s "$state/compile_commands.json.new" "$state/compile_commands.json"; t
 fi
 rm -f "$state/compile_commands.json.new"
 
-# The newest of what every file depends on besides itself.
-newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" -name '*.hpp' -o -name .clang-tidy |
-  xargs ls -t | head -1)
+# The newest of what every file depends on besides itself. Sorted whole, not cut short by head:
+# a writer cut short dies of SIGPIPE, which pipefail would take for a failure.
+newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" \( -name '*.hpp' -o -name .clang-tidy \) \
+  -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)
 
 stale=()
 while IFS= read -r file; do
