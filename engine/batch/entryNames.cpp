@@ -16,6 +16,10 @@ bool isPngName(const fs::path& name) {
 
 fs::path copyNameFor(const fs::path& name) { return fs::path(name.native() + ".png"); }
 
+fs::path besideNameFor(const fs::path& name, savedFormat format) {
+    return fs::path(name.native() + std::string(extensionOf(format)));
+}
+
 namespace {
 
 fs::path withExtension(const fs::path& name, savedFormat format) {

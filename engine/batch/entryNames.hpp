@@ -16,6 +16,10 @@ bool isPngName(const std::filesystem::path& name);
 // The name of the PNG copy of an entry: its whole name with ".png" appended.
 std::filesystem::path copyNameFor(const std::filesystem::path& name);
 
+// The name of a result in `format` written beside its source `name` rather than over it, as a
+// copy is named: "photo.jpg" -> "photo.jpg.jpg".
+std::filesystem::path besideNameFor(const std::filesystem::path& name, savedFormat format);
+
 // Where and how one source's result is written: its name (relative, like the entry's) and format.
 struct resultFile {
     std::filesystem::path name;

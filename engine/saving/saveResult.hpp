@@ -41,4 +41,8 @@ void saveResult(const vips::VImage& image, const std::filesystem::path& target, 
 std::unique_ptr<pendingFile> beginResult(const vips::VImage& image, const std::filesystem::path& target,
                                          const std::filesystem::path& source, const saveChoice& choice);
 
+// Whether an encoder's failure `message` (or what libvips logged with it) says memory ran out,
+// in the words of libvips, of the encoders' libraries or of the system.
+bool encoderRanOutOfMemory(savedFormat format, const std::string& message);
+
 }  // namespace pelmora

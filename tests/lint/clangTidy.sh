@@ -23,10 +23,10 @@ if ! cmp -s "$state/compile_commands.json.new" "$state/compile_commands.json"; t
 fi
 rm -f "$state/compile_commands.json.new"
 
-# The newest of what every file depends on besides itself. sed reads the whole list: head would
-# close the pipe early, and ls, killed by SIGPIPE, would fail the check under pipefail.
-newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" \( -name '*.hpp' -o -name .clang-tidy \) -print0 |
-  xargs -0 ls -t | sed -n 1p)
+# The newest of what every file depends on besides itself. Sorted whole, not cut short by head:
+# a writer cut short dies of SIGPIPE, which pipefail would take for a failure.
+newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" \( -name '*.hpp' -o -name .clang-tidy \) \
+  -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)
 
 stale=()
 while IFS= read -r file; do

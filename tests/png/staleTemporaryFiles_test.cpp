@@ -68,12 +68,18 @@ TEST(staleTemporaryFiles, whatAKilledBatchLeftIsRemovedByTheNext) {
     save(incompressibleNoise(1500, 1000), base / "p00.png");
     for (int i = 1; i < 30; ++i) fs::copy_file(base / "p00.png", base / ("p" + std::to_string(100 + i) + ".png"));
     runningCommand running({cli, base, mark, out}, [] { return refuseUnnamedFiles(); });
-    const bool writing = running.waitUntil(
-        [&](const commandResult&) { return !temporaryNamesIn(out).empty(); }, std::chrono::seconds(60));
-    if (!writing) GTEST_SKIP() << "no named temporary file seen (no seccomp filter here?)";
-    ASSERT_TRUE(running.pause());
+    // Stopped while it writes: a file seen may be finished before the stop arrives, so it tries again.
+    std::vector<std::string> held;
+    for (int tries = 0; tries < 50 && held.empty(); ++tries) {
+        const bool writing = running.waitUntil(
+            [&](const commandResult&) { return !temporaryNamesIn(out).empty(); }, std::chrono::seconds(60));
+        if (!writing) GTEST_SKIP() << "no named temporary file seen (no seccomp filter here?)";
+        ASSERT_TRUE(running.pause());
+        held = temporaryNamesIn(out);
+        if (held.empty()) running.send(SIGCONT);
+    }
+    ASSERT_FALSE(held.empty()) << "the batch was never stopped while writing";
     // Even when it looks old, a file the live (stopped) batch holds is left alone.
-    const std::vector<std::string> held = temporaryNamesIn(out);
     for (const std::string& name : held) makeOld(out / name);
     const fs::path other = dir.folder("other");
     save(solid(8, 8, {1, 2, 3}), other / "a.png");
