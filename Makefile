@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Pelmora: `make run` opens the window, `make test` builds everything and runs the tests,
 # `make package` makes the Debian package. Each target first installs whatever Debian packages
 # are missing: `run` and `package` only what building needs, the others also the test tools, and

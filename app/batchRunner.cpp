@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "batchRunner.hpp"
 
 #include <QFile>
@@ -44,18 +46,28 @@ bool batchRunner::isRunning() const { return watcher.isRunning(); }
 batchOutcome batchRunner::work(const directoryManager& job) {
     // Every failure becomes a message: nothing may escape into the thread pool.
     observer.notWritten.clear();
+    observer.counts = {};
+    batchOutcome outcome = observer.counts;
     try {
         runBatch(job, observer);
+        outcome = observer.counts;
     } catch (const std::exception& failure) {
-        return {batchOutcome::kind::failed, QString::fromLocal8Bit(printableText(failure.what()))};
+        outcome.result = batchOutcome::kind::failed;
+        outcome.message = QString::fromLocal8Bit(printableText(failure.what()));
+        return outcome;
     } catch (...) {
-        return {batchOutcome::kind::failed, tr("an unexpected failure ended the batch")};
+        outcome.result = batchOutcome::kind::failed;
+        outcome.message = tr("an unexpected failure ended the batch");
+        return outcome;
     }
-    if (!observer.notWritten.isEmpty() && !stopping)
-        return {batchOutcome::kind::failed, tr("The batch ran to its end, but these copies could not be written: %1 "
-                                               "(%2)")
-                                                .arg(observer.notWritten.join(QStringLiteral(", ")), observer.firstReason)};
-    return {stopping ? batchOutcome::kind::stopped : batchOutcome::kind::done, {}};
+    if (!observer.notWritten.isEmpty() && !stopping) {
+        outcome.result = batchOutcome::kind::failed;
+        outcome.message = tr("The batch ran to its end, but these copies could not be written: %1 (%2)")
+                              .arg(observer.notWritten.join(QStringLiteral(", ")), observer.firstReason);
+        return outcome;
+    }
+    outcome.result = stopping ? batchOutcome::kind::stopped : batchOutcome::kind::done;
+    return outcome;
 }
 
 void batchRunner::reportFinished() { emit finished(watcher.result()); }
@@ -68,6 +80,15 @@ void batchRunner::forwardingObserver::copyStarted(const std::filesystem::path& n
     emit runner.copyStarted(nameForDisplay(name));
 }
 
+void batchRunner::forwardingObserver::copyMade(const std::filesystem::path& /*source*/,
+                                               const std::filesystem::path& /*copy*/) {
+    ++counts.copies;
+}
+
+void batchRunner::forwardingObserver::entrySkipped(const std::filesystem::path& /*name*/, const std::string& reason) {
+    counts.skips << QString::fromLocal8Bit(printableText(reason));
+}
+
 void batchRunner::forwardingObserver::watermarkStarted(std::size_t pictures) {
     emit runner.picturesCounted(asCount(pictures));
 }
@@ -77,6 +98,7 @@ void batchRunner::forwardingObserver::pictureStarted(const std::filesystem::path
 }
 
 void batchRunner::forwardingObserver::pictureDone(const std::filesystem::path& name) {
+    ++counts.watermarked;
     emit runner.pictureDone(nameForDisplay(name));
 }
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "pelmora.hpp"
@@ -16,6 +18,10 @@ struct batchOutcome {
     enum class kind { done, failed, stopped };
     kind result = kind::done;
     QString message;  // the engine's words when the batch failed
+    int watermarked = 0;
+    int copies = 0;
+    // Why each skipped entry was skipped, in the engine's words (which name the entry), escaped.
+    QStringList skips;
 };
 
 // Runs one batch at a time on a worker thread. Its signals are emitted there, so connections to
@@ -49,6 +55,8 @@ private:
         explicit forwardingObserver(batchRunner& runner) : runner(runner) {}
         void conversionStarted(std::size_t entries) override;
         void copyStarted(const std::filesystem::path& name) override;
+        void copyMade(const std::filesystem::path& source, const std::filesystem::path& copy) override;
+        void entrySkipped(const std::filesystem::path& name, const std::string& reason) override;
         void watermarkStarted(std::size_t pictures) override;
         void pictureStarted(const std::filesystem::path& name) override;
         void pictureDone(const std::filesystem::path& name) override;
@@ -58,6 +66,8 @@ private:
         // The copies of the batch under way that could not be written, and why the first could not.
         QStringList notWritten;
         QString firstReason;
+        // What the batch under way came to so far.
+        batchOutcome counts;
 
     private:
         batchRunner& runner;

@@ -1,9 +1,16 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "optionsDialog.hpp"
+
+#include "underlinedLetters.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +83,9 @@ QPixmap withMarks(const previewResult& result) {
     return pixmap;
 }
 
+// What a window manager takes around a dialog: its title bar and borders, and a panel's margin.
+const QSize frameRoom{16, 48};
+
 }  // namespace
 
 optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths, QWidget* parent,
@@ -95,10 +105,16 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     settingsColumn.addStretch(1);
     columns.addWidget(&previewGroup, 0, Qt::AlignTop);
     columns.addLayout(&settingsColumn, 1);
+    columns.setContentsMargins(0, 0, 0, 0);
+    scrolled.setLayout(&columns);
+    scroller.setObjectName(QStringLiteral("scroller"));
+    scroller.setFrameShape(QFrame::NoFrame);
+    scroller.setWidgetResizable(true);
+    scroller.setWidget(&scrolled);
     page.addLayout(&presetChoice.layout());
     marks.setObjectName(QStringLiteral("marks_row"));
     page.addWidget(&marks);
-    page.addLayout(&columns);
+    page.addWidget(&scroller, 1);
     page.addWidget(&buttons);
     buttons.setObjectName(QStringLiteral("buttons"));
     connect(&buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -111,6 +127,21 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
 
     setOptions(options);
     listPictures();
+    markLetters(*this);
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) fitInto(screen->availableGeometry().size() - frameRoom);
+}
+
+void optionsDialog::fitInto(const QSize& room) {
+    // The whole page as it would be without scrolling, then cut to the room.
+    scroller.setMinimumSize(scrolled.sizeHint());
+    const QSize whole = page.sizeHint();
+    scroller.setMinimumSize(0, 0);
+    QSize fitted = whole.boundedTo(room);
+    // A vertical scroll bar takes width from the settings: give it that width where there is room.
+    if (fitted.height() < whole.height())
+        fitted.setWidth(std::min(room.width(), whole.width() + scroller.verticalScrollBar()->sizeHint().width()));
+    resize(fitted);
 }
 
 void optionsDialog::buildPlacement() {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "presetRow.hpp"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -59,6 +62,9 @@ public:
     // Offers to add picture marks, each asked of `chooseFile` (windowSeams::chooseFile).
     void setPictureChooser(std::function<QString(QWidget* parent)> chooseFile);
     watermarkOptions options() const;
+    // The dialog's size for a screen whose free part, title bars and panels left out, is `room`:
+    // all of it where it fits, else as much as fits with the rest scrolled.
+    void fitInto(const QSize& room);
     void setOptions(const watermarkOptions& options);
     // The last preview shown, as the worker gave it.
     const previewResult& shownPreview() const { return shown; }
@@ -90,6 +96,9 @@ private:
 
     previewPaths paths;
     QVBoxLayout page;
+    // The preview and settings scroll where the screen is too low for them (a laptop at scale 2).
+    QScrollArea scroller;
+    QWidget scrolled;
     QHBoxLayout columns;
     QVBoxLayout settingsColumn;
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "presetRow.hpp"
 
 #include <QCoreApplication>
@@ -14,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("pelmora::optionsDialog", text); }
+// The context lupdate gives the texts of this class's members, so their translations are found.
+QString tr(const char* text) { return QCoreApplication::translate("pelmora::presetRow", text); }
 
 fs::path fileOf(const QString& name) { return presetFolder() / (name.toStdString() + ".toml"); }
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "publishingRows.hpp"
 
 #include "watermarkOptions.hpp"
@@ -13,7 +15,8 @@ namespace pelmora {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("pelmora::optionsDialog", text); }
+// The context lupdate gives the texts of this class's members, so their translations are found.
+QString tr(const char* text) { return QCoreApplication::translate("pelmora::publishingRows", text); }
 
 struct conflictItem {
     conflictChoice choice;
@@ -21,9 +24,9 @@ struct conflictItem {
 };
 
 constexpr std::array<conflictItem, 3> conflictItems{{
-    {conflictChoice::replace, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Replace")},
-    {conflictChoice::unique, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Keep both")},
-    {conflictChoice::skip, QT_TRANSLATE_NOOP("pelmora::optionsDialog", "Skip")},
+    {conflictChoice::replace, QT_TRANSLATE_NOOP("pelmora::publishingRows", "Replace")},
+    {conflictChoice::unique, QT_TRANSLATE_NOOP("pelmora::publishingRows", "Keep both")},
+    {conflictChoice::skip, QT_TRANSLATE_NOOP("pelmora::publishingRows", "Skip")},
 }};
 
 }  // namespace

@@ -1,13 +1,22 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The window script: builds the window, runs its handlers, and is the program's entry.
 #include "watermarkGUI.hpp"
 
 #include "displayCheck.hpp"
+#include "droppedItems.hpp"
 #include "equiluxTheme.hpp"
 #include "optionsDialog.hpp"
 #include "takenNamesQuestion.hpp"
+#include "translations.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QAction>
 #include <QDebug>
 #include <QFile>
 #include <QIcon>
@@ -158,6 +167,12 @@ watermarkGUI::watermarkGUI(windowSeams seams)
                          progress.sizeHint().height());
     progress.setTextVisible(true);
     progress.hide();
+    dropNote.setParent(this);
+    dropNote.setObjectName(QStringLiteral("dropNote"));
+    dropNote.setGeometry(progress.geometry());
+    dropNote.hide();
+    setAcceptDrops(true);
+    addKeyboardShortcuts();
 
     QSettings settings;
     options = loadOptions(settings);
@@ -169,6 +184,100 @@ watermarkGUI::watermarkGUI(windowSeams seams)
     connect(&runner, &batchRunner::pictureStarted, this, &watermarkGUI::showPictureStarted);
     connect(&runner, &batchRunner::pictureDone, this, &watermarkGUI::showPictureDone);
     connect(&runner, &batchRunner::finished, this, &watermarkGUI::finishBatch);
+}
+
+void watermarkGUI::addKeyboardShortcuts() {
+    for (pathRow* row : {&inputDir, &watermarkDir, &outputDir}) {
+        connect(&row->entry, &QLineEdit::returnPressed, this, [this, row] { pressEnterInField(*row); });
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+    // Alt with a letter of each text, underlined; the texts themselves stay as they are. The
+    // buttons pick first, "Watermark!" before all, then the fields through their labels.
+    struct keyed {
+        QString text;
+        std::function<void(QChar)> underline;
+        std::function<void()> action;
+    };
+    const std::array<keyed, 7> keys{{
+        {buttonGo.text(), [this](QChar c) { buttonGo.setUnderlined(c); }, [this] { buttonGo.click(); }},
+        {buttonQuit.text(), [this](QChar c) { buttonQuit.setUnderlined(c); }, [this] { buttonQuit.click(); }},
+        {buttonDonate.text(), [this](QChar c) { buttonDonate.setUnderlined(c); }, [this] { buttonDonate.click(); }},
+        {buttonOptions.text(), [this](QChar c) { buttonOptions.setUnderlined(c); }, [this] { buttonOptions.click(); }},
+        {inputDir.label.text(), [this](QChar c) { inputDir.label.setUnderlined(c); }, [this] { inputDir.entry.setFocus(); }},
+        {watermarkDir.label.text(), [this](QChar c) { watermarkDir.label.setUnderlined(c); },
+         [this] { watermarkDir.entry.setFocus(); }},
+        {outputDir.label.text(), [this](QChar c) { outputDir.label.setUnderlined(c); },
+         [this] { outputDir.entry.setFocus(); }},
+    }};
+    QStringList texts;
+    for (const keyed& key : keys) texts << key.text;
+    const QList<QChar> letters = pickLetters(texts);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QChar letter = letters[static_cast<qsizetype>(i)];
+        if (letter.isNull()) continue;
+        keys[i].underline(letter);
+        connect(addAction(QString(), QKeySequence(QStringLiteral("Alt+") + letter.toUpper())), &QAction::triggered,
+                this, keys[i].action);
+    }
+}
+
+// Enter in a field starts the batch once all three are filled, and otherwise goes on to the
+// first empty one.
+void watermarkGUI::pressEnterInField(pathRow& row) {
+    for (pathRow* next : {&inputDir, &watermarkDir, &outputDir}) {
+        if (next->entry.text().isEmpty()) {
+            if (next != &row) next->entry.setFocus();
+            return;
+        }
+    }
+    buttonGo.click();
+}
+
+bool watermarkGUI::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (button->isEnabled()) button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void watermarkGUI::dragEnterEvent(QDragEnterEvent* event) {
+    if (!batchRunning && !sortDroppedItems(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+}
+
+void watermarkGUI::dragMoveEvent(QDragMoveEvent* event) {
+    if (!batchRunning && !sortDroppedItems(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+}
+
+void watermarkGUI::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const droppedItems items = sortDroppedItems(urls);
+    if (batchRunning || items.isEmpty()) return;
+    event->acceptProposedAction();
+    if (!items.folder.isEmpty()) inputDir.entry.setText(items.folder);
+    if (!items.picture.isEmpty()) watermarkDir.entry.setText(items.picture);
+    if (urls.size() < 2) {
+        dropNote.hide();
+        return;
+    }
+    QStringList taken;
+    if (!items.folder.isEmpty()) taken << tr("%1 as the base directory").arg(items.folder);
+    if (!items.picture.isEmpty()) taken << tr("%1 as the watermark").arg(items.picture);
+    const QString note = tr("Taken: %1").arg(taken.join(QStringLiteral(", ")));
+    showDropNote(items.leftOut == 0 ? note
+                 : items.leftOut == 1
+                     ? tr("%1; 1 other item left out").arg(note)
+                     : tr("%1; %2 other items left out").arg(note).arg(items.leftOut));
+}
+
+void watermarkGUI::showDropNote(const QString& text) {
+    dropNote.setText(dropNote.fontMetrics().elidedText(text, Qt::ElideMiddle, dropNote.width()));
+    dropNote.setToolTip(text);
+    dropNote.show();
 }
 
 void watermarkGUI::setInputPath() { setPathFromChooser(seams.chooseDirectory, inputDir); }
@@ -283,6 +392,7 @@ void watermarkGUI::showBatchRunning(bool running) {
         watermarking = false;
         picturesDone = 0;
         copiesLookedAt = 0;
+        dropNote.hide();
         progress.setRange(0, 1);
         progress.setValue(0);
         showProgressCaption(tr("Making PNG copies of the other pictures..."));
@@ -347,11 +457,22 @@ void watermarkGUI::finishBatch(const batchOutcome& outcome) {
         return;
     }
     if (outcome.result == batchOutcome::kind::done) {
-        seams.showInformation(this, tr("Done!"), tr("Your pictures are now watermarked!"));
+        seams.showDone(this, tr("Done!"), tr("Your pictures are now watermarked!"), countsText(outcome),
+                       outcome.skips.join(QLatin1Char('\n')));
     } else {
         seams.showWarning(this, tr("Watermarking failed"), outcome.message);
     }
     progress.hide();
+}
+
+// "3 pictures watermarked, 1 copy made, 2 entries skipped", as the command line sums a batch up.
+QString watermarkGUI::countsText(const batchOutcome& outcome) {
+    const int skipped = static_cast<int>(outcome.skips.size());
+    return tr("%1, %2, %3")
+        .arg(outcome.watermarked == 1 ? tr("1 picture watermarked")
+                                      : tr("%1 pictures watermarked").arg(outcome.watermarked),
+             outcome.copies == 1 ? tr("1 copy made") : tr("%1 copies made").arg(outcome.copies),
+             skipped == 1 ? tr("1 entry skipped") : tr("%1 entries skipped").arg(skipped));
 }
 
 QString watermarkGUI::stoppedCaption() const {
@@ -383,6 +504,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("pelmora"));
     // The name of the installed .desktop file, so desktops show its icon for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrevin.Pelmora"));
+    const pelmora::windowTranslations translations;
     pelmora::applyEquiluxTheme();
     pelmora::watermarkGUI window;
     window.show();

@@ -1,7 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "batchRunner.hpp"
 #include "pathEntry.hpp"
+#include "underlinedLetters.hpp"
 #include "watermarkOptions.hpp"
 #include "windowSeams.hpp"
 
@@ -12,6 +15,10 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QWidget>
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 
 namespace pelmora {
 
@@ -52,6 +59,13 @@ public:
 protected:
     // Closing during a batch stops it after the current picture and closes once it has stopped.
     void closeEvent(QCloseEvent* event) override;
+    // A drop on the window: the first folder fills the base directory, the first picture the
+    // watermark. A drop onto a field is the field's own.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Enter on a focused button presses it, as Space does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // One grid row: label on the left, path field on the right, "..." chooser in the middle of
@@ -59,13 +73,16 @@ private:
     struct pathRow {
         pathRow(QWidget& window, QGridLayout& grid, int row, const QString& name, const QString& text);
 
-        QLabel label;
+        underlinedLabel label;
         pathEntry entry;
         QPushButton button;
         QHBoxLayout labelCell;
         QHBoxLayout entryCell;
     };
 
+    void pressEnterInField(pathRow& row);
+    void addKeyboardShortcuts();
+    void showDropNote(const QString& text);
     void setPathFromChooser(const std::function<QString(QWidget*)>& chooser, pathRow& row);
     void showOptionsState();
     // The batch's answer for result names held by files Pelmora did not make: the options', or
@@ -80,6 +97,7 @@ private:
     void showProgressCaption(const QString& text);
     void finishBatch(const batchOutcome& outcome);
     QString stoppedCaption() const;
+    static QString countsText(const batchOutcome& outcome);
 
     windowSeams seams;
     QGridLayout grid;
@@ -87,11 +105,12 @@ private:
     pathRow watermarkDir;
     pathRow outputDir;
     QUrl url;
-    QPushButton buttonOptions;
-    QPushButton buttonDonate;
-    QPushButton buttonGo;
-    QPushButton buttonQuit;
+    underlinedButton buttonOptions;
+    underlinedButton buttonDonate;
+    underlinedButton buttonGo;
+    underlinedButton buttonQuit;
     captionedProgressBar progress;
+    QLabel dropNote;  // in the progress bar's place: what a drop of several items took
     QRect optionsPlace;  // where "Options..." sits, beside the other placed buttons
     watermarkOptions options;
 

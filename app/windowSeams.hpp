@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QString>
@@ -27,6 +29,11 @@ struct windowSeams {
     // Modal boxes; they return once the user closes them.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showInformation;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showWarning;
+    // The box at a batch's end: its text, the counts below it, and what was skipped behind
+    // "Show Details..." (none when `details` is empty).
+    std::function<void(QWidget* parent, const QString& title, const QString& text, const QString& counts,
+                       const QString& details)>
+        showDone;
     std::function<void(const QUrl& address)> openBrowser;
     // Asks for a colour starting from `current`; an invalid colour when the user cancels.
     std::function<QColor(QWidget* parent, const QColor& current)> chooseColour;

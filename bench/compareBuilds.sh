@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Runs two builds of pelmora-cli on fresh copies of the same folders with the same options, and
 # compares what they did: every file written into OUTPUT and every file in BASE (the sources and
 # the copies made beside them) byte for byte, the skip lines on stdout, the exit status, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The benchmark's floor: decodes every picture given (files, or every file in a folder) and writes
 // its pixels uncompressed as libvips .v files into OUT_DIR. No PNG encoder can beat this.
 // Usage: decode_floor OUT_DIR INPUT...

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Time the window waits before a batch while the names its results would take are looked up in
 // the output folder (the question about names taken), for the default batch and one without
 // copies. Usage: heldTargets_bench BASE WATERMARK OUTPUT

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The JPEG benchmark's floor: decodes one picture and encodes it once as JPEG with the settings
 // of Pelmora's JPEG results (Q 90, progressive, optimized Huffman tables, 4:4:4 chroma, metadata
 // kept; alpha laid on white, 16 bits cut to 8), into OUT_DIR/NAME.jpg. No watermark: a batch

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Times stretching a watermark-sized RGBA float picture to a photo's size with our Lanczos-3
 // against libvips's own resize (bicubic when enlarging), in the same run.
 // Usage: lanczos_bench [out-width out-height [repeats]]

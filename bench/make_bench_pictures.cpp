@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Makes the benchmark's folders from real photographs, the MATE desktop's wallpapers (Debian
 // package mate-backgrounds), and its watermark; the same bytes every time with the same libvips.
 // Usage: make_bench_pictures BASE_DIR WATERMARK_FILE [SMALL_DIR]

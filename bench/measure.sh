@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Sourced by the benchmark scripts: the helpers that read times and print goals.
 
 bytes_in() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }'; }

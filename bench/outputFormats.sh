@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Times the batches users run besides the default one, on the benchmark photos with the
 # benchmark's watermark stamped as a logo (--size 20 --position bottom-right): --format jpeg
 # (quality 90), --format same and --no-copies. Each is done by pelmora-cli on all cores and on

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Sourced by the benchmark scripts: makes the benchmark pictures in $pictures once, and again
 # whenever make_bench_pictures changes. Needs $build and $pictures set.
 

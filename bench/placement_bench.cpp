@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Times the watermark step for a small corner watermark against the full stretch over the same
 // photo-sized picture, in the same run: only the covered rectangle should be resampled and mixed.
 // The result is read whole either way, as the PNG writer reads it; the floor is the same step

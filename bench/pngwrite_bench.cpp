@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Times our PNG writer (level 6, and level 4 for comparison) against libvips's own pngsave (libpng)
 // on the same pictures, in one run.
 // Usage: pngwrite_bench [--repeats N] [PICTURE...]

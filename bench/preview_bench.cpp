@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Time of the options dialog's preview: the picture decoded and shrunk once, then redrawn at each
 // change of the placement. Usage: preview_bench PHOTO WATERMARK [REDRAWS]
 #include "pelmora.hpp"

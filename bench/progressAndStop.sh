@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Two things a user sees of a running batch, on the benchmark photos (the 10 largest pictures it
 # makes) watermarked --format jpeg with the logo at the bottom-right, on all cores:
 # - how late the progress lines come: stderr is not a terminal, so pelmora-cli prints

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Times one batch (PNG copies of the non-PNG pictures, then every PNG watermarked into a folder)
 # done by pelmora-cli, by ImageMagick's convert, by the vips command-line tools, and a floor that
 # only decodes every input and writes it uncompressed; on all cores, on 2 and on 1 core, each

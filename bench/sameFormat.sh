@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # A folder of JPEG photos watermarked JPEG in, JPEG out: pelmora-cli --format same against the
 # vips command-line tools doing the same job (watermark stretched over each photo, JPEG at
 # quality 90 with 4:4:4 chroma, progressive), each several times on all cores. Prints the median

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Shrinking a result before its mark: the stored (gamma-encoded) values averaged against light
 // itself, in time and in what a fine pattern comes to, in the same run.
 // Usage: shrink_bench PICTURE [LIMIT [REPEATS]]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Peak memory of one batch with a 100-megapixel watermark (10000x10000 RGBA, 8 and 16 bits) on a
 # small picture and on a 24-megapixel one, against the target of 1.5 GB.
 # Usage: bench/watermark_memory.sh BUILD_DIR

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 """Prints the bytes that PNG files would take if their pixels were deflated as Pelmora did before
 libdeflate: zlib level 6, Z_FILTERED, strips of 256 KiB of rows, each with the previous 32 KiB of
 filtered rows as dictionary and a sync flush, one IDAT chunk per strip. The rows and filters are

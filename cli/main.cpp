@@ -1,5 +1,8 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // pelmora-cli [OPTIONS] BASE WATERMARK OUTPUT, or [OPTIONS] --text TEXT BASE OUTPUT: the batch
 // that the window's "Watermark!" runs.
+#include "helpFormatter.hpp"
 #include "markOptions.hpp"
 #include "outputOptions.hpp"
 #include "pelmora.hpp"
@@ -28,18 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Both forms of the command, since the watermark file is left out with --text.
-class usageFormatter : public CLI::Formatter {
-public:
-    std::string make_usage(const CLI::App*, std::string name) const override {
-        return "Usage: " + name + " [OPTIONS] BASE WATERMARK OUTPUT\n       " + name +
-               " [OPTIONS] --text TEXT BASE OUTPUT\n       " + name +
-               " [OPTIONS] [--mark MARK-OPTIONS]... BASE [WATERMARK] OUTPUT\n"
-               "Each --mark starts one more mark, laid on after those before it: --text TEXT or --logo FILE,\n"
-               "and its own placement options (--size, --position, --margin, --opacity, --rotate, --color...).\n";
-    }
-};
 
 struct jobPaths {
     std::string base, watermark, output;
@@ -103,13 +94,38 @@ void sayWarning(const std::string& warning) {
     if (!warning.empty()) sayFailure("warning: " + warning);
 }
 
+// --strict: the batch ran, but skipped entries that are pictures or meant to be (damaged, unreadable,
+// refused), which a script should hear of apart from a failure (1) and bad arguments (2).
+constexpr int strictStatus = 3;
+
+// Paths pass through as the bytes given, so names that are not UTF-8 still work.
+void addPathsOption(CLI::App& app, std::vector<std::string>& paths) {
+    app.add_option("PATHS", paths,
+                   "BASE: the folder of pictures; WATERMARK: the watermark picture; OUTPUT: the existing folder "
+                   "that receives the results")
+        ->option_text("BASE WATERMARK OUTPUT");
+}
+
+void addStrictFlag(CLI::App& app, bool& strict) {
+    app.add_flag("--strict", strict,
+                 "exit with status 3 when an entry was skipped for any other cause than not being a picture "
+                 "(damaged, unreadable, refused)")
+        ->disable_flag_override();
+}
+
 // The closing summary, and the exit status: 128 + the signal where one asked the batch to stop,
 // even where it failed as well, since the user asked it to end.
 int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
     const int stopSignal = pelmora::stopSignalReceived();
     const std::string stopped = stopSignal != 0 ? "stopped by " + signalName(stopSignal) + ": " : "";
-    std::fprintf(stderr, status == 0 ? "%s%s\n" : "%s%s before the failure\n", stopped.c_str(),
+    // --strict's status follows a batch that ran to its end: there was no failure to be before.
+    const bool ranToItsEnd = status == 0 || status == strictStatus;
+    std::fprintf(stderr, ranToItsEnd ? "%s%s\n" : "%s%s before the failure\n", stopped.c_str(),
                  progress.summary().c_str());
+    if (status == strictStatus)
+        sayFailure("--strict: " + std::to_string(progress.faultySkips()) +
+                   (progress.faultySkips() == 1 ? " entry was" : " entries were") +
+                   " skipped as damaged, unreadable or refused");
     // Copies that could not be written leave the batch unfinished even where it ran to its end.
     if (status == 0 && progress.copiesNotWritten() != 0) status = 1;
     return stopSignal != 0 ? 128 + stopSignal : status;
@@ -127,7 +143,7 @@ int finishReport(pelmora::reportWriter& report, int status, const std::string& f
 
 // Runs the batch, with its report where --report asks for one; the exit status before signals.
 int runReported(pelmora::directoryManager batch, const pelmora::scopeOptions& sharing,
-                pelmora::progressReporter& progress) {
+                pelmora::progressReporter& progress, bool strict) {
     std::unique_ptr<pelmora::reportFile> reportTo;
     std::unique_ptr<pelmora::reportWriter> report;
     std::string failure;
@@ -140,6 +156,7 @@ int runReported(pelmora::directoryManager batch, const pelmora::scopeOptions& sh
         batch.setScope(sharing.scope());
         batch.runScript(report ? static_cast<pelmora::batchObserver*>(report.get()) : &progress);
         progress.finish();
+        if (strict && progress.faultySkips() != 0) status = strictStatus;
     } catch (const std::exception& error) {
         progress.finish();
         sayFailure(error.what());
@@ -190,20 +207,18 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         "whole picture; --size keeps its aspect ratio and places it.\n"
         "Ctrl+C, SIGTERM or SIGHUP stop the batch: every picture finished by then is kept under its\n"
         "name, pictures in progress leave nothing behind, and the exit status is 128 + the signal."};
-    app.formatter(std::make_shared<usageFormatter>());
+    app.formatter(std::make_shared<pelmora::helpFormatter>());
     app.set_version_flag("--version", "pelmora-cli " PELMORA_VERSION);
-    // Paths pass through as the bytes given, so names that are not UTF-8 still work.
     std::vector<std::string> paths;
-    app.add_option("PATHS", paths,
-                   "BASE: the folder of pictures; WATERMARK: the watermark picture; OUTPUT: the existing folder "
-                   "that receives the results")
-        ->type_name("");
+    addPathsOption(app, paths);
     pelmora::placementOptions options;
     pelmora::addPlacementOptions(app, options);
     const pelmora::outputOptions writing(app);
     const pelmora::publishingOptions publishing(app);
     const pelmora::presetOption preset(app);
     const pelmora::scopeOptions sharing(app);
+    bool strict = false;
+    addStrictFlag(app, strict);
     jobPaths job;
     pelmora::watermarkPlacement placement;
     pelmora::outputSettings settings;
@@ -228,7 +243,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     pelmora::checkedOutput skipLines(STDOUT_FILENO);
     std::streambuf* const plainOutput = std::cout.rdbuf(&skipLines);
     pelmora::progressReporter progress(stderr, ::isatty(STDERR_FILENO) == 1);
-    int status = runReported(batchOf(job, placement, settings, std::move(moreMarks)), sharing, progress);
+    int status = runReported(batchOf(job, placement, settings, std::move(moreMarks)), sharing, progress, strict);
     std::cout.flush();
     std::cout.rdbuf(plainOutput);
     // The skip lines are the batch's answer on stdout: losing them is a failure too.

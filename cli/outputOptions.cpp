@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "outputOptions.hpp"
 
 #include <charconv>
@@ -50,7 +52,8 @@ outputOptions::outputOptions(CLI::App& app) {
                    "format's extension (photo.png -> photo.jpg); JPEG lays pictures with transparency on "
                    "white. same: each picture's own format and name where it can be written, PNG under "
                    "NAME.png otherwise. Any format but png makes no copies")
-        ->check(CLI::IsMember({"png", "jpeg", "webp", "avif", "same"}));
+        ->check(CLI::IsMember({"png", "jpeg", "webp", "avif", "same"}))
+        ->type_name("FORMAT");
     app.add_option("--quality", quality_, "quality of the lossy formats, 1 to 100 (default 90)")->type_name("Q");
     app.add_flag("--recursive", recursive_,
                  "walk sub-folders too, each result at the same place under OUTPUT (sub-folders made as "
@@ -60,7 +63,8 @@ outputOptions::outputOptions(CLI::App& app) {
                  "carry EXIF (orientation set to 1), XMP and IPTC into copies and results where the format "
                  "holds them; --keep-metadata=no-gps leaves out the GPS position. Without it only the "
                  "colour profile and resolution are kept")
-        ->check(CLI::IsMember({"all", "no-gps"}));
+        ->check(CLI::IsMember({"all", "no-gps"}))
+        ->type_name("no-gps");
     app.add_flag("--keep-going", keepGoing_,
                  "a PNG picture that cannot be read is skipped with its reason and the batch goes on (exit "
                  "status 1 at its end, naming it); without it the first such picture ends the batch")

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "progressReporter.hpp"
 
 #include "pelmora.hpp"
@@ -38,6 +40,7 @@ void progressReporter::copyMade(const std::filesystem::path& source, const std::
 
 void progressReporter::entrySkipped(const std::filesystem::path& /*name*/, const std::string& reason) {
     ++skipped_;
+    if (!isHarmlessSkip(reason)) ++faultySkips_;
     finish();
     std::fprintf(stream_, "skipped: %s\n", printableText(reason).c_str());
 }

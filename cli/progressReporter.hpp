@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "batchObserver.hpp"
@@ -32,6 +34,8 @@ public:
     std::string summary() const;
     // Copies that could not be written: the batch went on, but failed.
     std::size_t copiesNotWritten() const { return notWritten_.size(); }
+    // Entries skipped for a fault of theirs (damaged, unreadable, refused), not as no picture.
+    std::size_t faultySkips() const { return faultySkips_; }
     // Ends the bar's line, if one is showing.
     void finish();
 
@@ -49,6 +53,7 @@ private:
     std::size_t watermarked_ = 0;
     std::size_t copies_ = 0;
     std::size_t skipped_ = 0;
+    std::size_t faultySkips_ = 0;
     std::vector<std::filesystem::path> notWritten_;
 };
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "publishingOptions.hpp"
 
 #include <algorithm>
@@ -49,7 +51,8 @@ publishingOptions::publishingOptions(CLI::App& app) {
                    "result of the same source: replace it (the default), skip the result and say so, or write it "
                    "as unique NAME (2).EXT, NAME (3).EXT ... Results written with skip or unique carry a mark "
                    "naming their source, so a later run replaces them")
-        ->check(CLI::IsMember({"replace", "skip", "unique"}));
+        ->check(CLI::IsMember({"replace", "skip", "unique"}))
+        ->type_name("ACTION");
     app.add_option("--name", namePattern_,
                    "name the results by PATTERN, with the fields of --text: {name}, {stem} and {date:FORMAT} of "
                    "the source, {ext} of the format written, {n}, {width} and {height} of the result, "

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "imageLibrary.hpp"
 
 #include "pelmoraError.hpp"
@@ -91,8 +93,11 @@ std::string oneLine(std::string text) {
 }
 
 bool isOutOfMemory(const std::string& message) {
-    return message.find("out of memory") != std::string::npos ||
-           message.find("Error creating thread") != std::string::npos;
+    // libvips's own words, strerror(ENOMEM) as libheif and others pass it on, and libaom's.
+    for (const char* words : {"out of memory", "Error creating thread", "Cannot allocate memory",
+                              "cannot allocate memory", "Memory allocation error", "memory allocation failed"})
+        if (message.find(words) != std::string::npos) return true;
+    return false;
 }
 
 namespace {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "pelmoraError.hpp"
 
 #include <algorithm>
@@ -134,6 +136,11 @@ std::string describeErrno(int errorNumber) {
         default:
             return std::strerror(errorNumber);
     }
+}
+
+bool isHarmlessSkip(std::string_view reason) {
+    // The causes cannotRead gives openPicture's two answers for what is no picture to begin with.
+    return reason.ends_with(": not a picture") || reason.ends_with(": it is a folder");
 }
 
 std::string escapedBytes(std::string_view bytes, std::string_view prefix, std::string_view alsoEscaped) {

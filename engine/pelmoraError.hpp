@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <filesystem>
@@ -50,6 +52,10 @@ std::string displayPath(const std::filesystem::path& path);
 // so that it cannot show its name, or the rest of the line, reversed. Everything else, bytes that
 // are not UTF-8 too, stays.
 std::string printableText(std::string_view text);
+
+// True for a skip that is no fault: the entry is not a picture at all (a text file, a folder in a
+// batch that does not go into sub-folders). False for a damaged, unreadable or refused entry.
+bool isHarmlessSkip(std::string_view reason);
 
 // Words for an errno value, for messages about files ("no space left on device").
 std::string describeErrno(int errorNumber);

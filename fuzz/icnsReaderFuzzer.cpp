@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The ICNS reader on arbitrary bytes: every input gives a picture or a pelmoraError, nothing else.
 #include "fuzzSupport.hpp"
 #include "reading/formats/icnsReader.hpp"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Small seed inputs for the fuzzers, made fresh with libvips, ImageMagick and Python (never
 # committed): make-seeds.sh DIR fills DIR/icnsReader, DIR/pictureReader and DIR/pngWriter.
 set -eu

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Picture opening on arbitrary bytes, the way the batch meets a file: the conversion pass's
 // decode and PNG write, or the watermark's full decode. Every input ends as pixels or as a
 // pelmoraError naming the file; never a crash, a leak or an exception of another type.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The PNG writer's round trip: a picture made from the input bytes (its size, bands, depth,
 // compression, threads and row stride, then the samples) is written to a memory file, read back
 // with libpng and compared sample for sample.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Defaults for the sanitizer runtimes, linked into every program of a sanitizer or fuzzing build so
 // that they hold however the program is started (ctest, test discovery, a fuzzer, by hand).
 

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # `make fuzz`: builds the libFuzzer targets with clang and the sanitizers in build-fuzz, makes
 # their seeds, and runs the targets side by side for FUZZ_SECONDS each (default 120), each with
 # FUZZ_JOBS processes (default 1). Corpora grow in build-fuzz/corpus between runs; inputs that

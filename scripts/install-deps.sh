@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Pelmora needs, in parts, and does nothing when they are present.
 #   scripts/install-deps.sh           what building, running and packaging need (make run, make package)
 #   scripts/install-deps.sh --test    that and what the tests, fuzzing and the benchmark need (make test)
@@ -12,6 +14,7 @@ build_packages=(
   libvips-dev libtiff-dev liblcms2-dev libexif-dev libexiv2-dev zlib1g-dev libcli11-dev libtomlplusplus-dev
   librsvg2-dev
   qt6-base-dev libqt6svg6 libgl-dev libxkbcommon-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   fonts-dejavu-core
   dpkg-dev file
   nlohmann-json3-dev
@@ -22,7 +25,7 @@ test_packages=(
   libvips-tools imagemagick netpbm strace python3 libimage-exiftool-perl librsvg2-bin
   xvfb xauth x11-apps x11-utils
   xdotool
-  desktop-file-utils appstream man-db
+  desktop-file-utils appstream man-db lintian
   time hyperfine util-linux
   clang libclang-rt-14-dev
   clang-tidy cppcheck

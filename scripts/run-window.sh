@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Opens Pelmora's window. Without a display the window itself says so and names the command line
 # to use instead; that is the whole answer to `make run` there, so this ends without an error and
 # make adds no error line of its own under the explanation. Usage: scripts/run-window.sh [BUILD/pelmora]

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # One Slurm job array that watermarks one shared folder on many nodes: array task K of N runs
 # `pelmora-cli --shard K/N`, and the N tasks together write exactly the files one run writes.
 # BASE, WATERMARK and OUTPUT must be on a file system every node sees at the same path (NFS,

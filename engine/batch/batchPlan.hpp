@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "batch/batchJob.hpp"
@@ -31,6 +33,7 @@ struct batchStep {
     std::filesystem::path copyFile{};
     std::optional<fileState> sourceAsCopied{};
     std::size_t pixels = 0;  // width x height, where the plan read the header; 0: not read
+    int frames = 1;  // the frames or pages the result keeps, each marked alone
     std::optional<sizeLimit> rendition{};  // one of the output's renditions: its size
     std::size_t position = 0;  // in the plan, from 1, once it runs: a text's {n}
     std::shared_ptr<sharedDecode> decode{};  // the renditions of one source share its decode

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "batch/entryNames.hpp"
 
 #include <string>
@@ -13,6 +15,10 @@ bool isPngName(const fs::path& name) {
 }
 
 fs::path copyNameFor(const fs::path& name) { return fs::path(name.native() + ".png"); }
+
+fs::path besideNameFor(const fs::path& name, savedFormat format) {
+    return fs::path(name.native() + std::string(extensionOf(format)));
+}
 
 namespace {
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "outputSettings.hpp"
@@ -13,6 +15,10 @@ bool isPngName(const std::filesystem::path& name);
 
 // The name of the PNG copy of an entry: its whole name with ".png" appended.
 std::filesystem::path copyNameFor(const std::filesystem::path& name);
+
+// The name of a result in `format` written beside its source `name` rather than over it, as a
+// copy is named: "photo.jpg" -> "photo.jpg.jpg".
+std::filesystem::path besideNameFor(const std::filesystem::path& name, savedFormat format);
 
 // Where and how one source's result is written: its name (relative, like the entry's) and format.
 struct resultFile {

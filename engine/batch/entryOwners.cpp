@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "batch/entryOwners.hpp"
 
 #include "batch/entryNames.hpp"
@@ -18,10 +20,13 @@ fs::path copiedName(const fs::path& name) {
 }
 
 // Every name the result of `name` may take: with `same` its own name or its copy name, as its
-// format decides; otherwise the one name the format gives.
+// format decides; with png the one name it gives; otherwise that name, or where that is the
+// source's own (in place) the name beside it.
 std::vector<fs::path> possibleResults(const fs::path& name, outputFormat format) {
     if (format == outputFormat::same) return {name, copyNameFor(name)};
-    return {resultFor(name, format, std::nullopt).name};
+    const resultFile result = resultFor(name, format, std::nullopt);
+    if (format == outputFormat::png || result.name != name) return {result.name};
+    return {result.name, besideNameFor(name, result.format)};
 }
 
 }  // namespace

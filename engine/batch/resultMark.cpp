@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "batch/resultMark.hpp"
 
 #include "pelmoraError.hpp"
@@ -72,6 +74,21 @@ std::optional<std::string> readResultMark(const fs::path& file) {
     } catch (const pelmoraError&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::string> readResultMarkQuickly(const fs::path& file) {
+    constexpr std::size_t searched = std::size_t{1} << 16;
+    try {
+        const std::string head = readFileHead(file, searched);
+        const bool tiff = head.starts_with("II") || head.starts_with("MM");
+        const std::string_view name = xmpField.substr(0, xmpField.find('='));
+        if (!tiff && head.find(name) == std::string::npos &&
+            readFileTail(file, searched).find(name) == std::string::npos)
+            return std::nullopt;
+    } catch (const pelmoraError&) {
+        return std::nullopt;
+    }
+    return readResultMark(file);
 }
 
 }  // namespace pelmora

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "batch/sharedDecode.hpp"
 
 #include "imageLibrary.hpp"
@@ -8,7 +10,7 @@ namespace pelmora {
 sourcePixels sharedDecode::take() {
     const std::lock_guard lock(guard_);
     if (!decoded_) {
-        sourcePixels pixels = uprightPixels(source_);
+        sourcePixels pixels = uprightPixels(source_, frames_);
         try {
             pixels.image = decodeNow(pixels.image);
         } catch (const vips::VError& error) {

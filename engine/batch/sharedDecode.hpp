@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "batch/sourcePixels.hpp"
@@ -14,7 +16,8 @@ namespace pelmora {
 // Safe to use from several lanes at once.
 class sharedDecode {
 public:
-    sharedDecode(std::filesystem::path source, std::size_t users) : source_(std::move(source)), left_(users) {}
+    sharedDecode(std::filesystem::path source, std::size_t users, framesRead frames = framesRead::first)
+        : source_(std::move(source)), left_(users), frames_(frames) {}
 
     // The upright pixels, decoded whole; throws as uprightPixels does.
     sourcePixels take();
@@ -26,6 +29,7 @@ private:
     std::mutex guard_;
     std::optional<sourcePixels> decoded_;
     std::size_t left_;
+    framesRead frames_;
 };
 
 }  // namespace pelmora

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "batch/sourcePixels.hpp"
 
 #include "reading/pngReadyPicture.hpp"
@@ -46,6 +48,8 @@ std::optional<savedFormat> sourcePixels::ownFormat() const {
 
 std::optional<savedFormat> ownFormatOf(const picture& opened) { return fromPngReady(opened).ownFormat(); }
 
-sourcePixels uprightPixels(const fs::path& source) { return fromPngReady(pngReadyPicture(source)); }
+sourcePixels uprightPixels(const fs::path& source, framesRead frames) {
+    return fromPngReady(pngReadyPicture(source, frames));
+}
 
 }  // namespace pelmora

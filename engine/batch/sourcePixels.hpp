@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "reading/formats/pictureFormat.hpp"
@@ -25,7 +27,8 @@ struct sourcePixels {
 
 // As viewers show the picture: turned upright as its orientation tag says, PNG pictures too.
 // Decoding is exact and repeatable, so this gives a copy's pixels again without reading the copy back.
-sourcePixels uprightPixels(const std::filesystem::path& source);
+// With `frames` all, every frame one under the other, as pngReadyPicture gives them.
+sourcePixels uprightPixels(const std::filesystem::path& source, framesRead frames = framesRead::first);
 
 // The format an opened picture is written back in when a batch keeps each picture's own, as
 // sourcePixels::ownFormat says, known from its header alone.

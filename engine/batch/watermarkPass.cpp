@@ -1,9 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "batch/watermarkPass.hpp"
 
 #include "batch/batchPlan.hpp"
 #include "batch/copyMark.hpp"
 #include "batch/earlierResults.hpp"
 #include "batch/entryNames.hpp"
+#include "batch/framedResult.hpp"
 #include "batch/listedFiles.hpp"
 #include "batch/remadeThumbnail.hpp"
 #include "batch/resultMark.hpp"
@@ -56,7 +59,7 @@ filledTextMarks::marked markedPicture(const batchJob& job, const VImage& picture
 
 // The source's pixels: read from `file` for this result alone, or the decode its renditions share.
 sourcePixels pixelsOf(const batchStep& step, const fs::path& file) {
-    if (!step.decode) return uprightPixels(file);
+    if (!step.decode) return uprightPixels(file, step.frames > 1 ? framesRead::all : framesRead::first);
     struct released {
         sharedDecode& decode;
         ~released() { decode.release(); }
@@ -64,13 +67,22 @@ sourcePixels pixelsOf(const batchStep& step, const fs::path& file) {
     return step.decode->take();
 }
 
-// The marked pixels to save, with their EXIF thumbnail made again where metadata is kept.
+// The marked pixels to save, each frame of an animation marked alone, with their EXIF thumbnail
+// made again where metadata is kept.
 filledTextMarks::marked resultImage(const batchJob& job, const batchStep& step, const VImage& picture) {
-    filledTextMarks::marked marked = markedPicture(job, resultPixels(job, step, picture), step);
-    if (job.output.metadata != metadataKeeping::off)
-        marked.image = withRemadeThumbnail(marked.image, picture, step.source, [&](const VImage& small) {
-            return markedPicture(job, small, step).image;
-        });
+    filledTextMarks::marked marked;
+    bool firstFrame = true;
+    marked.image = eachFrameMarked(picture, [&](const VImage& frame) {
+        filledTextMarks::marked one = markedPicture(job, resultPixels(job, step, frame), step);
+        // Every frame has the same fields: told once.
+        if (firstFrame) marked.notes = std::move(one.notes);
+        firstFrame = false;
+        return one.image;
+    });
+    if (job.output.metadata != metadataKeeping::off) {
+        marked.image = withRemadeThumbnail(marked.image, firstFrameOf(picture), step.source,
+                                           [&](const VImage& small) { return markedPicture(job, small, step).image; });
+    }
     return marked;
 }
 

@@ -1,8 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "reading/fileBytes.hpp"
 
 #include "pelmoraError.hpp"
 #include "uniqueFd.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -38,6 +41,16 @@ std::string readUpTo(const std::filesystem::path& file, int fd, std::size_t coun
 std::string readFileHead(const std::filesystem::path& file, std::size_t count) {
     const uniqueFd fd = openForReading(file);
     return readUpTo(file, fd.get(), count);
+}
+
+std::string readFileTail(const std::filesystem::path& file, std::size_t count) {
+    const uniqueFd fd = openForReading(file);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw cannotRead(file, describeErrno(errno));
+    const auto size = std::size_t(info.st_size);
+    if (size > count && ::lseek(fd.get(), off_t(size - count), SEEK_SET) < 0)
+        throw cannotRead(file, describeErrno(errno));
+    return readUpTo(file, fd.get(), std::min(size, count));
 }
 
 std::string readWholeFile(const std::filesystem::path& file, std::size_t limit) {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "reading/pictureFields.hpp"
 
 #include <exiv2/exiv2.hpp>

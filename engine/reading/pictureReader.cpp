@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "reading/pictureReader.hpp"
 
 #include "imageLibrary.hpp"
@@ -71,8 +73,66 @@ vips::VOption* loadOptions(pixelAccess access) {
         ->set("fail_on", VIPS_FAIL_ON_ERROR);
 }
 
+bool keepsFrames(pictureFormat format) {
+    return format == pictureFormat::gif || format == pictureFormat::webp || format == pictureFormat::tiff;
+}
+
+// Every frame where asked and the loader gives them: "n" = -1 reads them all, one under the other.
+vips::VOption* loadOptions(pixelAccess access, pictureFormat format, framesRead frames) {
+    vips::VOption* options = loadOptions(access);
+    if (frames == framesRead::all && keepsFrames(format)) options->set("n", -1);
+    return options;
+}
+
+int framesIn(const VImage& image) {
+    if (image.get_typeof(VIPS_META_PAGE_HEIGHT) == 0) return 1;
+    const int pageHeight = image.get_int(VIPS_META_PAGE_HEIGHT);
+    if (pageHeight <= 0 || pageHeight >= image.height() || image.height() % pageHeight != 0) return 1;
+    return image.height() / pageHeight;
+}
+
+// Readers that hold a whole frame while they decode it, beyond what 1.5 GiB allows, measured by
+// bench/peakMemory.sh: libvips's WebP reader keeps the frame twice (about 8 bytes a pixel),
+// libheif about 15 and libjxl about 8; libpng gives an interlaced (Adam7) PNG's rows only once it
+// holds them all.
+struct wholeFrameReader {
+    pictureFormat format;
+    const char* name;  // as the message says it: "a WebP picture"
+    std::uint64_t mostPixels;
+};
+constexpr std::array<wholeFrameReader, 3> wholeFrameReaders{{
+    {pictureFormat::webp, "a WebP", 160000000},
+    {pictureFormat::heif, "a HEIF or AVIF", 80000000},
+    {pictureFormat::jpegxl, "a JPEG XL", 150000000},
+}};
+constexpr std::uint64_t mostInterlacedBytes = std::uint64_t{5} << 28;  // 1.25 GiB
+
+std::string tenthsOf(std::uint64_t amount, std::uint64_t unit) {
+    const std::uint64_t tenths = (amount * 10 + unit / 2) / unit;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+void checkDecodable(const fs::path& file, pictureFormat format, const VImage& image) {
+    const int width = image.width(), height = image.height() / framesIn(image);
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    const std::string size = "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    for (const wholeFrameReader& reader : wholeFrameReaders)
+        if (reader.format == format && pixels > reader.mostPixels)
+            throw cannotRead(file, size + " (" + tenthsOf(pixels, 1000000) + " megapixels), more than the " +
+                                       tenthsOf(reader.mostPixels, 1000000) + " megapixels " + reader.name +
+                                       " picture is decoded in within 1536 MiB of memory");
+    const bool interlaced = image.get_typeof("interlaced") != 0 && image.get_int("interlaced") != 0;
+    const std::uint64_t bytes = pixels * std::uint64_t(image.bands()) * (image.format() == VIPS_FORMAT_USHORT ? 2 : 1);
+    if (format == pictureFormat::png && interlaced && bytes > mostInterlacedBytes)
+        throw cannotRead(file,
+                         size + ", interlaced, " + tenthsOf(bytes, std::uint64_t{1} << 30) +
+                             " GiB once decoded, more than the " + std::to_string(mostInterlacedBytes >> 20) +
+                             " MiB an interlaced PNG may take as it is decoded whole (save it without interlacing)");
+}
+
+// Each frame is judged alone: frames are made one after another.
 void checkSize(const fs::path& file, const VImage& image) {
-    checkSize(file, claimedSize{std::uint64_t(image.width()), std::uint64_t(image.height())});
+    checkSize(file, claimedSize{std::uint64_t(image.width()), std::uint64_t(image.height() / framesIn(image))});
 }
 
 // Icon files carry several sizes; the largest is the one worth a copy.
@@ -181,7 +241,7 @@ const nativeLoader* nativeLoaderFor(const std::string& head, const fs::path& fil
 }
 
 // Through the loader found, not by sniffing the whole file again.
-VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
+VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess access, framesRead frames) {
     if (loader.format == pictureFormat::ppm && pnmHeaderHasComments(readFileHead(file, headBytes)))
         if (const auto bare = pnmWithoutComments(readWholeFile(file))) {
             const vips::VSource bytes = vips::VSource::new_from_memory(bare->data(), bare->size());
@@ -192,8 +252,20 @@ VImage loadNative(const fs::path& file, const nativeLoader& loader, pixelAccess 
         }
     const vips::VSource source = vips::VSource::new_from_file(file.c_str());
     VImage image;
-    VImage::call(loader.operation, loadOptions(access)->set("source", source)->set("out", &image));
+    VImage::call(loader.operation,
+                 loadOptions(access, loader.format, frames)->set("source", source)->set("out", &image));
     return image;
+}
+
+// Pages of different sizes cannot be held one under the other: then the first alone.
+VImage loadFrames(const fs::path& file, const nativeLoader& loader, pixelAccess access, framesRead frames) {
+    if (frames == framesRead::first || !keepsFrames(loader.format)) return loadNative(file, loader, access, frames);
+    try {
+        return loadNative(file, loader, access, frames);
+    } catch (const vips::VError&) {
+        clearImageLibraryError();
+        return loadNative(file, loader, access, framesRead::first);
+    }
 }
 
 // A kind of picture that is valid but that no decoder here reads is named as such, not damaged.
@@ -219,17 +291,18 @@ picture tiffThroughFallback(const fs::path& file) {
     }
 }
 
-picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess access) {
+picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess access, framesRead frames) {
     const pictureFormat format = loader.format;
     VImage image;
     try {
-        image = loadNative(file, loader, access);
+        image = loadFrames(file, loader, access, frames);
     } catch (const vips::VError&) {
         refuseUnreadableKind(file);
         if (format == pictureFormat::tiff) return tiffThroughFallback(file);
         throw;
     }
     checkSize(file, image);
+    checkDecodable(file, format, image);
     if (format == pictureFormat::tiff) image = withSixteenBitSamples(image);
     // JPEG 2000 damage shows only in the decoder's log; a picture for random access is decoded
     // whole anyway, so both are decoded here, where damage can still be refused.
@@ -239,7 +312,9 @@ picture openNative(const fs::path& file, const nativeLoader& loader, pixelAccess
 
 }  // namespace
 
-picture openPicture(const fs::path& file, pixelAccess access) {
+int framesHeld(const VImage& image) { return framesIn(image); }
+
+picture openPicture(const fs::path& file, pixelAccess access, framesRead frames) {
     startImageLibrary();
     checkIsRegularFile(file);
     const std::string head = readFileHead(file, headBytes);
@@ -249,7 +324,7 @@ picture openPicture(const fs::path& file, pixelAccess access) {
         if (isIcns(head.data(), head.size())) return withFileFacts(openIcns(file), file);
 
         if (const nativeLoader* loader = nativeLoaderFor(head, file))
-            return withFileFacts(openNative(file, *loader, access), file);
+            return withFileFacts(openNative(file, *loader, access, frames), file);
         if (const auto format = magickFormatOf(head, file)) return withFileFacts(openWithMagick(file, *format), file);
     } catch (const vips::VError& error) {
         // Some decoders fail without a word in libvips's log; then the message has no details.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "reading/pictureReader.hpp"
@@ -10,7 +12,9 @@ namespace pelmora {
 // format PNG holds, with its metadata and the format it was read as: the pixels a copy or a
 // watermarked result is made of, whatever the format, PNG included. Decoding is exact and
 // repeatable, so the same call gives a copy's pixels again without reading the copy back.
+// With `frames` all, the frames of an animation or a multi-page file one under the other (then not
+// turned: their orientation tag is the first frame's and viewers show frames as stored).
 // Throws pelmoraError "cannot read <source>: <why>".
-picture pngReadyPicture(const std::filesystem::path& source);
+picture pngReadyPicture(const std::filesystem::path& source, framesRead frames = framesRead::first);
 
 }  // namespace pelmora

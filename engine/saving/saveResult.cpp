@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "saving/saveResult.hpp"
 
 #include "imageLibrary.hpp"
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -70,16 +73,19 @@ VImage onWhite(const VImage& image) {
 void encode(const VImage& image, vips::VTarget& target, const saveChoice& choice) {
     const auto options = [&] { return VImage::option()->set("strip", false); };
     switch (choice.format) {
-        case savedFormat::jpeg:
+        case savedFormat::jpeg: {
+            // Progressive coding holds the whole picture's coefficients; a huge picture streams.
+            const bool whole = std::uint64_t(image.width()) * std::uint64_t(image.height()) < jpegStreamedFrom;
             // 4:4:4 keeps the watermark's thin coloured edges crisp where the user asked for quality.
             eightBit(onWhite(image))
                 .jpegsave_target(target, options()
                                              ->set("Q", choice.quality)
-                                             ->set("interlace", true)
-                                             ->set("optimize_coding", true)
+                                             ->set("interlace", whole)
+                                             ->set("optimize_coding", whole)
                                              ->set("subsample_mode", choice.quality >= 90 ? VIPS_FOREIGN_SUBSAMPLE_OFF
                                                                                           : VIPS_FOREIGN_SUBSAMPLE_ON));
             return;
+        }
         case savedFormat::webp:
             eightBit(image).webpsave_target(target, options()->set("Q", choice.quality));
             return;
@@ -122,8 +128,10 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
                 encode(withXmpAdded(withKeptMetadata(pixels.image(), choice.metadata), choice.xmpDescription), output,
                        choice);
             } catch (const vips::VError& error) {
-                clearImageLibraryError();
-                if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
+                // Rows that failed for want of memory are no damage of the source's.
+                const std::string logged = takeImageLibraryError();
+                if (encoderRanOutOfMemory(choice.format, error.what()) || encoderRanOutOfMemory(choice.format, logged))
+                    throw cannotWrite(target, "not enough memory");
                 // A picture whose rows cannot be decoded is the source's fault, not the file's.
                 if (pixels.pixelsFailed()) throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
                 throw cannotWrite(target, writeCause(error.what()));
@@ -131,7 +139,7 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
         });
     } catch (const vips::VError& error) {
         clearImageLibraryError();
-        if (isOutOfMemory(error.what())) throw cannotWrite(target, "not enough memory");
+        if (encoderRanOutOfMemory(choice.format, error.what())) throw cannotWrite(target, "not enough memory");
         throw cannotRead(source, "damaged picture (" + oneLine(error.what()) + ")");
     }
     // A resolution libvips invented must not pass for the picture's own, as in PNG results.
@@ -141,6 +149,13 @@ std::unique_ptr<pendingFile> saveWithLibrary(const VImage& image, const fs::path
 }
 
 }  // namespace
+
+bool encoderRanOutOfMemory(savedFormat format, const std::string& message) {
+    // libheif says it cannot convert the colours when it cannot allocate the planes it converts
+    // them into: the 8-bit grey and sRGB pictures handed to it are ones it converts.
+    const bool heif = format == savedFormat::avif || format == savedFormat::heic;
+    return isOutOfMemory(message) || (heif && message.find("Unsupported color conversion") != std::string::npos);
+}
 
 std::unique_ptr<pendingFile> beginResult(const VImage& image, const fs::path& target, const fs::path& source,
                                          const saveChoice& choice) {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "outputSettings.hpp"
@@ -38,5 +40,9 @@ void saveResult(const vips::VImage& image, const std::filesystem::path& target, 
 // strips may still be compressing then: a batch can compute its next picture meanwhile.
 std::unique_ptr<pendingFile> beginResult(const vips::VImage& image, const std::filesystem::path& target,
                                          const std::filesystem::path& source, const saveChoice& choice);
+
+// Whether an encoder's failure `message` (or what libvips logged with it) says memory ran out,
+// in the words of libvips, of the encoders' libraries or of the system.
+bool encoderRanOutOfMemory(savedFormat format, const std::string& message);
 
 }  // namespace pelmora

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Several marks in the options dialog: added, each edited with the same controls, removed, kept
 // between runs and in presets, and previewed together as the engine lays them on; the look that
 // makes a text read on any picture.

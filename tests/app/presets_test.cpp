@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Presets from the window: saved in the options dialog, listed, renamed, deleted, chosen again,
 // and read by pelmora-cli --preset to the very bytes the same options typed give.
 #include "optionsDialog.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The window asks once, before a batch writes anything, what becomes of result names held in the
 // output directory by files Pelmora did not make: the real box, answered as a user would.
 #include "equiluxTheme.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "equiluxTheme.hpp"
 #include "pelmora.hpp"
 #include "pelmoraError.hpp"
@@ -78,6 +80,15 @@ private slots:
     void quitWithoutABatchClosesAtOnce();
     void controlCharactersInNamesShowEscaped();
     void copiesNotWrittenMakeTheBatchFail();
+    void dropsOnTheWindowFillBaseAndWatermark_data();
+    void dropsOnTheWindowFillBaseAndWatermark();
+    void enterPressesTheFocusedButton();
+    void altLettersAreDistinctAndUnderlinedInPlace_data();
+    void altLettersAreDistinctAndUnderlinedInPlace();
+    void enterInAFieldStartsTheBatchOnceAllAreFilled();
+    void doneBoxCountsTheBatchAndDetailsItsSkips_data();
+    void doneBoxCountsTheBatchAndDetailsItsSkips();
+    void doneBoxDetailsShowNamesEscaped();
 };
 
 void watermarkGUITests::layoutFollowsTheTables_data() {
@@ -589,6 +600,234 @@ void watermarkGUITests::copiesNotWrittenMakeTheBatchFail() {
              QStringLiteral("The batch ran to its end, but these copies could not be written: a.jpg.png, "
                             "sub/b.gif.png (cannot write pictures/a.jpg.png: no space left on the disk)"));
     QVERIFY(desktop.informations.isEmpty());
+}
+
+void watermarkGUITests::dropsOnTheWindowFillBaseAndWatermark_data() {
+    QTest::addColumn<QStringList>("dropped");  // names under a folder holding "photos/", "more/", "logo.png", "notes.txt"
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("watermark");
+    QTest::addColumn<QString>("note");  // empty: no note shown
+
+    QTest::newRow("a folder") << QStringList{"photos"} << "photos" << "old" << "";
+    QTest::newRow("a picture") << QStringList{"logo.png"} << "old" << "logo.png" << "";
+    QTest::newRow("several items")
+        << QStringList{"notes.txt", "photos", "logo.png", "more", "https://example.com/a.png"} << "photos"
+        << "logo.png" << "Taken: {photos} as the base directory, {logo.png} as the watermark; 3 other items left out";
+    QTest::newRow("two folders") << QStringList{"more", "photos"} << "more" << "old"
+                                 << "Taken: {more} as the base directory; 1 other item left out";
+    QTest::newRow("no folder and no picture") << QStringList{"notes.txt"} << "old" << "old" << "";
+}
+
+void watermarkGUITests::dropsOnTheWindowFillBaseAndWatermark() {
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, base);
+    QFETCH(QString, watermark);
+    QFETCH(QString, note);
+
+    QTemporaryDir root;
+    const QDir at(root.path());
+    QVERIFY(at.mkdir("photos") && at.mkdir("more"));
+    QImage(4, 4, QImage::Format_ARGB32).save(at.filePath("logo.png"), "PNG");
+    QFile text(at.filePath("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("x") == 1);
+    text.close();
+    const auto inRoot = [&](const QString& name) { return name == "old" ? name : at.filePath(name); };
+    QList<QUrl> urls;
+    for (const QString& name : dropped)
+        urls << (name.startsWith("https:") ? QUrl(name) : QUrl::fromLocalFile(at.filePath(name)));
+
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    child<QLineEdit>(window, "inputDir_entry").setText("old");
+    child<QLineEdit>(window, "watermarkDir_entry").setText("old");
+    QMimeData data;
+    data.setUrls(urls);
+    // On the window's free part, below the placed buttons.
+    const QPoint free(250, 180);
+    QDragEnterEvent enter(free, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(free), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QApplication::sendEvent(&window, &drop);
+
+    const bool taken = base != "old" || watermark != "old";
+    QCOMPARE(enter.isAccepted(), taken);
+    QCOMPARE(child<QLineEdit>(window, "inputDir_entry").text(), inRoot(base));
+    QCOMPARE(child<QLineEdit>(window, "watermarkDir_entry").text(), inRoot(watermark));
+    QCOMPARE(child<QLineEdit>(window, "outputDir_entry").text(), QString());
+    auto& shown = child<QLabel>(window, "dropNote");
+    QCOMPARE(shown.isVisible(), !note.isEmpty());
+    QString expected = note;
+    expected.replace("{photos}", at.filePath("photos")).replace("{more}", at.filePath("more"));
+    expected.replace("{logo.png}", at.filePath("logo.png"));
+    if (!note.isEmpty()) QCOMPARE(shown.toolTip(), expected);
+}
+
+void watermarkGUITests::enterPressesTheFocusedButton() {
+    fakeDesktop desktop;
+    desktop.directoryAnswer = QStringLiteral("/chosen");
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&child<QPushButton>(window, "buttonDonate"), key);
+        QTest::keyClick(&child<QPushButton>(window, "inputDir_button"), key);
+    }
+    QCOMPARE(desktop.openedAddresses.size(), 2);
+    QCOMPARE(desktop.choosersAsked, QStringList({"directory", "directory"}));
+    QCOMPARE(child<QLineEdit>(window, "inputDir_entry").text(), QStringLiteral("/chosen"));
+    // Alt with a letter reaches the same buttons, their texts unchanged.
+    QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(desktop.openedAddresses.size(), 3);
+    QTest::keyClick(&window, Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), &child<QWidget>(window, "outputDir_entry"));
+    QCOMPARE(child<QPushButton>(window, "buttonDonate").text(), QStringLiteral("Donate!"));
+}
+
+void watermarkGUITests::altLettersAreDistinctAndUnderlinedInPlace_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("letters");  // '-' where a text gets none
+    QTest::addColumn<QStringList>("marked");
+
+    QTest::newRow("the window in English")
+        << QStringList{"Watermark!", "Quit", "Donate!", "Options...", "Base directory:", "Watermark directory:",
+                       "Output directory:"}
+        << "wqdobau"
+        << QStringList{"&Watermark!", "&Quit", "&Donate!", "&Options...", "&Base directory:",
+                       "W&atermark directory:", "O&utput directory:"};
+    QTest::newRow("the window in German")
+        << QStringList{"Markieren!", "Beenden", "Spenden!", "Optionen...", "Basisverzeichnis:", "Wasserzeichen:",
+                       "Ausgabeverzeichnis:"}
+        << "mbsoawu"
+        << QStringList{"&Markieren!", "&Beenden", "&Spenden!", "&Optionen...", "B&asisverzeichnis:",
+                       "&Wasserzeichen:", "A&usgabeverzeichnis:"};
+    QTest::newRow("an ampersand of its own, digits, letters all taken")
+        << QStringList{"R&D", "r", "d", "42"} << "r-d-" << QStringList{"&R&&D", "r", "&d", "42"};
+}
+
+// The letters follow the texts in any language, one per control, and only the painting shows
+// them: text() stays the plain text.
+void watermarkGUITests::altLettersAreDistinctAndUnderlinedInPlace() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, letters);
+    QFETCH(QStringList, marked);
+
+    const QList<QChar> picked = pickLetters(texts);
+    QString got;
+    for (const QChar letter : picked) got += letter.isNull() ? QChar('-') : letter;
+    QCOMPARE(got, letters);
+    for (qsizetype i = 0; i < texts.size(); ++i) QCOMPARE(withLetterMarked(texts[i], picked[i]), marked[i]);
+
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    QCOMPARE(child<QPushButton>(window, "buttonGo").text(), QStringLiteral("Watermark!"));
+    QCOMPARE(child<QLabel>(window, "watermarkDir_label").text(), QStringLiteral("Watermark directory:"));
+}
+
+void watermarkGUITests::enterInAFieldStartsTheBatchOnceAllAreFilled() {
+    batchFolders folders;
+    folders.addPicture("a.png");
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    fillFields(window, folders);
+    auto& output = child<QLineEdit>(window, "outputDir_entry");
+    output.clear();
+
+    // One field empty: Enter goes on to it and starts nothing.
+    QTest::keyClick(&child<QLineEdit>(window, "inputDir_entry"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), &output);
+    QCOMPARE(desktop.batchOptions.size(), 0);
+
+    output.setText(folders.output);
+    QTest::keyClick(&output, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    expectDoneBox(desktop);
+    QCOMPARE(folders.written(), QStringList({"a.png"}));
+}
+
+void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips_data() {
+    QTest::addColumn<bool>("withSkips");
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<QStringList>("detailsHold");
+
+    QTest::newRow("nothing skipped") << false << "2 pictures watermarked, 1 copy made, 0 entries skipped"
+                                     << QStringList{};
+    QTest::newRow("a text file and a cut JPEG")
+        << true << "2 pictures watermarked, 1 copy made, 2 entries skipped"
+        << QStringList{"cut.jpg: not a picture or damaged", "notes.txt: not a picture"};
+}
+
+// A name that would move the cursor or reverse the line shows escaped in the details, as it does
+// on the terminal.
+void watermarkGUITests::doneBoxDetailsShowNamesEscaped() {
+    batchFolders folders;
+    folders.addPicture("a.png");
+    QFile odd(QDir(folders.base).filePath(QStringLiteral("x\x1b[2J\u202e.txt")));
+    QVERIFY(odd.open(QIODevice::WriteOnly) && odd.write("x") == 1);
+    odd.close();
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    const QString details = desktop.informations.constFirst().details;
+    QVERIFY2(details.contains(QStringLiteral("x\\x1b[2J\\u202e.txt: not a picture")), qPrintable(details));
+    QVERIFY(!holdsControlCharacters(details) && !details.contains(QChar(0x202e)));
+}
+
+// The box keeps its title and text word for word; below them it sums the batch up, and behind
+// "Show Details..." says why each skipped entry was skipped, in the engine's words.
+void watermarkGUITests::doneBoxCountsTheBatchAndDetailsItsSkips() {
+    QFETCH(bool, withSkips);
+    QFETCH(QString, counts);
+    QFETCH(QStringList, detailsHold);
+
+    batchFolders folders;
+    folders.addPicture("a.png");
+    folders.addPicture("b.bmp", "BMP");
+    if (withSkips) {
+        QFile text(QDir(folders.base).filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+        text.close();
+        folders.addPicture("whole.jpg", "JPEG", {64, 64});
+        QFile whole(QDir(folders.base).filePath("whole.jpg"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        whole.close();
+        QVERIFY(whole.remove());
+        QFile cut(QDir(folders.base).filePath("cut.jpg"));
+        QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(bytes.left(bytes.size() / 3)) > 0);
+        cut.close();
+    }
+    fakeDesktop desktop;
+    watermarkGUI window(desktop.seams());
+    window.show();
+    fillFields(window, folders);
+
+    QTest::mouseClick(&child<QPushButton>(window, "buttonGo"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.informations.size(), 1, batchTimeoutMs);
+    expectDoneBox(desktop);
+    const shownBox& box = desktop.informations.constFirst();
+    QCOMPARE(box.counts, counts);
+    const QStringList lines = box.details.isEmpty() ? QStringList{} : box.details.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), detailsHold.size());
+    for (const QString& expected : detailsHold) {
+        const QString name = expected.section(QStringLiteral(": "), 0, 0);
+        const QString why = expected.section(QStringLiteral(": "), 1);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.contains(name + QStringLiteral(": ") + why) ||
+                   (line.contains(name) && line.contains(QStringLiteral(": ") + why));
+        });
+        QVERIFY2(found, qPrintable(box.details));
+    }
+    QVERIFY(desktop.warnings.isEmpty());
 }
 
 QTEST_MAIN(watermarkGUITests)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The "Watermark options" dialog, its live preview, and the options kept between runs.
 #include "equiluxTheme.hpp"
 #include "optionsDialog.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the window's tests share: a desktop that answers from a script, folders of pictures, a
 // batch held at a gate, and settings kept in a temporary folder.
@@ -92,6 +94,8 @@ private:
 struct shownBox {
     QString title;
     QString text;
+    QString counts{};   // the Done box's line below its text
+    QString details{};  // behind its "Show Details..."
 };
 
 // Stands in for the desktop: answers choosers from a script and records every box and address.
@@ -131,6 +135,8 @@ struct fakeDesktop {
         fake.showInformation = [this](QWidget*, const QString& title, const QString& text) {
             informations.append({title, text});
         };
+        fake.showDone = [this](QWidget*, const QString& title, const QString& text, const QString& counts,
+                               const QString& details) { informations.append({title, text, counts, details}); };
         fake.showWarning = [this](QWidget*, const QString& title, const QString& text) {
             warnings.append({title, text});
         };

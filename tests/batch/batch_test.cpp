@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The whole batch through imageManager::watermark: what it writes, what it refuses, what it leaves.
 #include "pelmora.hpp"
 #include "png/workerPool.hpp"

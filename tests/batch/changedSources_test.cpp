@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A source removed, replaced or written to after its copy was made: its result is made from the
 // copy's pixels, as if nothing had happened, and the batch goes on.
 #include "support/testSupport.hpp"

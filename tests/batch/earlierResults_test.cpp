@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A batch written into its own base, run twice: the second run makes each result again from its
 // source, never stamps the first run's results a second time, and skips no real source.
 #include "support/testSupport.hpp"
@@ -28,7 +30,8 @@ TEST(earlierResults, aSecondRunInPlaceMakesEachResultAgainFromItsSource) {
     };
     const row rows[] = {
         {{"--no-copies"}, {"j1.jpg.png", "sub/t.tif.png"}},
-        {{"--format", "jpeg"}, {"p1.jpg", "sub/t.jpg"}},
+        // A JPEG source is never replaced by its own result: that goes beside it, marked as a copy is named.
+        {{"--format", "jpeg"}, {"j1.jpg.jpg", "p1.jpg", "sub/t.jpg"}},
         {{"--format", "webp"}, {"j1.webp", "p1.webp", "sub/t.webp"}},
         {{"--format", "avif"}, {"j1.avif", "p1.avif", "sub/t.avif"}},
     };
@@ -58,6 +61,57 @@ TEST(earlierResults, aSecondRunInPlaceMakesEachResultAgainFromItsSource) {
             ASSERT_TRUE(fs::exists(twice / result)) << result;
             // Deterministic encoders: made once from the source, the file is the first run's.
             EXPECT_EQ(readBytes(twice / result), readBytes(once / result)) << result << " was stamped twice";
+        }
+        // Only PNG results (the three-path job's way) replace their sources in place.
+        if (row.options.front() == "--format")
+            for (const auto& [name, bytes] : snapshot(sources))
+                if (fs::is_regular_file(sources / name)) EXPECT_EQ(readBytes(twice / name), bytes) << name << " was replaced";
+    }
+}
+
+// The default batch over a folder where results were written beside their sources: those results
+// are neither copied nor watermarked again, whether the results go into the base or elsewhere.
+TEST(earlierResults, theDefaultBatchTakesNoEarlierResultForAPicture) {
+    struct row {
+        const char* label;
+        std::vector<std::string> earlier;  // the batch that wrote results in place
+        bool inPlace;                      // the default batch's output folder is the base too
+        std::vector<std::string> results;  // left as they are, each with its skip line
+    };
+    const row rows[] = {
+        {"jpegIntoAnotherFolder", {"--format", "jpeg"}, false, {"j1.jpg.jpg", "p1.jpg"}},
+        {"jpegInPlace", {"--format", "jpeg"}, true, {"j1.jpg.jpg", "p1.jpg"}},
+        {"webpInPlace", {"--format", "webp"}, true, {"j1.webp", "p1.webp"}},
+    };
+    for (const row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const tempDir dir;
+        const fs::path mark = dir / "logo.png", base = dir.folder("base");
+        const fs::path out = row.inPlace ? base : dir.folder("out");
+        save(solid(20, 10, {255, 255, 255, 128}), mark);
+        save(quadrants(48, 32), base / "j1.jpg");
+        save(quadrants(40, 24), base / "p1.png");
+        ASSERT_EQ(runInPlace(row.earlier, base, mark).exitCode, 0);
+        const auto before = snapshot(base);
+
+        const commandResult run = runCommand({cli, base, mark, out});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string skipLines;
+        for (const std::string& result : row.results) {
+            skipLines += "This is not an image, but a folder, ignore this.\n";
+            EXPECT_FALSE(fs::exists(base / (result + ".png"))) << result << " was copied";
+            EXPECT_EQ(readBytes(base / result), before.at(result));
+            EXPECT_NE(run.err.find("skipped: not copied: " + (base / result).native() + " is Pelmora's result of "),
+                      std::string::npos)
+                << run.err;
+        }
+        EXPECT_EQ(run.out, skipLines) << run.err;
+        // The real sources: the JPEG copied and both watermarked.
+        EXPECT_TRUE(fs::exists(base / "j1.jpg.png"));
+        EXPECT_TRUE(fs::exists(out / "j1.jpg.png"));
+        EXPECT_TRUE(fs::exists(out / "p1.png"));
+        if (!row.inPlace) {
+            EXPECT_EQ(namesIn(out), (std::set<std::string>{"j1.jpg.png", "p1.png"}));
         }
     }
 }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A result that keeps its source's EXIF carries a thumbnail made again from the marked picture,
 // never the camera's preview of the unmarked one. Thumbnails are taken out by exiftool and
 // decoded by ImageMagick.

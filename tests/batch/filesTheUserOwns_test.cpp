@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // What a batch may never do to files: leave its temporary files behind (killed or not), take them
 // for pictures, loosen a replaced file's permissions, or write over the watermark.
 #include "batch/skipLine.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // How many results of a batch would take a name held in the output folder by something Pelmora
 // did not make from the same source, counted before the batch: by a file of the user's, a folder,
 // our own marked result, a copy the batch has yet to make, a name pattern, a rendition's folder.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // What a batch does where a result's name is taken: by a file of the user's, by its own earlier
 // result of the same source, by a folder; for each choice and for PNG and JPEG results. Also the
 // marks that tell them apart, looked for in the files' bytes by exiftool and by hand.

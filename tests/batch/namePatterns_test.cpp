@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Results named by a pattern: each field filled for its picture, two sources given one name (the
 // second skipped with its reason), and names that would leave the output folder refused.
 #include "pelmora.hpp"

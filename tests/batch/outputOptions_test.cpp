@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The batch with output settings: no copies, other formats, sub-folders. Each table row makes its
 // own folder; results are told apart by their bytes (signatures, JPEG markers), not by libvips.
 #include "batch/conversionPass.hpp"

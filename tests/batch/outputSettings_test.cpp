@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The output settings at the door: their defaults are the three-path job's batch, their names
 // round-trip, and a setting that cannot run is refused before anything is written.
 #include "pelmora.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // With a pool of many threads the watermark pass computes several pictures at once, each beside
 // the others. Whatever the machine, the pass must write, report and refuse exactly what it does one
 // picture at a time: the same bytes, the same events, the same message for a damaged picture.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // What a copy or result says about its picture beyond the pixels: a resolution only where the
 // source has one, and a PNG source's own gAMA, cHRM and sRGB chunks. Sources are built by hand or
 // by another program; results are read by hand and by libpng, not by the library that wrote them.

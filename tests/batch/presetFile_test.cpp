@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Presets as files: what is written is read back the same, and a bad file is refused with one
 // line naming the file and the key.
 #include "pelmora.hpp"

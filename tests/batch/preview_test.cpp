@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The preview through the door: the batch's own pixels at preview size.
 #include "pelmora.hpp"
 #include "support/testSupport.hpp"

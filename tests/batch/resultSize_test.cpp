@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Results shrunk for publishing: the size a limit gives, the words that name one, and batches
 // whose results are shrunk before the mark is placed while their copies keep their size. Sizes
 // of written files are read by ImageMagick, not by libvips.

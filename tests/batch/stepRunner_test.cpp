@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Steps run side by side and named as soon as they can be. Whatever the bounds, what the observer
 // hears, which files are kept and their bytes must be those of steps written one by one, through
 // stops, refusals and failures; and a step is never held back by those after it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Writes that fail part-way or cannot start, with copies and without: a file-size limit, a full
 // disk, a read-only folder (read-only even for root), an output folder that disappears between two
 // pictures. After each: no half-written or temporary file anywhere, no original changed, every
@@ -17,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -172,14 +173,7 @@ INSTANTIATE_TEST_SUITE_P(writes, fileSizeLimit,
 
 // --- Folders that cannot be written, even by root; a disk that fills up ------------------------------
 
-// In the child: a private mount namespace (a user namespace too when not root) where `folder`
-// is read-only, or is a tiny file system of its own. Only system calls: this runs between fork
-// and exec.
-bool enterPrivateMounts() {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
+// In the child (enterPrivateMounts): `folder` read-only, or a tiny file system of its own.
 bool makeReadOnly(const char* folder) {
     return enterPrivateMounts() && ::mount(folder, folder, nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(nullptr, folder, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;

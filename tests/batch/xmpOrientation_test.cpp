@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A kept XMP packet no longer turns pixels that are already upright: its tiff:Orientation is set
 // as the EXIF one is.
 #include "support/testSupport.hpp"

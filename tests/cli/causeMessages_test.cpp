@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Messages name the real cause, once, and show names as they are, not reordered.
 #include "support/testSupport.hpp"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // pelmora-cli as a user runs it: exit codes, stdout holding only skip lines, messages on stderr.
 #include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // --keep-going: a PNG picture that cannot be read is passed over with its reason, the pictures
 // after it are still written, and the batch fails at its end naming it. Without it, as before,
 // the first such picture ends the batch.

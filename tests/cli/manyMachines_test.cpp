@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // pelmora-cli over many machines: shards that together write one run's files, a list of files
 // instead of the listing, and the JSON report programs read.
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Options that were read otherwise than typed, or passed over in silence: each is now taken as
 // typed or refused with a usage error that names it, before anything is written.
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // pelmora-cli's output options as typed: good values reach the batch, bad ones are usage errors
 // that write nothing.
 #include "support/testSupport.hpp"

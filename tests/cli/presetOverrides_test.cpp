@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Options typed after --preset win over the preset's, and what an option needs (--position a
 // size, --tile-gap tiles, --sharpen a size limit) may come from the preset: the bytes written are
 // those of the same options typed in full.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // pelmora-cli's options for publishing (--max-size, --sharpen, --on-conflict, --name) as typed: good values
 // reach the batch, bad ones are usage errors that write nothing.
 #include "support/testSupport.hpp"

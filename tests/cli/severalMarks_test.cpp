@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Several marks in one batch through pelmora-cli (a logo and text marks, each with its own
 // placement) give what the same marks laid on in batches one after another give; lines, their
 // alignment and the text look options, and the words --mark refuses.

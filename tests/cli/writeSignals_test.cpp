@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A closed pipe or a file-size limit, as a shell gives them to pelmora-cli (SIGPIPE and SIGXFSZ at
 // their default): the write fails with its cause named, exit status 1, and nothing half-written.
 #include "support/fixtureBytes.hpp"

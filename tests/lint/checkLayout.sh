@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # The engine's stages include only downwards: batch/ may use reading/, pixels/, png/ and saving/;
 # saving/ may use png/; pixels/ may use reading/; reading/ and png/ use only what engine/ itself
 # shares. app/ and cli/ reach the engine through its door alone. Prints each include that breaks

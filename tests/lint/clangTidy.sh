@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # clangTidy.sh SOURCE_DIR BUILD_DIR: clang-tidy with the project's .clang-tidy over engine/, cli/
 # and app/, using the build's compile_commands.json. A file found clean is not checked again until
 # it, any of our headers, the settings or the compile commands change. Exit 77 (skipped) without
@@ -21,9 +23,10 @@ if ! cmp -s "$state/compile_commands.json.new" "$state/compile_commands.json"; t
 fi
 rm -f "$state/compile_commands.json.new"
 
-# The newest of what every file depends on besides itself.
-newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" -name '*.hpp' -o -name .clang-tidy |
-  xargs ls -t | head -1)
+# The newest of what every file depends on besides itself. Sorted whole, not cut short by head:
+# a writer cut short dies of SIGPIPE, which pipefail would take for a failure.
+newest=$(find "$source/.clang-tidy" "$source/engine" "$source/cli" "$source/app" \( -name '*.hpp' -o -name .clang-tidy \) \
+  -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)
 
 stale=()
 while IFS= read -r file; do

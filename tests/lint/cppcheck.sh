@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # cppcheck.sh SOURCE_DIR BUILD_DIR: cppcheck over engine/, cli/ and app/ with the build's compile
 # commands; its build folder keeps results, so unchanged files are not analysed again. Exit 77
 # (skipped) without cppcheck.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # lintFiles.sh SOURCE_DIR BUILD_DIR OUT: writes OUT, the build's compile_commands.json cut down
 # to our own code (engine/, cli/, app/; not tests or generated files), one entry per source file.
 set -euo pipefail

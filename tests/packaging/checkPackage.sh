@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a configured build folder and checks what a user would get from
 # it: exactly the expected files, stripped programs, dependencies worked out for the libraries
-# (no development packages), a valid desktop entry and AppStream file, and manual pages that name
-# every option of pelmora-cli --help. Usage: checkPackage.sh BUILD_DIR
+# (no development packages), a valid desktop entry and AppStream file, manual pages that name
+# every option of pelmora-cli --help, the licence, changelog and translations, and lintian clean but
+# for the maintainer's mail address, which Pelmora does not have. Usage: checkPackage.sh BUILD_DIR
 # Exits 77 (skipped) when the Debian or AppStream tools are missing (scripts/install-deps.sh --test).
 set -euo pipefail
 build=$(cd "${1:?usage: checkPackage.sh BUILD_DIR}" && pwd)
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file appstreamcli desktop-file-validate man; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file appstreamcli desktop-file-validate man lintian; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is missing; scripts/install-deps.sh --test installs it"
     exit 77
@@ -36,10 +39,15 @@ id=org.ostrevin.Pelmora
 expected="./usr/bin/pelmora
 ./usr/bin/pelmora-cli
 ./usr/share/applications/$id.desktop
+./usr/share/doc/pelmora/changelog.gz
+./usr/share/doc/pelmora/copyright
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
 ./usr/share/man/man1/pelmora-cli.1.gz
 ./usr/share/man/man1/pelmora.1.gz
-./usr/share/metainfo/$id.metainfo.xml"
+./usr/share/metainfo/$id.metainfo.xml
+./usr/share/pelmora/translations/pelmora_de.qm
+./usr/share/pelmora/translations/pelmora_es.qm
+./usr/share/pelmora/translations/pelmora_fr.qm"
 actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 [ "$actual" = "$expected" ] || fail "files differ from the expected ones:
 $(diff <(echo "$expected") <(echo "$actual") || true)"
@@ -98,6 +106,26 @@ for option in $documented; do
   grep -qE -- "(^|[ ,])$option([ ,=]|\$)" <<<"$help" ||
     fail "the manual page pelmora-cli.1 describes $option, which pelmora-cli --help does not show"
 done
+
+# Licence: the project's MIT notice, and that of the libdeflate built into both programs, word for
+# word in the copyright file (continuation lines are indented, empty ones are " .").
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+copyright=$root/usr/share/doc/pelmora/copyright
+as_continuation() { sed 's/^$/./; s/^/ /' "$1"; }
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not in Debian's machine-readable format"
+grep -qF -- "$(sed -n '5,$p' "$source_dir/LICENSE" | as_continuation /dev/stdin)" "$copyright" ||
+  fail "the copyright file lacks the text of LICENSE"
+grep -qF -- "$(as_continuation "$source_dir/third_party/libdeflate/COPYING")" "$copyright" ||
+  fail "the copyright file lacks libdeflate's notice"
+grep -q 'Copyright (c) [0-9]* Ostrevin' "$source_dir/LICENSE" || fail "LICENSE does not name Ostrevin"
+gzip -dc "$root/usr/share/doc/pelmora/changelog.gz" | head -1 | grep -q "^pelmora ($version) " ||
+  fail "the changelog does not start with version $version"
+
+# lintian, errors, warnings and notes alike; only the mail address is missing, on purpose.
+lintian_tags=$(lintian -I --tag-display-limit 0 --suppress-tags malformed-contact,bogus-mail-host-in-debian-changelog \
+  "$deb" 2>&1 | grep -E '^[EWI]: ' | grep -vE 'binary-has-unneeded-section|hardening-no-(bindnow|fortify-functions)' || true)
+[ -z "$lintian_tags" ] || fail "lintian: $lintian_tags"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "package checked: $(wc -l <<<"$actual") files, options in the manual: $(tr '\n' ' ' <<<"$options")"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # The window without a display: it explains in one line, names the command line and exits 1
 # (no Qt abort), both with no display set and with one where nobody answers; `make run`'s script
 # shows the same explanation and ends without an error, so make prints no error line under it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A watermark shows its own colours on pictures whose profile is not sRGB, and an sRGB or untagged
 // picture gets the plain mix.
 #include "pelmora.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // --keep-colour: a grey or black-and-white picture under a colour watermark becomes a colour
 // result; without it, as before, the watermark turns grey on it.
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Marks that look alike on every picture: sized by a side, margins per axis, turned, tiled in a
 // turned pattern, blended; each checked on a batch's written pixels against a reference worked out
 // here, pixel by pixel, not with the engine's own geometry.

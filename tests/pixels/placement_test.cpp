@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Where a sized watermark lands and how strongly, seen on the written pixels of whole batches.
 #include "pelmora.hpp"
 #include "pixels/markGeometry.hpp"

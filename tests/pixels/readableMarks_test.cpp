@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Marks that read on any picture: the colour chosen by the light under the mark, and the shadow
 // and plate laid beneath it, each where it belongs.
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // SVG watermarks: drawn by librsvg at each mark's own size, and never reaching outside the drawing.
 #include "pelmora.hpp"
 #include "support/testSupport.hpp"

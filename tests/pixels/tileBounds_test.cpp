@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Tiles are at least 8 pixels on their shorter side and at most 100,000 cover a picture, so that
 // a tiny --size on a large picture takes seconds, not minutes and gigabytes.
 #include "pixels/markGeometry.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // A watermark too large for the memory at hand is refused in one plain line.
 #include "support/testSupport.hpp"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // What the batch's writes promise at the file level, seen from outside the running command: new
 // files get the permissions any new file gets (0666 less the umask), and a file that replaces
 // another is on the disk before its name is moved over the old one.

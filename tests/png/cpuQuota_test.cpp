@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // The CPU quota reader fed cgroup trees made of plain files, the mount table it finds them by, and
 // once in a real cgroup where this machine lets the test make one.
 #include "png/cpuQuota.hpp"

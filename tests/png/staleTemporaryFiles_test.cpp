@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Named temporary files that a killed batch left (file systems without unnamed files) are removed
 // by a later batch; a file a live batch is writing, a fresh one, and anything else stay.
 #include "support/fixtureBytes.hpp"

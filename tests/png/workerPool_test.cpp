@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "png/pngWriter.hpp"
 #include "outputSettings.hpp"
 #include "png/workerPool.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Whatever lies in a user's folder, the batch ends in one of the outcomes its passes allow: a skip
 // line for a non-PNG name, the batch's error naming the entry for a PNG name, or a copy (and its
 // watermarked result) that decodes. Each case runs the command line in its own process with a

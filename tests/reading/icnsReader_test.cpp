@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #include "reading/formats/icnsReader.hpp"
 #include "reading/formats/iconRunLength.hpp"
 #include "pelmoraError.hpp"

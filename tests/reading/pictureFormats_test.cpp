@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Every picture format the batch reads, written from a known picture and carried through the
 // real batch: the PNG copy and the watermarked result must show the picture the right way up,
 // in the right colours. Entries that are not pictures must give one skip line and no copy.

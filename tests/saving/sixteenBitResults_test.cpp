@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // 16-bit pictures written by the 8-bit encoders (JPEG, WebP, AVIF, GIF): their values scaled to 8
 // bits, never clipped, and JPEG's missing alpha filled with white. Read back by ImageMagick.
 #include "saving/saveResult.hpp"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # slurmJobArray.sh CLI SOURCE_DIR: starts a one-node Slurm cluster of its own (munged, slurmctld
 # and slurmd from Debian's packages, as root, in a scratch folder, on ports of its own), submits
 # docs/slurm/pelmora-array.sbatch as `sbatch --array=0-3`, and checks that the four shards wrote

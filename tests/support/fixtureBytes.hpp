@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Fixture files as bytes: the one place the tests build pictures, cut them short, damage them,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Picture files written byte by byte from a format's description, for the formats the reader

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # runInItsOwnFolder.sh [FOLDER...] -- COMMAND [ARGUMENT...]
 # Runs one test with TMPDIR and HOME in a fresh folder of its own (removed afterwards), and fails
 # it when it left something anywhere else: a new entry at the top of /, of each FOLDER (the source

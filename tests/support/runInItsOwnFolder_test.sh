@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Ostrevin
+# SPDX-License-Identifier: MIT
 # runInItsOwnFolder_test.sh LAUNCHER: the launcher every test runs through fails a test that writes
 # beside its own temporary folder (into a watched folder or its working directory), passes one
 # that writes only below it, keeps a test's own exit status, and leaves nothing behind.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Under ctest each test runs through support/runInItsOwnFolder.sh, which gives it a temporary
 // folder and a home of its own and fails it when it writes anywhere else; this says that it does.
 #include <gtest/gtest.h>

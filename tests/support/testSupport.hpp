@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "batchObserver.hpp"
@@ -110,6 +112,9 @@ private:
 // file system cannot make one, so the batch writes under named temporary files. The filter passes
 // on to the program; false where the kernel takes no such filter.
 bool refuseUnnamedFiles();
+// In a child between fork and exec: a private mount namespace (a user namespace too when not
+// root), where a folder may be mounted over for the program alone. False where none can be made.
+bool enterPrivateMounts();
 // ImageMagick's convert, for formats libvips does not write. Returns false when it failed.
 bool imageMagickConvert(const std::vector<std::string>& arguments);
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Text marks filled in from each picture through pelmora-cli: the same bytes as the text typed
 // out, notes for missing fields, unknown fields refused before anything is written.
 #include "support/testSupport.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Ostrevin
+// SPDX-License-Identifier: MIT
 // Text templates: how they read, and what they fill in from pictures whose fields exiftool wrote.
 #include "support/testSupport.hpp"
 
