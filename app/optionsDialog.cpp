@@ -103,18 +103,25 @@ optionsDialog::optionsDialog(const watermarkOptions& options, previewPaths paths
     settingsColumn.addWidget(&placementGroup);
     settingsColumn.addWidget(&outputGroup);
     settingsColumn.addStretch(1);
-    columns.addWidget(&previewGroup, 0, Qt::AlignTop);
+    leftColumn.addWidget(&previewGroup);
+    leftColumn.addStretch(1);
+    columns.addLayout(&leftColumn);
     columns.addLayout(&settingsColumn, 1);
     columns.setContentsMargins(0, 0, 0, 0);
     scrolled.setLayout(&columns);
+    // Below the preview, but made after the other columns: the older controls pick their Alt
+    // letters first.
+    textLook.setObjectName(QStringLiteral("text_look"));
+    leftColumn.insertWidget(1, &textLook);
     scroller.setObjectName(QStringLiteral("scroller"));
     scroller.setFrameShape(QFrame::NoFrame);
     scroller.setWidgetResizable(true);
     scroller.setWidget(&scrolled);
     page.addLayout(&presetChoice.layout());
-    marks.setObjectName(QStringLiteral("marks_row"));
-    page.addWidget(&marks);
     page.addWidget(&scroller, 1);
+    // Shown above the columns, but made after them: the older controls pick their Alt letters first.
+    marks.setObjectName(QStringLiteral("marks_row"));
+    page.insertWidget(page.indexOf(&scroller), &marks);
     page.addWidget(&buttons);
     buttons.setObjectName(QStringLiteral("buttons"));
     connect(&buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -316,8 +323,6 @@ void optionsDialog::buildPreview() {
     look.setObjectName(QStringLiteral("look"));
     previewColumn.addWidget(&look);
     connect(&look, &markLookControls::changed, this, &optionsDialog::optionsChanged);
-    textLook.setObjectName(QStringLiteral("text_look"));
-    previewColumn.addWidget(&textLook);
     previewColumn.addStretch(1);
     connect(&picture, &QComboBox::currentIndexChanged, this, &optionsDialog::showPictureChosen);
 }

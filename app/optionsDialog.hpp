@@ -100,6 +100,7 @@ private:
     QScrollArea scroller;
     QWidget scrolled;
     QHBoxLayout columns;
+    QVBoxLayout leftColumn;
     QVBoxLayout settingsColumn;
 
     QGroupBox placementGroup;
