@@ -85,6 +85,8 @@ void applyMarkLook(const markLookOptions& options, watermarkPlacement& placement
             throw CLI::ValidationError("--size-by",
                                        "expects one of " + sizeByWords() + "; not " + quoted(*options.sizeBy));
         placement.sizeBy = *by;
+        if (!placement.sizeInEffect())
+            throw CLI::ValidationError("--size-by", "needs --size: a watermark stretched over the picture has no side to follow");
     }
     if (options.blend) {
         const auto mode = blendModeNamed(*options.blend);

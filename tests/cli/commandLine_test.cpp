@@ -271,6 +271,7 @@ TEST_F(commandLine, everyBadPlacementValueIsAUsageErrorAndNothingIsWritten) {
         {{"--size", "10", "--rotate", "181"}, "--rotate: expects degrees from -180 to 180"},
         {{"--size", "10", "--rotate", "nan"}, "--rotate: expects degrees"},
         {{"--rotate", "10"}, "--rotate: needs --size"},
+        {{"--size-by", "shorter"}, "--size-by: needs --size"},
         {{"--size", "10", "--tile-gap", "10"}, "--tile-gap: is only for tiles (--tile)"},
         {{"--size", "10", "--tile-stagger"}, "--tile-stagger: is only for tiles (--tile)"},
         {{"--size", "10", "--tile", "--tile-gap", "1001"}, "--tile-gap: expects a percentage from 0 to 1000"},
