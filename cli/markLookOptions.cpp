@@ -86,7 +86,8 @@ void applyMarkLook(const markLookOptions& options, watermarkPlacement& placement
                                        "expects one of " + sizeByWords() + "; not " + quoted(*options.sizeBy));
         placement.sizeBy = *by;
         if (!placement.sizeInEffect())
-            throw CLI::ValidationError("--size-by", "needs --size: a watermark stretched over the picture has no side to follow");
+            throw CLI::ValidationError("--size-by",
+                                       "needs --size: a watermark stretched over the picture has no side to follow");
     }
     if (options.blend) {
         const auto mode = blendModeNamed(*options.blend);
