@@ -66,7 +66,15 @@ batchScope scopeOptions::scope() const {
     if (shard_) scope.shard = shardNamed(*shard_);
     scope.skipDone = skipDone_;
     scope.watch = watch_;
-    if (filesFrom_) scope.listedFiles = listedPaths(readList(*filesFrom_), null_);
+    if (filesFrom_) {
+        const std::string bytes = readList(*filesFrom_);
+        // Names cut at their first NUL would each name some other file, or none.
+        if (!null_ && bytes.find('\0') != std::string::npos)
+            throw cannotRead(*filesFrom_,
+                             "the list of files holds NUL bytes: give --null for names that each end with "
+                             "one (as find -print0 writes them)");
+        scope.listedFiles = listedPaths(bytes, null_);
+    }
     return scope;
 }
 

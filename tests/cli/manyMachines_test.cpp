@@ -231,6 +231,11 @@ TEST_F(listedFiles, aListThatCannotBeReadEndsTheRunBeforeAnythingIsWritten) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("nowhere"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(base / "a.jpg.png"));
+    writeBytes(dir / "zero.list", std::string("a.jpg\0b.png\0", 12));
+    const commandResult unsplit = runCommand({cli, "--files-from", dir / "zero.list", base, mark, out});
+    EXPECT_EQ(unsplit.exitCode, 1);
+    EXPECT_NE(unsplit.err.find("holds NUL bytes: give --null"), std::string::npos) << unsplit.err;
+    EXPECT_FALSE(fs::exists(base / "a.jpg.png"));
     const commandResult alone = runCommand({cli, "--null", base, mark, out});
     EXPECT_EQ(alone.exitCode, 2);
     EXPECT_NE(alone.err.find("--files-from"), std::string::npos) << alone.err;
