@@ -66,6 +66,7 @@ batchScope scopeOptions::scope() const {
     if (shard_) scope.shard = shardNamed(*shard_);
     scope.skipDone = skipDone_;
     scope.watch = watch_;
+    if (report_ && *report_ != "-") scope.ownFiles.emplace_back(*report_);
     if (filesFrom_) {
         const std::string bytes = readList(*filesFrom_);
         // Names cut at their first NUL would each name some other file, or none.

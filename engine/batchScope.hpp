@@ -31,6 +31,8 @@ struct batchScope {
     // After the batch, keep watching the base folder and handle each file that arrives complete,
     // until the observer asks to stop.
     bool watch = false;
+    // Files this run writes besides its copies and results (its report): never taken as sources.
+    std::vector<std::filesystem::path> ownFiles;
 
     bool ownsSource(const std::filesystem::path& entry) const { return !shard || shard->owns(entry); }
 };

@@ -60,7 +60,8 @@ void runBatch(const batchRequest& request, batchObserver& observer) {
         .scope = {.shard = request.scope.shard,
                   .listedFiles = std::nullopt,
                   .skipDone = request.scope.skipDone,
-                  .watch = false},
+                  .watch = false,
+                  .ownFiles = request.scope.ownFiles},
         .filledText = filledTextMarksFor(request.placement),
         .moreMarks = std::move(moreMarks)};
     std::optional<doneManifest> done;

@@ -68,6 +68,13 @@ void sortOnce(std::vector<fs::path>& paths) {
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
 }
 
+bool isOwnFile(const batchJob& job, const fs::path& entry) {
+    return std::any_of(job.scope.ownFiles.begin(), job.scope.ownFiles.end(), [&](const fs::path& own) {
+        std::error_code error;
+        return fs::equivalent(entryPath(job.dir, entry), own, error) && !error;
+    });
+}
+
 }  // namespace
 
 std::optional<std::string> listedFileRefusal(const fs::path& base, const fs::path& outputdir, const fs::path& given) {
@@ -93,7 +100,11 @@ std::vector<fs::path> acceptedListedFiles(const batchJob& job, const std::vector
 }
 
 std::vector<fs::path> sourcesOf(const batchJob& job, const copiesMade* copies) {
-    if (!job.scope.listedFiles) return job.walk.allEntries(job.dir, job.observer);
+    if (!job.scope.listedFiles) {
+        std::vector<fs::path> entries = job.walk.allEntries(job.dir, job.observer);
+        std::erase_if(entries, [&](const fs::path& entry) { return isOwnFile(job, entry); });
+        return entries;
+    }
     std::vector<fs::path> sources = *job.scope.listedFiles;
     if (copies != nullptr) {
         const std::vector<fs::path> made = copies->names();

@@ -292,6 +292,26 @@ TEST(report, oneWholeLinePerEntryThenTheSummaryAndNamesThatAreNotUtf8Exactly) {
 }
 
 // Each line is written as its entry ends, and a SIGTERM leaves only whole lines and the summary.
+// A report written into the base is the run's own file, not an entry: named like a picture, it
+// would otherwise end the batch as a PNG that cannot be read.
+TEST(report, aReportInsideTheBaseIsNoEntry) {
+    const tempDir dir;
+    const fs::path base = dir.folder("base"), out = dir.folder("out");
+    save(solid(20, 10, {255, 255, 255, 128}), dir / "logo.png");
+    save(solid(16, 16, {1, 2, 3}), base / "a.png");
+    for (const char* name : {"report.jsonl", "report.png"}) {
+        SCOPED_TRACE(name);
+        const commandResult run = runCommand({cli, "--report", base / name, base, dir / "logo.png", out});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        const std::vector<json> lines = reportLines(readBytes(base / name));
+        ASSERT_EQ(lines.size(), 2U);
+        EXPECT_EQ(lines.front()["source"], "a.png");
+        EXPECT_EQ(lines.back()["summary"]["skipped"], 0);
+        fs::remove(base / name);
+    }
+}
+
 TEST(report, linesComeAsEntriesEndAndStayWholeAfterSigterm) {
     const tempDir dir;
     const fs::path base = dir.folder("base"), out = dir.folder("out");
