@@ -55,12 +55,6 @@ std::string literalText(const watermarkPlacement& placement) {
     return textTemplate(placement.text).fill([](const templateField&) { return std::nullopt; }).text;
 }
 
-watermarkPlacement filledPlacement(const watermarkPlacement& placement, const pictureFacts& facts) {
-    watermarkPlacement filled = placement;
-    filled.text = filledTextMarks(placement).textFor(facts).text;
-    return filled;
-}
-
 watermarkImage emptyMark() {
     const VImage clear = VImage::black(1, 1, VImage::option()->set("bands", 3))
                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));

@@ -24,9 +24,6 @@ namespace pelmora {
 // every picture gets the same.
 std::string literalText(const watermarkPlacement& placement);
 
-// `placement` with its text filled in for one picture, as filledTextMarks::textFor fills it.
-watermarkPlacement filledPlacement(const watermarkPlacement& placement, const pictureFacts& facts);
-
 // A watermark that covers nothing, for a batch whose marks are each picture's own.
 watermarkImage emptyMark();
 

@@ -6,7 +6,6 @@
 #include "pelmoraError.hpp"
 #include "pixels/compositing.hpp"
 #include "pixels/markDecoration.hpp"
-#include "pixels/textWatermark.hpp"
 #include "reading/pngPixels.hpp"
 #include "reading/pngReadyPicture.hpp"
 
@@ -59,22 +58,12 @@ pictureFacts previewFacts(const fs::path& file) {
 
 const watermarkImage& previewWatermark::forPlacement(const fs::path& watermarkdir,
                                                      const watermarkPlacement& placement) {
-    if (placement.isText()) {
-        const textSource wanted{placement.text, placement.font, placement.colour};
-        if (!opened || text != wanted) {
-            opened.reset();
-            opened = renderTextWatermark(placement);
-            text = wanted;
-        }
-        return *opened;
-    }
     std::error_code unknown;  // an unreadable time opens the file, which then says what is wrong
     const fs::file_time_type time = fs::last_write_time(watermarkdir, unknown);
     const maskWithoutAlpha rule = maskRuleFor(placement.blend);
-    if (!opened || text || watermarkdir != file || unknown || time != fileTime || rule != maskRule ||
+    if (!opened || watermarkdir != file || unknown || time != fileTime || rule != maskRule ||
         shadow != placement.shadow || plate != placement.plate) {
         opened.reset();
-        text.reset();
         opened = decoratedLogo(watermarkImage::open(watermarkdir, rule), placement);
         file = watermarkdir;
         fileTime = time;
@@ -83,11 +72,6 @@ const watermarkImage& previewWatermark::forPlacement(const fs::path& watermarkdi
         plate = placement.plate;
     }
     return *opened;
-}
-
-previewPixels renderPreview(const VImage& shrunk, const watermarkImage& watermark,
-                            const watermarkPlacement& placement) {
-    return renderPreview(shrunk, std::vector<placedMark>{{&watermark, placement}});
 }
 
 previewPixels renderPreview(const VImage& shrunk, const std::vector<placedMark>& marks) {

@@ -7,11 +7,8 @@
 #include "previewPixels.hpp"
 #include "watermarkPlacement.hpp"
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include <vips/vips8>
@@ -26,36 +23,22 @@ vips::VImage shrunkForPreview(const std::filesystem::path& file, int maxWidth, i
 // as the first of the listing.
 pictureFacts previewFacts(const std::filesystem::path& file);
 
-// The watermark of a preview, opened (or drawn from its text) once and kept while the same
-// unchanged file, or the same text, is asked for; a file with the shadow and plate its placement
-// asks for.
+// The picture watermark of a preview, opened once and kept while the same unchanged file is asked
+// for, with the shadow and plate its placement asks for (texts are filled per picture elsewhere).
 class previewWatermark {
 public:
     // Throws pelmoraError when the watermark cannot be used.
     const watermarkImage& forPlacement(const std::filesystem::path& watermarkdir, const watermarkPlacement& placement);
 
 private:
-    struct textSource {
-        std::string text;
-        std::string font;
-        std::array<std::uint8_t, 3> colour;
-        bool operator==(const textSource&) const = default;
-    };
-
-    // What `opened` was made from: a file and its time, or a text.
+    // What `opened` was made from: a file and its time.
     std::filesystem::path file;
     std::filesystem::file_time_type fileTime;
     maskWithoutAlpha maskRule = maskWithoutAlpha::ownGrey;
     bool shadow = false;
     bool plate = false;
-    std::optional<textSource> text;
     std::optional<watermarkImage> opened;
 };
-
-// `shrunk` watermarked as the watermark pass does it, as 8-bit RGBA, with the rectangles a sized
-// watermark covers.
-previewPixels renderPreview(const vips::VImage& shrunk, const watermarkImage& watermark,
-                            const watermarkPlacement& placement);
 
 // One mark as a preview lays it on: its drawing (owned elsewhere) and its placement.
 struct placedMark {
