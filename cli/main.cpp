@@ -127,7 +127,7 @@ int sayHowItEnded(const pelmora::progressReporter& progress, int status) {
                    (progress.faultySkips() == 1 ? " entry was" : " entries were") +
                    " skipped as damaged, unreadable or refused");
     // Copies that could not be written leave the batch unfinished even where it ran to its end.
-    if (status == 0 && progress.copiesNotWritten() != 0) status = 1;
+    if (ranToItsEnd && progress.copiesNotWritten() != 0) status = 1;
     return stopSignal != 0 ? 128 + stopSignal : status;
 }
 

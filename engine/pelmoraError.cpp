@@ -139,8 +139,11 @@ std::string describeErrno(int errorNumber) {
 }
 
 bool isHarmlessSkip(std::string_view reason) {
-    // The causes cannotRead gives openPicture's two answers for what is no picture to begin with.
-    return reason.ends_with(": not a picture") || reason.ends_with(": it is a folder");
+    // The causes cannotRead gives openPicture's two answers for what is no picture to begin with,
+    // the watermark itself, and the batch's own earlier results: none is to be marked.
+    return reason.ends_with(": not a picture") || reason.ends_with(": it is a folder") ||
+           (reason.starts_with("not watermarked: ") && reason.ends_with(" is the watermark")) ||
+           reason.ends_with(", not a picture to watermark again");
 }
 
 std::string escapedBytes(std::string_view bytes, std::string_view prefix, std::string_view alsoEscaped) {

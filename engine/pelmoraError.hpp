@@ -54,7 +54,8 @@ std::string displayPath(const std::filesystem::path& path);
 std::string printableText(std::string_view text);
 
 // True for a skip that is no fault: the entry is not a picture at all (a text file, a folder in a
-// batch that does not go into sub-folders). False for a damaged, unreadable or refused entry.
+// batch that does not go into sub-folders), the watermark, or an earlier result of the batch's.
+// False for a damaged, unreadable or refused entry.
 bool isHarmlessSkip(std::string_view reason);
 
 // Words for an errno value, for messages about files ("no space left on device").

@@ -22,20 +22,23 @@ TEST(strictOption, exitsWith3OnlyWhenAnEntryWasSkippedForAFault) {
         bool strict;
         bool damagedJpeg;
         bool textFileAndFolder;
+        bool markedInPlace;  // the watermark in the base, written into it: skipped by design
         int exitCode;
     };
     const row rows[] = {
-        {"nothing skipped", true, false, false, 0},
-        {"only entries that are no pictures", true, false, true, 0},
-        {"a damaged JPEG", true, true, true, 3},
-        {"a damaged JPEG without --strict", false, true, false, 0},
+        {"nothing skipped", true, false, false, false, 0},
+        {"only entries that are no pictures", true, false, true, false, 0},
+        {"the watermark among the pictures, marked in place", true, false, false, true, 0},
+        {"a damaged JPEG", true, true, true, false, 3},
+        {"a damaged JPEG without --strict", false, true, false, false, 0},
     };
     for (const row& row : rows) {
         SCOPED_TRACE(row.name);
         tempDir dir;
         const fs::path base = dir.folder("Pictures");
-        const fs::path out = dir.folder("Marked");
-        save(solid(20, 10, {255, 255, 255, 128}), dir / "logo.png");
+        const fs::path out = row.markedInPlace ? base : dir.folder("Marked");
+        const fs::path logo = row.markedInPlace ? base / "logo.png" : dir / "logo.png";
+        save(solid(20, 10, {255, 255, 255, 128}), logo);
         save(quadrants(16, 16), base / "b.png");
         if (row.damagedJpeg) {
             save(quadrants(64, 64), dir / "whole.jpg");
@@ -46,7 +49,7 @@ TEST(strictOption, exitsWith3OnlyWhenAnEntryWasSkippedForAFault) {
             writeBytes(base / "notes.txt", "x");
             fs::create_directory(base / "sub");
         }
-        std::vector<std::string> command{cli, base, dir / "logo.png", out};
+        std::vector<std::string> command{cli, base, logo, out};
         if (row.strict) command.insert(command.begin() + 1, "--strict");
         const commandResult run = runCommand(command);
         EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
