@@ -70,6 +70,8 @@ void sortOnce(std::vector<fs::path>& paths) {
 
 bool isOwnFile(const batchJob& job, const fs::path& entry) {
     return std::any_of(job.scope.ownFiles.begin(), job.scope.ownFiles.end(), [&](const fs::path& own) {
+        // Names first: the file system is asked only about the entry that may be it.
+        if (entry.filename() != own.filename()) return false;
         std::error_code error;
         return fs::equivalent(entryPath(job.dir, entry), own, error) && !error;
     });
@@ -100,13 +102,10 @@ std::vector<fs::path> acceptedListedFiles(const batchJob& job, const std::vector
 }
 
 std::vector<fs::path> sourcesOf(const batchJob& job, const copiesMade* copies) {
-    if (!job.scope.listedFiles) {
-        std::vector<fs::path> entries = job.walk.allEntries(job.dir, job.observer);
-        std::erase_if(entries, [&](const fs::path& entry) { return isOwnFile(job, entry); });
-        return entries;
-    }
-    std::vector<fs::path> sources = *job.scope.listedFiles;
-    if (copies != nullptr) {
+    std::vector<fs::path> sources =
+        job.scope.listedFiles ? *job.scope.listedFiles : job.walk.allEntries(job.dir, job.observer);
+    std::erase_if(sources, [&](const fs::path& entry) { return isOwnFile(job, entry); });
+    if (job.scope.listedFiles && copies != nullptr) {
         const std::vector<fs::path> made = copies->names();
         sources.insert(sources.end(), made.begin(), made.end());
         sortOnce(sources);
