@@ -80,12 +80,15 @@ batchStep resultStep(const batchJob& job, const wantedResult& wanted, resultTarg
             .nameHeld = settled.held};
 }
 
-// The result of one entry, or one at each of the output's renditions, all made of one decode.
+// The result of one entry, or one at each of the output's renditions, all made of one decode. An
+// animation is read again for each size instead: all its frames held decoded would outgrow what
+// one picture may take, which is judged a frame at a time.
 std::vector<batchStep> resultSteps(const batchJob& job, const wantedResult& wanted, resultTargets& targets) {
     if (job.output.renditions.empty()) return {resultStep(job, wanted, targets)};
-    const auto decode = std::make_shared<sharedDecode>(entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry)),
-                                                       job.output.renditions.size(),
-                                                       wanted.frames > 1 ? framesRead::all : framesRead::first);
+    const auto decode =
+        wanted.frames > 1 ? nullptr
+                          : std::make_shared<sharedDecode>(entryPath(job.dir, wanted.copiedFrom.value_or(wanted.entry)),
+                                                           job.output.renditions.size(), framesRead::first);
     std::vector<batchStep> steps;
     for (const sizeLimit& size : job.output.renditions) {
         wantedResult rendition = wanted;
