@@ -77,13 +77,16 @@ std::optional<std::string> readResultMark(const fs::path& file) {
 }
 
 std::optional<std::string> readResultMarkQuickly(const fs::path& file) {
-    constexpr std::size_t searched = std::size_t{1} << 16;
+    // A JPEG's XMP follows its EXIF, which with a thumbnail takes up to 64 KiB, and may follow
+    // comments and other segments besides: the head searched is four times that. WebP keeps its
+    // XMP at the end.
+    constexpr std::size_t searchedHead = std::size_t{1} << 18, searchedTail = std::size_t{1} << 16;
     try {
-        const std::string head = readFileHead(file, searched);
+        const std::string head = readFileHead(file, searchedHead);
         const bool tiff = head.starts_with("II") || head.starts_with("MM");
         const std::string_view name = xmpField.substr(0, xmpField.find('='));
         if (!tiff && head.find(name) == std::string::npos &&
-            readFileTail(file, searched).find(name) == std::string::npos)
+            readFileTail(file, searchedTail).find(name) == std::string::npos)
             return std::nullopt;
     } catch (const pelmoraError&) {
         return std::nullopt;

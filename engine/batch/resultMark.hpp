@@ -32,7 +32,7 @@ std::string resultMarkDescription(const std::filesystem::path& sourceName);
 // The mark `file` carries, or nothing: from its text chunks where it is a PNG, otherwise from the
 // XMP that libvips reads from its header (`header`, where the caller already opened it).
 std::optional<std::string> readResultMark(const std::filesystem::path& file);
-// As readResultMark, but a file whose first and last 64 KiB do not hold the mark's name is taken
+// As readResultMark, but a file whose first 256 KiB and last 64 KiB do not hold the mark's name is taken
 // as unmarked without being opened (JPEG, WebP and AVIF keep their XMP there), so that every
 // source of a large batch can be asked cheaply; TIFF files are opened.
 std::optional<std::string> readResultMarkQuickly(const std::filesystem::path& file);

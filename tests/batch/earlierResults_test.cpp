@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // A batch written into its own base, run twice: the second run makes each result again from its
 // source, never stamps the first run's results a second time, and skips no real source.
+#include "support/fixtureBytes.hpp"
 #include "support/testSupport.hpp"
 
 #include "batch/resultMark.hpp"
@@ -147,6 +148,26 @@ TEST(earlierResults, theMarkIsAnXmpFieldOtherReadersSee) {
     const commandResult tags = runCommand({"exiftool", "-XMP:all", base / "a&b.jpg"});
     EXPECT_NE(tags.out.find("Result Of                       : a%26b.png"), std::string::npos) << tags.out << tags.err;
     EXPECT_EQ(readResultMark(base / "a&b.jpg"), resultMarkFor("a&b.png"));
+}
+
+// EXIF with its thumbnail may fill a JPEG's first 64 KiB before the XMP packet begins; the quick
+// look still finds the mark there, in a picture too large for its tail to hold it.
+TEST(earlierResults, theQuickLookFindsAMarkBehindLargeSegments) {
+    const tempDir dir;
+    const fs::path mark = dir / "logo.png", base = dir.folder("base");
+    save(solid(20, 10, {255, 255, 255, 128}), mark);
+    save(incompressibleNoise(600, 400), base / "a.png");
+    ASSERT_EQ(runCommand({cli, "--format", "jpeg", base, mark, base}).exitCode, 0);
+    std::string bytes = readBytes(base / "a.jpg");
+    ASSERT_GT(bytes.size(), std::size_t{3} << 16);
+    constexpr std::size_t length = 65000;  // a comment segment as long as one may be, twice
+    std::string comment = "\xff\xfe";
+    comment += char(length >> 8);
+    comment += char(length & 0xff);
+    comment += std::string(length - 2, 'x');
+    bytes.insert(2, comment + comment);
+    writeBytes(base / "a.jpg", bytes);
+    EXPECT_EQ(readResultMarkQuickly(base / "a.jpg"), resultMarkFor("a.png"));
 }
 
 }  // namespace
