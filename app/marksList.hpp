@@ -29,7 +29,6 @@ public:
     void setMarks(std::vector<markRequest> marks);
     // Every mark, the chosen one as the controls show it.
     std::vector<markRequest> marks() const;
-    std::size_t chosen() const { return chosen_; }
     // The chosen mark's name in the list follows its text.
     void controlsChanged();
     // Offers "Add a picture mark...", which asks `choose` for the picture (empty: none).

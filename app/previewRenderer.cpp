@@ -21,10 +21,6 @@ void previewRenderer::setPicture(const std::filesystem::path& newPicture, QSize 
     pictureChanged = true;
 }
 
-void previewRenderer::request(const std::filesystem::path& watermark, const watermarkPlacement& placement) {
-    request(std::vector<markRequest>{{watermark, placement}});
-}
-
 void previewRenderer::request(std::vector<markRequest> marks) {
     pending = job{picture, box, position, std::move(marks)};
     if (!busy) startNext();

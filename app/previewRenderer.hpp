@@ -40,7 +40,6 @@ public:
     // The picture to preview, shrunk to fit `box`; an empty path shows nothing.
     // `position` is its place in the listing, that {n} fills in.
     void setPicture(const std::filesystem::path& picture, QSize box, std::size_t position = 1);
-    void request(const std::filesystem::path& watermark, const watermarkPlacement& placement);
     // Every mark laid on in order, the first with its watermark file.
     void request(std::vector<markRequest> marks);
     // From a request until its result (or the newest after it) has been reported.

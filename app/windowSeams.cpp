@@ -20,8 +20,6 @@ windowSeams desktopSeams() {
     return {
         .chooseDirectory = [](QWidget* parent) { return QFileDialog::getExistingDirectory(parent); },
         .chooseFile = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent); },
-        .showInformation = [](QWidget* parent, const QString& title,
-                              const QString& text) { QMessageBox::information(parent, title, text); },
         .showWarning = [](QWidget* parent, const QString& title,
                           const QString& text) { QMessageBox::warning(parent, title, text); },
         .showDone =

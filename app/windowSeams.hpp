@@ -27,7 +27,6 @@ struct windowSeams {
     std::function<QString(QWidget* parent)> chooseDirectory;
     std::function<QString(QWidget* parent)> chooseFile;
     // Modal boxes; they return once the user closes them.
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> showInformation;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showWarning;
     // The box at a batch's end: its text, the counts below it, and what was skipped behind
     // "Show Details..." (none when `details` is empty).

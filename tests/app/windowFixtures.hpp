@@ -132,9 +132,6 @@ struct fakeDesktop {
             choosersAsked << QStringLiteral("file");
             return fileAnswer;
         };
-        fake.showInformation = [this](QWidget*, const QString& title, const QString& text) {
-            informations.append({title, text});
-        };
         fake.showDone = [this](QWidget*, const QString& title, const QString& text, const QString& counts,
                                const QString& details) { informations.append({title, text, counts, details}); };
         fake.showWarning = [this](QWidget*, const QString& title, const QString& text) {
