@@ -74,7 +74,10 @@ markLookControls::markLookControls(QWidget* parent) : QGroupBox(parent), grid(th
 
     for (QComboBox* box : {&sizeBy, &blend}) connect(box, &QComboBox::currentIndexChanged, this, &markLookControls::changed);
     for (QSpinBox* box : {&rotation, &tileGap}) connect(box, &QSpinBox::valueChanged, this, &markLookControls::changed);
-    connect(&marginY, &QDoubleSpinBox::valueChanged, this, &markLookControls::changed);
+    connect(&marginY, &QDoubleSpinBox::valueChanged, this, [this] {
+        otherUnitMarginY.reset();
+        emit changed();
+    });
     for (QCheckBox* box : {&tileStagger, &keepColour}) connect(box, &QCheckBox::toggled, this, &markLookControls::changed);
 }
 
@@ -92,6 +95,9 @@ void markLookControls::setFrom(const watermarkPlacement& placement) {
     rotation.setValue(int(std::lround(placement.rotation)));
     setMarginUnit(placement.marginInPixels);
     marginY.setValue(placement.marginY ? *placement.marginY : unset);
+    otherUnitMarginY.reset();
+    if (placement.marginY && placement.marginYInPixels != placement.marginInPixels)
+        otherUnitMarginY = std::pair{*placement.marginY, placement.marginYInPixels};
     tileGap.setValue(placement.tileGap ? int(std::lround(*placement.tileGap)) : unset);
     tileStagger.setChecked(placement.tileStagger);
     keepColour.setChecked(placement.keepColour);
@@ -102,7 +108,10 @@ void markLookControls::applyTo(watermarkPlacement& placement) const {
     placement.blend = blendMode(blend.currentData().toInt());
     const bool sized = placement.sizeInEffect().has_value();
     placement.rotation = sized ? rotation.value() : 0;
-    if (marginY.value() >= 0) {
+    if (otherUnitMarginY) {
+        placement.marginY = otherUnitMarginY->first;
+        placement.marginYInPixels = otherUnitMarginY->second;
+    } else if (marginY.value() >= 0) {
         placement.marginY = marginY.value();
         placement.marginYInPixels = marginInPixels;
     }

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace pelmora {
 
@@ -51,6 +53,9 @@ private:
     QCheckBox tileStagger;
     QCheckBox keepColour;
     bool marginInPixels = false;
+    // A top and bottom margin given in the other unit than the sides' (by a preset or the command
+    // line's settings): kept as it is until the box is changed, which shows the sides' unit.
+    std::optional<std::pair<double, bool>> otherUnitMarginY;
 };
 
 }  // namespace pelmora

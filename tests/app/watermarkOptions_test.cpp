@@ -192,6 +192,7 @@ private slots:
     void unusedControlsAreGreyed();
     void optionsAreKeptBetweenRuns();
     void renditionsColourAndPixelMarginsAreKeptBetweenRuns();
+    void aVerticalMarginInTheOtherUnitIsKeptUntilChanged();
     void cancelAndRestoreDefaults();
     void badKeptValuesFallBackToDefaults_data();
     void badKeptValuesFallBackToDefaults();
@@ -516,6 +517,29 @@ void watermarkOptionsTests::badKeptValuesFallBackToDefaults_data() {
     QTest::newRow("no renditions")      << "output/renditions"  << QVariant("big, 0, 100001");
     QTest::newRow("pixels alone")       << "placement/marginYInPixels" << QVariant(true);
     // clang-format on
+}
+
+// One unit box serves both margins; a kept top and bottom margin in the other unit (as a preset
+// may give) passes through the dialog unchanged, not read in the sides' unit.
+void watermarkOptionsTests::aVerticalMarginInTheOtherUnitIsKeptUntilChanged() {
+    watermarkOptions kept;
+    kept.placement.size = 20;
+    kept.placement.margin = 3;
+    kept.placement.marginY = 40;
+    kept.placement.marginYInPixels = true;
+    {
+        QSettings settings;
+        saveOptions(settings, kept);
+    }
+    changedWindow untouched({});
+    untouched.openOptions();
+    QCOMPARE(untouched.accepted.placement.marginY, std::optional<double>(40));
+    QVERIFY(untouched.accepted.placement.marginYInPixels);
+    QVERIFY(!untouched.accepted.placement.marginInPixels);
+    changedWindow edited([](optionsDialog& d) { child<QDoubleSpinBox>(d, "margin_y").setValue(5); });
+    edited.openOptions();
+    QCOMPARE(edited.accepted.placement.marginY, std::optional<double>(5));
+    QVERIFY(!edited.accepted.placement.marginYInPixels);
 }
 
 void watermarkOptionsTests::renditionsColourAndPixelMarginsAreKeptBetweenRuns() {
