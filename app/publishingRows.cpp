@@ -65,18 +65,23 @@ void publishingRows::addTo(QFormLayout& form) {
 
     QObject::connect(&longestSide, &QSpinBox::valueChanged, &longestSide, [this, changed](int side) {
         if (shownLimit && shownLimit->width != side) shownLimit.reset();
-        sharpen.setEnabled(side > 0 || !longestSide.isEnabled());
+        updateSizeRows();
         changed();
     });
     QObject::connect(&sharpen, &QCheckBox::toggled, &sharpen, [changed] { changed(); });
     QObject::connect(&names, &QLineEdit::textChanged, &names, [changed] { changed(); });
-    QObject::connect(&renditions, &QLineEdit::textChanged, &renditions, [this, changed](const QString& text) {
-        // One size or several: the engine takes renditions or a longest side, not both.
-        longestSide.setEnabled(renditionsIn(text).empty());
-        sharpen.setEnabled(!longestSide.isEnabled() || longestSide.value() > 0);
+    QObject::connect(&renditions, &QLineEdit::textChanged, &renditions, [this, changed] {
+        updateSizeRows();
         changed();
     });
     QObject::connect(&onConflict, &QComboBox::currentIndexChanged, &onConflict, [changed] { changed(); });
+}
+
+// One size or several: the engine takes renditions or a longest side, not both; sharpening
+// follows whichever shrinks.
+void publishingRows::updateSizeRows() {
+    longestSide.setEnabled(renditionsIn(renditions.text()).empty());
+    sharpen.setEnabled(!longestSide.isEnabled() || longestSide.value() > 0);
 }
 
 void publishingRows::readInto(outputSettings& output) const {
@@ -93,13 +98,13 @@ void publishingRows::show(const outputSettings& output) {
     longestSide.setValue(output.maxSize ? output.maxSize->width : 0);
     shownLimit = output.maxSize;
     sharpen.setChecked(output.sharpen);
-    sharpen.setEnabled(output.maxSize.has_value());
     QStringList sizes;
     for (const sizeLimit& size : output.renditions) sizes << QString::fromStdString(sizeLimitText(size));
     renditions.setText(sizes.join(QStringLiteral(", ")));
     names.setText(QString::fromStdString(output.namePattern));
     for (int i = 0; i < onConflict.count(); ++i)
         if (conflictChoice(onConflict.itemData(i).toInt()) == output.onConflict) onConflict.setCurrentIndex(i);
+    updateSizeRows();
 }
 
 }  // namespace pelmora

@@ -31,6 +31,7 @@ public:
     void show(const outputSettings& output);
 
 private:
+    void updateSizeRows();
     QHBoxLayout sizeRow;
     QSpinBox longestSide;  // 0: full size
     QCheckBox sharpen;
