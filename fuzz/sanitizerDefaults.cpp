@@ -12,8 +12,10 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 // Process-wide caches of system libraries, kept until exit by design: libheif's HEVC encoder keeps a
 // buffer, and fontconfig its configuration and font patterns (the text watermark's fonts, through
 // Pango). ImageMagick, which libvips hands the formats it has no loader of its own for, leaks an
-// image-info block on some damaged icons. Our own code's leaks stay reported.
+// image-info block on some damaged icons. glibc keeps the text of a failed dlopen (Qt trying its
+// plugins) in a buffer of the thread that asked, seen as lost where that thread is still ending at
+// exit. Our own code's leaks stay reported.
 const char* __lsan_default_suppressions() {
-    return "leak:libx265.so\nleak:libfontconfig.so\nleak:libMagickCore-6.Q16.so\n";
+    return "leak:libx265.so\nleak:libfontconfig.so\nleak:libMagickCore-6.Q16.so\nleak:_dlerror_run\n";
 }
 }
